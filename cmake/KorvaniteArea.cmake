@@ -1,0 +1,30 @@
+# One static library per area folder; every .cpp in the folder belongs to it.
+# Platform files named *_win.cpp or *_mac.cpp are left to those platforms.
+function(korvanite_area name)
+  cmake_parse_arguments(AREA "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  list(FILTER sources EXCLUDE REGEX "_(win|mac)\\.cpp$")
+  add_library(korvanite_${name} STATIC ${sources})
+  target_include_directories(korvanite_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(korvanite_${name} PUBLIC ${AREA_DEPENDS})
+endfunction()
+
+# One GoogleTest executable per test folder: every .cpp in the calling folder.
+function(korvanite_test_suite name)
+  cmake_parse_arguments(SUITE "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(test_${name} ${sources})
+  target_link_libraries(test_${name} PRIVATE ${SUITE_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# Every sub-folder that has a CMakeLists.txt, so areas can be added without
+# touching the parent.
+function(korvanite_add_subfolders)
+  file(GLOB lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(list IN LISTS lists)
+    get_filename_component(dir ${list} DIRECTORY)
+    add_subdirectory(${dir})
+  endforeach()
+endfunction()

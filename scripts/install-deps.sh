@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Debian 12 packages the build, the tests and the simulator need.
+set -euo pipefail
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+as_root apt-get update -qq
+as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+  build-essential cmake ninja-build pkg-config \
+  qt6-base-dev qt6-serialport-dev qt6-multimedia-dev qt6-base-dev-tools \
+  libftdi1-dev libgtest-dev libgmock-dev libbenchmark-dev \
+  srecord xvfb xauth >/dev/null

@@ -1,0 +1,142 @@
+#include "foundation/files.h"
+
+#include "foundation/format.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+// Windows reads "*.*" as every file, with or without a dot.
+QString nameFilter(const QString &mask) {
+  return mask == QStringLiteral("*.*") ? QStringLiteral("*") : mask;
+}
+
+bool askCallback(const TFindCallback &callback, int period, int count, int listed) {
+  return period > 0 && callback && count % period == 0 && callback(listed);
+}
+} // namespace
+
+QString FIL_WithSlash(const QString &folder) {
+  return folder.endsWith('/') ? folder : folder + '/';
+}
+
+bool FIL_FolderUsable(const QString &path) {
+  return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+bool FIL_ForceFolder(const QString &path) {
+  if (path.isEmpty())
+    return false;
+  return QFileInfo(path).isDir() || QDir().mkpath(path);
+}
+
+int FIL_FindFiles(const QString &folder, const QString &mask, QStringList &list, int depth,
+                  bool clear, const TFindCallback &callback, int period, int limit, bool &abort) {
+  const QString base = FIL_WithSlash(folder);
+  if (abort || depth == 0 || !QFileInfo(base).isDir())
+    return 0;
+  if (clear) {
+    list.clear();
+    abort = false;
+  }
+  int count = 0;
+  const QDir dir(base);
+  for (const QString &sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden |
+                                          QDir::NoSymLinks, QDir::Unsorted)) {
+    if (askCallback(callback, period, count, int(list.size())))
+      abort = true;
+    count += FIL_FindFiles(base + sub, mask, list, depth - 1, false, callback, period, limit, abort);
+    if (limit > 0 && count >= limit)
+      return count;
+  }
+  QDir files(base, nameFilter(mask), QDir::Unsorted,
+             QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString &name : files.entryList()) {
+    list << base + name;
+    ++count;
+    if (askCallback(callback, period, count, int(list.size())))
+      abort = true;
+    if (limit > 0 && count >= limit)
+      break;
+  }
+  return count;
+}
+
+int FIL_ListFiles(const QString &folder, const QString &mask, QStringList &list, int depth,
+                  int limit) {
+  static bool listAbort = false;
+  listAbort = false;
+  return FIL_FindFiles(folder, mask, list, depth, false, nullptr, 1000000, limit, listAbort);
+}
+
+int FIL_FolderDepth(const QString &path) {
+  const QString withSlash = FIL_WithSlash(path);
+  return withSlash.size() < 4 ? 0 : int(withSlash.count('/'));
+}
+
+void FIL_DeleteFile(const QString &path) {
+  if (!path.isEmpty() && QFile::exists(path))
+    QFile::remove(path);
+}
+
+int FIL_CleanFolder(const QString &folder, const QString &mask, int limit) {
+  if (folder.size() < 4 || !FIL_FolderUsable(folder) || FIL_FolderDepth(folder) < 2)
+    return 0;
+  QStringList found;
+  bool abort = false;
+  FIL_FindFiles(folder, mask, found, -1, false, [](int) { return false; }, 10000, 0, abort);
+  if (limit > 0 && found.size() > limit)
+    return 0;
+  for (const QString &path : found)
+    FIL_DeleteFile(path);
+  return int(found.size());
+}
+
+QString FIL_SafeName(const QString &folder, const QString &name, const QString &extension) {
+  QString file = name + extension;
+  file.remove('\\').remove(':').remove('/');
+  QString path = FIL_WithSlash(folder) + file;
+  for (QChar bad : QStringLiteral("*?<>|\""))
+    path.remove(bad);
+  return path;
+}
+
+QString FIL_StripExt(const QString &name) {
+  const qsizetype dot = name.lastIndexOf('.');
+  return dot < 0 ? name : name.left(dot);
+}
+
+QString FIL_UniqueName(const QString &fallbackFolder, const QString &folder,
+                       const QString &extension, const QString &prefix) {
+  QString target = folder;
+  if (!QFileInfo(target).isDir() && !QDir().mkpath(target))
+    target = fallbackFolder;
+  target = FIL_WithSlash(target);
+  const QString base =
+      prefix + '_' + FMT_DateTime(QStringLiteral("%4y%2m%2d%2h%2m%2s"), QDateTime::currentDateTime());
+  if (!QFileInfo(target).isDir())
+    FIL_ForceFolder(target);
+  QString path;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    path = FIL_SafeName(target, base + QChar(letter), extension);
+    if (!QFileInfo::exists(path))
+      break;
+  }
+  return path;
+}
+
+void SHL_OpenFolder(const QString &folder) {
+  if (!folder.isEmpty() && QFileInfo(folder).isDir())
+    QProcess::startDetached(QStringLiteral("xdg-open"), {folder});
+}
+
+bool SHL_OpenFile(const QString &path) {
+  if (path.isEmpty() || !QFileInfo(path).isFile())
+    return false;
+  QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+  return true;
+}

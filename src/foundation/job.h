@@ -1,0 +1,36 @@
+#pragma once
+// Services long jobs share: the job log, the abort flag, nested progress
+// and signal sounds. The window shows them through the shell.
+#include <QString>
+
+// Protocol log and job memo.
+void JOB_Log(const QString &text);
+
+bool UI_AbortFlag();
+void UI_SetAbortFlag();
+bool UI_Busy();
+bool UI_QuitFlag();
+// Quitting sets both flags and asks the front end to end.
+void SYS_Quit();
+// True when no job holds the window; otherwise flags the job to end without
+// waiting for OK and returns false.
+bool UI_RequestAbort();
+// Busy mode. Off shows OK and waits, pumping messages, for the abort flag.
+void UI_SetBusy(bool on);
+// Run when busy mode starts; the link supervisor hooks in here to treat the
+// instrument as absent while a job holds the window.
+void UI_SetBusyStartHook(void (*hook)());
+
+void PRG_Begin(const QString &caption, int minimum, int maximum);
+void PRG_Step(int position);
+void PRG_End();
+void PRG_EndAll();
+int PRG_Depth();
+
+void SND_Play(int index);
+void SND_Result(bool ok);
+// Name of sound resource 0..62, empty for any other index.
+QString SND_Name(int index);
+
+// Back to the state at start (tests).
+void JOB_ResetForTests();

@@ -1,0 +1,154 @@
+#include "foundation/log.h"
+
+#include "foundation/format.h"
+#include "foundation/tick.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QRecursiveMutex>
+#include <cstdio>
+
+namespace {
+struct TLogState {
+  QString fileName;
+  uint32_t startTick = 0;
+  uint32_t previousTick = 0;
+  bool stamp = false;
+  bool ticks = false;
+  bool dTime = false;
+  bool failureReported = false;
+};
+
+TLogState &state() {
+  static TLogState s;
+  return s;
+}
+
+QRecursiveMutex &lock() {
+  static QRecursiveMutex m;
+  return m;
+}
+
+QByteArray utf16le(const QString &text) {
+  QByteArray out;
+  out.reserve(text.size() * 2);
+  for (QChar c : text) {
+    out.append(char(c.unicode() & 0xFF));
+    out.append(char(c.unicode() >> 8));
+  }
+  return out;
+}
+
+// A log that cannot be written must not stop the tool: say so once on
+// stderr (the log itself is what failed) and go on.
+void reportFailure(const QString &path) {
+  TLogState &s = state();
+  if (s.failureReported)
+    return;
+  s.failureReported = true;
+  std::fprintf(stderr, "Korvanite: cannot write the log file %s\n", qPrintable(path));
+}
+
+QString linePrefix(uint32_t now) {
+  TLogState &s = state();
+  QString prefix;
+  if (s.stamp)
+    prefix = FMT_LogStamp(QDateTime::currentDateTime());
+  if (s.ticks) {
+    if (!prefix.isEmpty())
+      prefix += '.';
+    prefix += QString::asprintf("%08X", now - s.startTick);
+  }
+  if (s.dTime) {
+    if (!prefix.isEmpty())
+      prefix += ' ';
+    const uint32_t delta = now - s.previousTick;
+    prefix += delta == 0 ? QStringLiteral("....")
+                         : QString::asprintf("%04X", delta >= 0xFFFF ? 0xFFFFu : delta);
+  }
+  return prefix;
+}
+} // namespace
+
+bool LOG_CreateFile(const QString &path) {
+  QFile::remove(path);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    reportFailure(path);
+    return false;
+  }
+  file.write("\xFF\xFE", 2);
+  return file.write(utf16le(QStringLiteral("FileType=<LogFile>\r\n"))) > 0;
+}
+
+bool LOG_AppendLine(const QString &path, const QString &text) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
+    reportFailure(path);
+    return false;
+  }
+  return file.write(utf16le(text + QStringLiteral("\r\n"))) > 0;
+}
+
+void LOG_New() {
+  QMutexLocker guard(&lock());
+  TLogState &s = state();
+  if (s.fileName.isEmpty())
+    return;
+  LOG_CreateFile(s.fileName);
+  s.startTick = SYS_GetTick();
+}
+
+void LOG_Write(const QString &text) {
+  QMutexLocker guard(&lock());
+  TLogState &s = state();
+  if (s.fileName.isEmpty())
+    return;
+  if (!QFile::exists(s.fileName))
+    LOG_New();
+  const uint32_t now = SYS_GetTick();
+  QString prefix = linePrefix(now);
+  s.previousTick = now;
+  if (!prefix.isEmpty())
+    prefix += ' ';
+  LOG_AppendLine(s.fileName, prefix + text);
+}
+
+void LOG_WriteTimed(const QString &text) {
+  LOG_Write(FMT_LogStamp(QDateTime::currentDateTime()) + ' ' + text);
+}
+
+QString LOG_FileName() {
+  QMutexLocker guard(&lock());
+  return state().fileName;
+}
+
+void LOG_SetFileName(const QString &path) {
+  QMutexLocker guard(&lock());
+  state().fileName = path;
+}
+
+void LOG_SetSwitches(bool stamp, bool ticks, bool dTime) {
+  QMutexLocker guard(&lock());
+  TLogState &s = state();
+  s.stamp = stamp;
+  s.ticks = ticks;
+  s.dTime = dTime;
+}
+
+void LOG_RestartTicks() {
+  QMutexLocker guard(&lock());
+  TLogState &s = state();
+  s.startTick = SYS_GetTick();
+  s.previousTick = s.startTick;
+}
+
+uint32_t LOG_StartTick() {
+  QMutexLocker guard(&lock());
+  return state().startTick;
+}
+
+void LOG_Reset() {
+  QMutexLocker guard(&lock());
+  state() = TLogState{};
+}

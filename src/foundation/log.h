@@ -1,0 +1,23 @@
+#pragma once
+// The protocol log: one UTF-16LE file in the temporary folder, one line per
+// event, started afresh at every start.
+#include <QString>
+
+void LOG_Write(const QString &text);
+void LOG_WriteTimed(const QString &text);
+void LOG_New();
+
+// The file format, for other writers of log files: a new file holds the
+// header line; lines are UTF-16LE code units ended by CR LF. Both fail
+// quietly (reported once on stderr) and return false.
+bool LOG_CreateFile(const QString &path);
+bool LOG_AppendLine(const QString &path, const QString &text);
+
+// Log state. An empty file name means there is no log.
+QString LOG_FileName();
+void LOG_SetFileName(const QString &path);
+void LOG_SetSwitches(bool stamp, bool ticks, bool dTime);
+void LOG_RestartTicks();
+uint32_t LOG_StartTick();
+// Back to the state before start-up (tests).
+void LOG_Reset();

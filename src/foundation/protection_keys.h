@@ -1,0 +1,21 @@
+#pragma once
+// The built-in secrets of the tool's own files, kept in one place: the
+// checksum seeds and their mask, and the seal key of parameter list files.
+#include "foundation/seal.h"
+
+#include <QString>
+#include <cstdint>
+
+inline constexpr uint32_t CHK_SEED_DATASET = 0x5EA1D47B;
+inline constexpr uint32_t CHK_SEED_DICTIONARY = 0x2C93E86F;
+inline constexpr uint32_t CHK_SEED_MASK = 0xB5;
+
+TSEAL_KEY SEAL_DefaultKey();
+// The key of parameter list files: [Security] SealKey of the settings file,
+// 40 hex digits k0 k1 k2 k3 delta (blanks allowed between them), the
+// built-in key by default. Malformed text falls back to the built-in key.
+TSEAL_KEY SEAL_DatasetKey();
+
+// The setting's text form of a key; false when the text is malformed.
+QString SEAL_KeyToText(const TSEAL_KEY &key);
+bool SEAL_KeyFromText(const QString &text, TSEAL_KEY &key);

@@ -1,0 +1,35 @@
+#include "foundation/shell.h"
+
+#include "foundation/log.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+void TShell::pumpMessages() {
+  if (QCoreApplication::instance() != nullptr)
+    QCoreApplication::processEvents();
+}
+
+void TShell::errorBox(const QString &text) {
+  LOG_Write(text);
+  std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+void TShell::infoBox(const QString &text) { std::fprintf(stdout, "%s\n", qPrintable(text)); }
+
+void TShell::jobLine(const QString &) {}
+void TShell::busyChanged(TBusyPhase) {}
+void TShell::abortRequested() {}
+void TShell::progressChanged(int, int) {}
+void TShell::playSound(int) {}
+void TShell::panelChanged() {}
+void TShell::quit() {}
+
+namespace {
+TShell headlessShell;
+TShell *installedShell = nullptr;
+} // namespace
+
+TShell &SHELL() { return installedShell != nullptr ? *installedShell : headlessShell; }
+
+void SHELL_Install(TShell *shell) { installedShell = shell; }

@@ -1,0 +1,35 @@
+#pragma once
+// The one way the core reaches the user. The main window implements it; a
+// headless shell serves tests and the command line. Nothing below the front
+// ends includes a widget.
+#include <QString>
+
+class TShell {
+public:
+  virtual ~TShell() = default;
+  // Process pending window messages (timers, clicks) inside a wait.
+  virtual void pumpMessages();
+  // Modal message boxes; headless: the text goes to the log and stderr.
+  virtual void errorBox(const QString &text);
+  virtual void infoBox(const QString &text);
+  // One line of the job memo shown in busy mode.
+  virtual void jobLine(const QString &text);
+  // Busy mode swaps the display for the job memo and progress bar and the
+  // update button for ABORT/OK; `phase` tells which step of it to show.
+  enum class TBusyPhase { Started, Finishing, Ended };
+  virtual void busyChanged(TBusyPhase phase);
+  // ABORT/OK was pressed (or the port was lost) during a job.
+  virtual void abortRequested();
+  // The outermost progress span: range and position of the bar.
+  virtual void progressChanged(int maximum, int position);
+  virtual void playSound(int index);
+  // The core's panel state (labels, colours, display image) changed.
+  virtual void panelChanged();
+  // Ask the front end to end the program.
+  virtual void quit();
+};
+
+// The installed shell; a headless one until a front end installs its own.
+TShell &SHELL();
+// The front end keeps ownership; nullptr returns to the headless shell.
+void SHELL_Install(TShell *shell);

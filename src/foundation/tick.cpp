@@ -1,0 +1,51 @@
+#include "foundation/tick.h"
+
+#include "foundation/shell.h"
+
+#include <QThread>
+#include <ctime>
+
+namespace {
+std::function<uint32_t()> tickSource;
+
+int64_t monotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+} // namespace
+
+uint32_t SYS_GetTick() {
+  if (tickSource)
+    return tickSource();
+  return uint32_t(monotonicNs() / 1000000);
+}
+
+void SYS_SetTickSource(std::function<uint32_t()> source) { tickSource = std::move(source); }
+
+int64_t SYS_PerfFrequency() { return 1000000000; }
+
+int64_t SYS_PerfCounter() { return monotonicNs(); }
+
+int64_t SYS_PerfCounts(int32_t us) { return int64_t(us) * SYS_PerfFrequency() / 1000000; }
+
+void SYS_WaitMs(uint32_t ms) {
+  const uint32_t end = SYS_GetTick() + ms;
+  // Signed distance, so the comparison survives the 2^32 wrap.
+  while (true) {
+    SHELL().pumpMessages();
+    const auto left = int32_t(end - SYS_GetTick());
+    if (left <= 0)
+      break;
+    // Sleep a little instead of spinning; a replaced clock advances by itself.
+    if (!tickSource)
+      QThread::msleep(1);
+  }
+}
+
+void SYS_WaitUs(int32_t us) {
+  const int64_t end = SYS_PerfCounter() + SYS_PerfCounts(us);
+  do {
+    SHELL().pumpMessages();
+  } while (SYS_PerfCounter() < end);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// One USB-serial adapter as the D2XX driver presents it. Every backend
+// (libftdi1, the vendor's D2XX library, virtual adapters over TCP, the
+// in-process simulator) implements this, so the port object never knows
+// which one it drives.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Status codes in D2XX numbering; 0 is success.
+enum TFtStatus : int {
+  FT_OK = 0,
+  FT_INVALID_HANDLE = 1,
+  FT_DEVICE_NOT_FOUND = 2,
+  FT_DEVICE_NOT_OPENED = 3,
+  FT_IO_ERROR = 4,
+  FT_INSUFFICIENT_RESOURCES = 5,
+  FT_INVALID_PARAMETER = 6,
+  FT_INVALID_BAUD_RATE = 7,
+  FT_FAILED_TO_WRITE_DEVICE = 10,
+  FT_INVALID_ARGS = 16,
+  FT_OTHER_ERROR = 17,
+};
+
+class TFtdiAdapter {
+public:
+  virtual ~TFtdiAdapter() = default;
+
+  virtual int setBaudRate(int baud) = 0;
+  // bits 7 or 8; stop 0 = one, 2 = two; parity 0 none .. 4 space
+  virtual int setDataCharacteristics(int bits, int stop, int parity) = 0;
+  virtual int setFlowControlNone(uint8_t xon, uint8_t xoff) = 0;
+  virtual int setRts(bool on) = 0;
+  virtual int setDtr(bool on) = 0;
+  virtual int getModemStatus(uint32_t &status) = 0;
+  // mask 1 = receive side, 2 = transmit side
+  virtual int purge(int mask) = 0;
+  virtual int setTimeouts(int readMs, int writeMs) = 0;
+  virtual int getQueueStatus(uint32_t &rxBytes) = 0;
+  // Returns when count bytes arrived or the read time-out passed.
+  virtual int read(char *dst, int count, int &got) = 0;
+  virtual int write(const char *src, int count, int &written) = 0;
+  virtual int setLatencyTimer(uint8_t ms) = 0;
+  // mode 0x20: CBUS bit-bang, mask bits 7..4 directions of CBUS3..0, 3..0 levels
+  virtual int setBitMode(uint8_t mask, uint8_t mode) = 0;
+  virtual int getBitMode(uint8_t &pins) = 0;
+  virtual int cyclePort() = 0;
+  virtual int stopInTask() = 0;
+  virtual int restartInTask() = 0;
+  // Releases the device; an adapter that is destroyed without it releases
+  // it too. A gone device reports its failure here.
+  virtual int close() { return FT_OK; }
+};
+
+struct TFtdiDeviceInfo {
+  QString serial;
+  QString description;
+  int comNumber = 0; // 0 = no COM port
+  // The system's serial port for the same device (e.g. /dev/ttyUSB0), empty
+  // when none, so discovery can list the device in its USB form only.
+  QString systemPort;
+};
+
+// A source of adapters: lists what it can reach and opens by serial number.
+class TFtdiBackend {
+public:
+  virtual ~TFtdiBackend() = default;
+  virtual QString name() const = 0;
+  virtual std::vector<TFtdiDeviceInfo> listDevices() = 0;
+  // On failure returns null and sets status.
+  virtual std::unique_ptr<TFtdiAdapter> openBySerial(const QString &serial, int &status) = 0;
+  // Driver library version as 0x00MMmmpp; 0 when the backend has none.
+  virtual uint32_t libraryVersion() const { return 0; }
+};

@@ -1,0 +1,93 @@
+#include "foundation/job.h"
+#include "foundation/shell.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+// Records what the window would be told, and presses OK after a few pumps.
+class RecordingShell : public TShell {
+public:
+  void pumpMessages() override {
+    if (++pumps == pressOkAfter)
+      UI_RequestAbort();
+  }
+  void jobLine(const QString &text) override { lines << text; }
+  void busyChanged(TBusyPhase phase) override { phases << int(phase); }
+  void abortRequested() override { ++aborts; }
+  void progressChanged(int maximum, int position) override { bar << QString("%1/%2").arg(position).arg(maximum); }
+  void playSound(int index) override { sounds << index; }
+
+  int pumps = 0;
+  int pressOkAfter = -1;
+  int aborts = 0;
+  QStringList lines, bar;
+  QList<int> phases, sounds;
+};
+
+class JobTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    JOB_ResetForTests();
+    SHELL_Install(&shell);
+  }
+  void TearDown() override {
+    SHELL_Install(nullptr);
+    JOB_ResetForTests();
+  }
+  RecordingShell shell;
+};
+
+TEST_F(JobTest, EndOfJobWaitsForOkUnlessAbortWasPressed) {
+  UI_SetBusy(true);
+  EXPECT_TRUE(UI_Busy());
+  JOB_Log("step");
+  shell.pressOkAfter = 3;
+  UI_SetBusy(false);
+  EXPECT_GE(shell.pumps, 3);
+  EXPECT_FALSE(UI_Busy());
+  EXPECT_EQ(shell.lines, QStringList{"step"});
+  EXPECT_EQ(shell.phases, (QList<int>{0, 1, 2}));
+
+  UI_SetBusy(true);
+  EXPECT_FALSE(UI_RequestAbort()); // ABORT during the job
+  shell.pumps = 0;
+  shell.pressOkAfter = -1;
+  UI_SetBusy(false);
+  EXPECT_EQ(shell.pumps, 0);
+  EXPECT_TRUE(UI_RequestAbort()); // nothing runs any more
+}
+
+TEST_F(JobTest, BusyStartTellsTheHookAndClearsAnOldAbort) {
+  static int hookCalls = 0;
+  UI_SetBusyStartHook([] { ++hookCalls; });
+  UI_SetAbortFlag();
+  UI_SetBusy(true);
+  EXPECT_EQ(hookCalls, 1);
+  EXPECT_FALSE(UI_AbortFlag());
+  UI_SetBusyStartHook(nullptr);
+}
+
+TEST_F(JobTest, OnlyTheOutermostProgressSpanMovesTheBar) {
+  PRG_Begin("outer", 0, 100);
+  PRG_Step(10);
+  PRG_Begin("inner", 0, 5);
+  PRG_Step(3);
+  PRG_End();
+  PRG_Step(50);
+  PRG_Begin("again", 0, 7);
+  PRG_EndAll();
+  EXPECT_EQ(PRG_Depth(), 0);
+  EXPECT_EQ(shell.bar, (QStringList{"0/100", "10/100", "50/100", "100/100"}));
+}
+
+TEST_F(JobTest, SoundsByIndexAndResult) {
+  SND_Result(true);
+  SND_Result(false);
+  SND_Play(128 + 23);
+  EXPECT_EQ(shell.sounds, (QList<int>{30, 21, 23}));
+  EXPECT_EQ(SND_Name(0), "SND_ALRIGHT");
+  EXPECT_EQ(SND_Name(62), "SND_SCHEISSTAG");
+  EXPECT_EQ(SND_Name(63), QString());
+}
+} // namespace

@@ -1,0 +1,56 @@
+#include "foundation/log.h"
+#include "foundation/settings.h"
+#include "foundation/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+class SettingsTest : public ::testing::Test {
+protected:
+  QString path() const { return dir.filePath(QStringLiteral("Tool.ini")); }
+  QStringList lines() const {
+    QStringList out;
+    TXT_ReadFile(path(), out);
+    return out;
+  }
+  QTemporaryDir dir;
+};
+
+TEST_F(SettingsTest, MissingOrEmptyKeyIsWrittenBackWithItsDefault) {
+  EXPECT_EQ(INI_ReadValue(path(), "Interface", "UsbLatency", "2"), QStringLiteral("2"));
+  EXPECT_EQ(INI_ReadValue(path(), "interface", "Port", ""), QString());
+  EXPECT_EQ(INI_ReadValue(path(), "Flash", "Debug", "0"), QStringLiteral("0"));
+  EXPECT_EQ(lines(), (QStringList{"[Interface]", "UsbLatency=2", "Port=", "", "[Flash]", "Debug=0"}));
+
+  // A new file is UTF-16LE with a byte-order mark, lines ended by CR LF.
+  QFile file(path());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().startsWith(QByteArray("\xFF\xFE[\0I\0", 6)));
+}
+
+TEST_F(SettingsTest, PresentKeysAreReadWithoutCaseAndHandEditsWin) {
+  TXT_WriteFile(path(), {"; comment", "[CONFIG]", " autoquit = 1 ", "Empty=", "[Other]", "AutoQuit=7"},
+                TTextEncoding::Ansi);
+  EXPECT_EQ(INI_ReadValue(path(), "Config", "AutoQuit", "0"), QStringLiteral("1"));
+  EXPECT_EQ(INI_ReadValue(path(), "Config", "Empty", "5"), QStringLiteral("5"));
+  TTextEncoding encoding = TTextEncoding::Utf16LE;
+  QStringList kept;
+  TXT_ReadFile(path(), kept, &encoding);
+  EXPECT_EQ(encoding, TTextEncoding::Ansi); // a file keeps the encoding it came in
+  EXPECT_EQ(kept, (QStringList{"; comment", "[CONFIG]", " autoquit = 1 ", "Empty=5", "[Other]", "AutoQuit=7"}));
+}
+
+TEST_F(SettingsTest, NoFileNameReadsNothingAndCreatesNothing) {
+  EXPECT_EQ(INI_ReadValue(QString(), "A", "B", "C"), QString());
+  EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST_F(SettingsTest, UnwritableFileStillGivesTheDefault) {
+  const QString blocked = dir.filePath(QStringLiteral("no/such/folder/Tool.ini"));
+  EXPECT_EQ(INI_ReadValue(blocked, "Config", "AutoQuit", "0"), QStringLiteral("0"));
+  EXPECT_FALSE(INI_WriteValue(blocked, "Config", "AutoQuit", "1"));
+}
+} // namespace

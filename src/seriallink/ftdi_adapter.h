@@ -52,6 +52,12 @@ public:
   // Releases the device; an adapter that is destroyed without it releases
   // it too. A gone device reports its failure here.
   virtual int close() { return FT_OK; }
+  // The port's validity check. The driver answers it from its own state, so
+  // it costs no transfer; adapters without such state ask the queue.
+  virtual int checkAlive() {
+    uint32_t rxBytes = 0;
+    return getQueueStatus(rxBytes);
+  }
 };
 
 struct TFtdiDeviceInfo {

@@ -1,0 +1,60 @@
+// tmv480z-sim: serves one simulated instrument until SIGINT or SIGTERM.
+#include "sim_adapter.h"
+#include "sim_options.h"
+#include "sim_pty_port.h"
+#include "sim_server.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+
+int main(int argc, char *argv[]) {
+  // Blocked before any thread starts, so only sigwait below takes them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  QCoreApplication app(argc, argv);
+  SimOptions options;
+  QString message;
+  bool helpAsked = false;
+  if (!SIM_ParseOptions(app.arguments(), options, message, helpAsked)) {
+    std::fprintf(helpAsked ? stdout : stderr, "%s\n", qPrintable(message));
+    return helpAsked ? 0 : 2;
+  }
+
+  SimAdapter adapter;
+  adapter.instrument().setIdentity(options.identity);
+  if (!options.firmwareFile.isEmpty()) {
+    QFile file(options.firmwareFile);
+    if (!file.open(QIODevice::ReadOnly) ||
+        !adapter.instrument().loadFirmware(QString::fromLatin1(file.readAll()).split(QLatin1Char('\n')))) {
+      std::fprintf(stderr, "No firmware identity in %s\n", qPrintable(options.firmwareFile));
+      return 1;
+    }
+  }
+  SimServer server(adapter, options.name);
+  if (!server.start(options.port)) {
+    std::fprintf(stderr, "Cannot listen on 127.0.0.1:%u\n", unsigned(options.port));
+    return 1;
+  }
+  std::printf("KORVANITE_VIRTUAL_ADAPTERS=%s\n", qPrintable(server.endpoint()));
+
+  SimPtyPort pty(adapter.instrument());
+  if (options.pty) {
+    if (!pty.start()) {
+      std::fprintf(stderr, "No pseudo-terminal: %s\n", qPrintable(pty.errorText()));
+      return 1;
+    }
+    std::printf("KORVANITE_SIM_PTY=%s\n", qPrintable(pty.path()));
+  }
+  std::fflush(stdout);
+
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  return 0;
+}

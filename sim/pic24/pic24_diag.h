@@ -1,0 +1,33 @@
+#pragma once
+// Faults a test can switch on, and what the model saw go wrong: any
+// instruction word or pin sequence it cannot take is recorded here, so a
+// test fails on it instead of reading back plausible garbage.
+#include <cstdint>
+#include <string>
+
+struct Pic24Faults {
+  bool silent = false;     // no part on the pins: nothing ever drives PGD
+  bool writeError = false; // every flash operation ends with WRERR
+  bool writeHangs = false; // WR never clears; the executive never answers
+};
+
+class Pic24Diag {
+public:
+  void fail(const std::string &text) {
+    if (errors == 0)
+      first = text;
+    last = text;
+    ++errors;
+  }
+  const std::string &firstError() const { return first; }
+  const std::string &lastError() const { return last; }
+  int errorCount() const { return errors; }
+  void clear() { *this = Pic24Diag{}; }
+
+private:
+  std::string first;
+  std::string last;
+  int errors = 0;
+};
+
+std::string PIC24_Hex(uint32_t value, int digits);

@@ -1,0 +1,49 @@
+#include "pic24/pic24_executive.h"
+
+namespace {
+constexpr uint16_t PASS = 0x1, FAIL = 0x2, NACK = 0x3;
+constexpr uint16_t QVER = 0xB, ERASEB = 0x7, PROGC = 0x4, PROGP = 0x5;
+
+std::vector<uint16_t> answer(uint16_t status, uint16_t opcode, uint16_t code = 0) {
+  return {uint16_t(status << 12 | opcode << 8 | code), 0x0002};
+}
+} // namespace
+
+Pic24Executive::Pic24Executive(const Pic24Part &p, Pic24ProgramSpace &m, Pic24Nvm &n)
+    : part(p), memory(m), nvm(n) {}
+
+bool Pic24Executive::installed() const { return (memory.read(part.appIdAddr) & 0xFFFF) == part.appId; }
+
+void Pic24Executive::install() {
+  memory.poke(part.appIdAddr, part.appId);
+  if (part.family == Pic24Family::E)
+    memory.poke(part.appIdAddr + 2, part.execVersion);
+}
+
+std::vector<uint16_t> Pic24Executive::process(const std::vector<uint16_t> &packet) {
+  const uint16_t opcode = packet[0] >> 12;
+  const size_t length = packet[0] & 0xFFF;
+  const uint32_t addr = packet.size() >= 3 ? uint32_t(packet[1] & 0xFF) << 16 | packet[2] : 0;
+  const size_t rowWords = 3 + part.rowInstr * 3 / 2;
+  if (opcode == QVER && length == 1)
+    return answer(PASS, QVER, part.execVersion);
+  if (opcode == ERASEB && length == 1)
+    return answer(nvm.bulkErase() ? PASS : FAIL, ERASEB);
+  if (opcode == PROGC && length == 4) {
+    const auto value = uint8_t(packet[3]);
+    const bool ok = nvm.programConfig(addr, value) && memory.read(addr) == value;
+    return answer(ok ? PASS : FAIL, PROGC);
+  }
+  if (opcode == PROGP && length == rowWords && addr % (part.rowInstr * 2) == 0) {
+    std::vector<uint32_t> words;
+    for (size_t i = 3; i + 2 < packet.size(); i += 3) {
+      words.push_back(packet[i] | uint32_t(packet[i + 1] & 0xFF) << 16);
+      words.push_back(packet[i + 2] | uint32_t(packet[i + 1] >> 8) << 16);
+    }
+    bool ok = nvm.programWords(addr, words);
+    for (size_t i = 0; ok && i < words.size(); ++i)
+      ok = memory.read(addr + uint32_t(2 * i)) == words[i];
+    return answer(ok ? PASS : FAIL, PROGP);
+  }
+  return answer(NACK, opcode);
+}

@@ -1,0 +1,185 @@
+#include "sim_adapter.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+constexpr uint8_t cbusBitBang = 0x20;
+constexpr uint32_t modemCts = 0x10;
+constexpr uint32_t modemDsr = 0x20;
+} // namespace
+
+SimAdapter::SimAdapter(std::shared_ptr<SimClock> clock) : clock_(std::move(clock)) { instrument_.setClock(clock_); }
+
+void SimAdapter::setPinTarget(SimPinTarget *target) {
+  std::lock_guard lock(mutex_);
+  pinTarget_ = target;
+}
+
+bool SimAdapter::open() {
+  std::lock_guard lock(mutex_);
+  if (open_ || unplugged_)
+    return false;
+  open_ = true;
+  return true;
+}
+
+void SimAdapter::close() {
+  std::lock_guard lock(mutex_);
+  open_ = false;
+}
+
+bool SimAdapter::isOpen() const {
+  std::lock_guard lock(mutex_);
+  return open_;
+}
+
+void SimAdapter::setBaud(int baud) {
+  std::lock_guard lock(mutex_);
+  line_.baud = baud;
+}
+
+void SimAdapter::setData(int bits, int stop, int parity) {
+  std::lock_guard lock(mutex_);
+  line_.dataBits = bits;
+  line_.stopBits = stop;
+  line_.parity = parity;
+}
+
+void SimAdapter::setRts(bool on) {
+  std::lock_guard lock(mutex_);
+  line_.rts = on;
+}
+
+void SimAdapter::setDtr(bool on) {
+  std::lock_guard lock(mutex_);
+  line_.dtr = on;
+}
+
+uint32_t SimAdapter::modemStatus() const { return modemCts | modemDsr; }
+
+void SimAdapter::purge(int mask) {
+  std::lock_guard lock(mutex_);
+  if (mask & 1) {
+    releaseDueLocked();
+    received_.clear();
+  }
+}
+
+int SimAdapter::transmit(const QByteArray &bytes) {
+  std::lock_guard lock(mutex_);
+  const int64_t now = clock_->nowMs();
+  for (const SimReply &reply : instrument_.receive(reader_, bytes)) {
+    // The wire keeps order: a reply never overtakes the one before it.
+    int64_t due = now + reply.delayMs;
+    if (!pending_.empty())
+      due = std::max(due, pending_.back().dueMs);
+    pending_.push_back({due, reply.bytes});
+  }
+  arrived_.notify_all();
+  return int(bytes.size());
+}
+
+uint32_t SimAdapter::queued() {
+  std::lock_guard lock(mutex_);
+  releaseDueLocked();
+  return uint32_t(received_.size());
+}
+
+QByteArray SimAdapter::receive(int max, int timeoutMs) {
+  std::unique_lock lock(mutex_);
+  const int64_t deadline = clock_->nowMs() + std::max(timeoutMs, 0);
+  while (true) {
+    releaseDueLocked();
+    const int64_t now = clock_->nowMs();
+    if (received_.size() >= max || now >= deadline || unplugged_)
+      break;
+    const int64_t next = pending_.empty() ? deadline : std::min(deadline, pending_.front().dueMs);
+    if (clock_->isManual())
+      clock_->advanceTo(next);
+    else
+      arrived_.wait_for(lock, std::chrono::milliseconds(next - now));
+  }
+  const QByteArray bytes = received_.left(std::max(max, 0));
+  received_.remove(0, bytes.size());
+  return bytes;
+}
+
+void SimAdapter::setBitMode(uint8_t mask, uint8_t mode) {
+  std::lock_guard lock(mutex_);
+  line_.bitMask = mask;
+  line_.bitMode = mode;
+  driveTargetLocked();
+}
+
+uint8_t SimAdapter::pins() const {
+  std::lock_guard lock(mutex_);
+  const uint8_t outputs = line_.bitMode == cbusBitBang ? uint8_t(line_.bitMask >> 4) : 0;
+  const uint8_t sensed = pinTarget_ ? pinTarget_->sense() : 0;
+  return uint8_t(((line_.bitMask & outputs) | (sensed & ~outputs)) & 0x0F);
+}
+
+void SimAdapter::setLatency(int ms) {
+  std::lock_guard lock(mutex_);
+  line_.latencyMs = ms;
+}
+
+void SimAdapter::cycle() {
+  std::lock_guard lock(mutex_);
+  ++cycles_;
+  ++generation_;
+  open_ = false;
+  received_.clear();
+  line_.bitMask = 0;
+  line_.bitMode = 0;
+  driveTargetLocked();
+}
+
+SimLineState SimAdapter::lineState() const {
+  std::lock_guard lock(mutex_);
+  return line_;
+}
+
+void SimAdapter::setUnplugged(bool unplugged) {
+  std::lock_guard lock(mutex_);
+  unplugged_ = unplugged;
+  if (unplugged) {
+    ++generation_;
+    open_ = false;
+    received_.clear();
+    pending_.clear();
+  }
+  arrived_.notify_all();
+}
+
+bool SimAdapter::unplugged() const {
+  std::lock_guard lock(mutex_);
+  return unplugged_;
+}
+
+int SimAdapter::cycles() const {
+  std::lock_guard lock(mutex_);
+  return cycles_;
+}
+
+void SimAdapter::releaseDueLocked() {
+  const int64_t now = clock_->nowMs();
+  while (!pending_.empty() && pending_.front().dueMs <= now) {
+    received_.append(pending_.front().bytes);
+    pending_.pop_front();
+  }
+}
+
+void SimAdapter::driveTargetLocked() {
+  if (!pinTarget_)
+    return;
+  if (line_.bitMode == cbusBitBang)
+    pinTarget_->drive(uint8_t(line_.bitMask >> 4), uint8_t(line_.bitMask & 0x0F));
+  else
+    pinTarget_->drive(0, 0);
+}
+
+int SimAdapter::generation() const {
+  std::lock_guard lock(mutex_);
+  return generation_;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// One USB-serial adapter with the instrument behind it: the request set of
+// the virtual adapter protocol as plain calls. The TCP server and the
+// in-process backend both drive it; all calls are thread-safe.
+#include "sim_clock.h"
+#include "sim_frame.h"
+#include "sim_instrument.h"
+#include "sim_pin_target.h"
+
+#include <QByteArray>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+// Line and mode settings as the host last set them.
+struct SimLineState {
+  int baud = 9600;
+  int dataBits = 8;
+  int stopBits = 0;
+  int parity = 0;
+  bool rts = false;
+  bool dtr = false;
+  int latencyMs = 16;
+  uint8_t bitMask = 0;
+  uint8_t bitMode = 0;
+};
+
+class SimAdapter {
+public:
+  explicit SimAdapter(std::shared_ptr<SimClock> clock = SimClock::system());
+
+  SimInstrument &instrument() { return instrument_; }
+  const std::shared_ptr<SimClock> &clock() const { return clock_; }
+  void setPinTarget(SimPinTarget *target);
+
+  // The claim of one client; false when another holds it.
+  bool open();
+  void close();
+  bool isOpen() const;
+
+  void setBaud(int baud);
+  void setData(int bits, int stop, int parity);
+  void setRts(bool on);
+  void setDtr(bool on);
+  uint32_t modemStatus() const;
+  void purge(int mask);
+  int transmit(const QByteArray &bytes);
+  uint32_t queued();
+  // Up to max bytes once max wait or timeoutMs has passed.
+  QByteArray receive(int max, int timeoutMs);
+  void setBitMode(uint8_t mask, uint8_t mode);
+  uint8_t pins() const;
+  void setLatency(int ms);
+  // The adapter re-enumerates: the claim is dropped, bit-bang mode ends.
+  void cycle();
+  SimLineState lineState() const;
+
+  // Unplugged, the adapter is gone: every client operation fails.
+  void setUnplugged(bool unplugged);
+  bool unplugged() const;
+  int cycles() const;
+  // Bumped by every unplug and cycle: a handle opened before is dead then,
+  // as a D2XX handle is once its device re-enumerates.
+  int generation() const;
+
+private:
+  void releaseDueLocked();
+  void driveTargetLocked();
+
+  std::shared_ptr<SimClock> clock_;
+  SimInstrument instrument_;
+  mutable std::mutex mutex_;
+  std::condition_variable arrived_;
+  SimFrameReader reader_;
+  SimLineState line_;
+  SimPinTarget *pinTarget_ = nullptr;
+  struct Pending {
+    int64_t dueMs;
+    QByteArray bytes;
+  };
+  std::deque<Pending> pending_;
+  QByteArray received_;
+  bool open_ = false;
+  bool unplugged_ = false;
+  int cycles_ = 0;
+  int generation_ = 0;
+};

@@ -1,0 +1,23 @@
+#pragma once
+// What a command of korvanite-cli looks like to the dispatcher.
+#include <QStringList>
+#include <QTextStream>
+
+enum TCliExit : int {
+  CLI_Success = 0,
+  CLI_Failure = 1, // the operation ran and failed
+  CLI_Usage = 2,   // the command line was wrong
+};
+
+// args excludes the program and command names. Results go to out,
+// diagnostics to err.
+using TCliRun = int (*)(const QStringList &args, QTextStream &out, QTextStream &err);
+
+struct TCliCommand {
+  const char *name;
+  const char *synopsis;
+  const char *summary;
+  TCliRun run;
+};
+
+int CLI_Hex(const QStringList &args, QTextStream &out, QTextStream &err);

@@ -1,0 +1,83 @@
+// korvanite-cli identify [--port NAME]: puts the instrument's PIC24 into
+// ICSP through the adapter's CBUS pins, identifies it, then restarts the
+// instrument and hands the pins back.
+#include "cli/identify_command.h"
+
+#include "cli/cli_command.h"
+#include "foundation/tick.h"
+#include "icsp/pic_operations.h"
+#include "icsp/pic_state.h"
+#include "icsp/pic_wire.h"
+#include "seriallink/ftdi_backends.h"
+#include "seriallink/ser_obj.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+const QString instrumentAdapter = QStringLiteral("TMV-480Z");
+
+// The adapter the link supervisor would pick: the instrument's own.
+QString defaultPort() {
+  for (const TFtdiListedDevice &device : FTDI_ListDevices())
+    if (device.info.description == instrumentAdapter)
+      return QStringLiteral("USB:[") + device.info.serial + QLatin1Char(']');
+  return {};
+}
+
+// Restarts the instrument; the last value turns the pins back into inputs.
+void resetPulse() {
+  SER().serSetCBus(0x70);
+  SYS_WaitMs(50);
+  SER().serSetCBus(0x71);
+  SYS_WaitMs(50);
+  SER().serSetCBus(0x70);
+  SER().serSetCBus(0x00);
+}
+
+TPicIdentity identify() {
+  const TCTRL_BITS &c = PIC().ctrlBits;
+  PIC_Setup(&SER(), {}, {}, {}, 0, 1, 2, 3, 0, 0);
+  PIC_ClearError();
+  PIC_WriteCBus(uint8_t(c.bitQRES | c.bitQPGC | c.bitQPGD));
+  PIC_DriveCtrlBits(true);
+  SYS_WaitMs(100);
+  PIC_EnterIcsp();
+  return PIC_Identify();
+}
+
+} // namespace
+
+int CLI_Identify(const QStringList &args, QTextStream &out, QTextStream &err) {
+  QCommandLineParser parser;
+  const QCommandLineOption portOption(QStringLiteral("port"), QString(), QStringLiteral("NAME"));
+  parser.addOption(portOption);
+  if (!parser.parse(QStringList{QStringLiteral("identify")} + args) || !parser.positionalArguments().isEmpty()) {
+    err << (parser.errorText().isEmpty() ? QStringLiteral("identify takes no arguments besides --port NAME")
+                                         : parser.errorText())
+        << Qt::endl;
+    return CLI_Usage;
+  }
+  const QString port = parser.isSet(portOption) ? parser.value(portOption) : defaultPort();
+  if (port.isEmpty()) {
+    err << "no adapter \"" << instrumentAdapter << "\" found" << Qt::endl;
+    return CLI_Failure;
+  }
+  if (!SER().serOpen(port, 0, 500000, 8, 1, 0, 100, 1, 1)) {
+    err << "cannot open \"" << port << "\"" << Qt::endl;
+    return CLI_Failure;
+  }
+  const TPicIdentity id = identify();
+  const QString error = PIC_ErrorText();
+  resetPulse();
+  SER().serClose();
+  if (!error.isEmpty()) {
+    err << error << Qt::endl;
+    return CLI_Failure;
+  }
+  out << "part=" << id.partName << '\n'
+      << "family=" << PIC().family << '\n'
+      << "executive=" << (id.executive ? "True" : "False") << '\n'
+      << "version=" << id.version << Qt::endl;
+  return CLI_Success;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The checked frame exchange with the instrument's running firmware: one
+// request, one reply, over the tool's single serial link.
+#include <QByteArray>
+#include <cstdint>
+
+// Result codes of one transaction, checked in this order.
+enum TDevResult : int {
+  DEV_OK = 0,
+  DEV_NO_REPLY = 1,
+  DEV_BAD_START = 2,
+  DEV_BAD_LENGTH = 3,
+  DEV_BAD_END = 4,
+  DEV_BAD_COMMAND = 5,
+  DEV_BAD_CHECKSUM = 6,
+};
+
+constexpr uint8_t DEV_StartByte = 0xF5;
+constexpr uint8_t DEV_EndByte = 0xF8;
+// The 10-bit length field bounds a frame to 1023 bytes: seven of framing
+// and argument leave 1016 for a request body.
+constexpr int DEV_MaxFrameLength = 1023;
+constexpr int DEV_MaxRequestBody = DEV_MaxFrameLength - 7;
+constexpr uint32_t DEV_DefaultTimeoutMs = 500;
+constexpr uint32_t DEV_MsPerReplyByte = 5;
+// The link's read time-out as the connection sets it. A transaction
+// shortens it to wait on the adapter in slices and puts it back afterwards.
+constexpr int32_t DEV_LinkReadTimeoutMs = 250;
+
+// Result of the most recent transaction.
+extern int DEV_LastResult;
+// One-shot time-out for the next transaction: 0 = the default, > 0 = that
+// many ms, < 0 = send only (no reply awaited, result 0).
+extern int32_t DEV_TimeoutOverride;
+// Log request, reply and accepted body of every transaction.
+extern bool DEV_FrameLogging;
+// Back to the start-up state (tests).
+void DEV_ResetState();
+
+struct TDevTransaction {
+  int result = DEV_NO_REPLY;
+  QByteArray body; // the reply's frame data when result is 0, else empty
+  QByteArray raw;  // everything collected after resynchronisation
+};
+
+// The request frame, or empty when the body does not fit into one.
+QByteArray DEV_BuildRequest(uint8_t code, uint16_t argument, const QByteArray &body);
+// Checks a collected reply against its request; expectedLength is the
+// length the reply announced (-1 when fewer than three bytes came).
+int DEV_CheckReply(const QByteArray &request, const QByteArray &reply, int expectedLength);
+
+// Sends a ready-made frame, collects and checks the reply.
+TDevTransaction DEV_Transact(const QByteArray &request);
+// Frames and sends a request; the reply body, empty unless DEV_LastResult
+// is 0. A body over DEV_MaxRequestBody is refused (logged, nothing sent).
+QByteArray DEV_Command(uint32_t code, uint32_t argument, const QByteArray &body);

@@ -1,0 +1,140 @@
+#include "device/frame_protocol.h"
+
+#include "foundation/bytes.h"
+#include "foundation/facts.h"
+#include "foundation/format.h"
+#include "foundation/log.h"
+#include "foundation/tick.h"
+#include "seriallink/ser_obj.h"
+
+#include <QDateTime>
+#include <algorithm>
+
+namespace {
+// Longest single wait on the adapter while nothing arrives; a read returns
+// as soon as a byte is in, so this bounds only how often the deadline is
+// looked at, never how late a reply is seen.
+constexpr int32_t waitSliceMs = 25;
+
+// Signed distance, so a deadline past the 2^32 wrap of the tick still lies
+// ahead.
+int32_t msUntil(uint32_t deadline) { return int32_t(deadline - SYS_GetTick()); }
+
+QString frameText(const char *tag, const QByteArray &bytes) {
+  return FMT_LogStamp(QDateTime::currentDateTime()) + QString::asprintf(" %s:(%03X) ", tag, unsigned(bytes.size())) +
+         BYT_ToHex(bytes);
+}
+
+// Waits on the adapter with a read time-out no longer than the time left,
+// instead of polling the receive queue in a tight loop.
+class TRxWaiter {
+public:
+  ~TRxWaiter() {
+    if (readTimeout != DEV_LinkReadTimeoutMs)
+      SER().serSetTimeOut(DEV_LinkReadTimeoutMs);
+  }
+
+  // Whatever waits now, or what arrives within waitMs. False when the port
+  // is gone: nothing can arrive then, and waiting on would only spin.
+  bool next(int32_t waitMs, QByteArray &bytes) {
+    const int32_t waiting = SER().serGetRxBytes();
+    if (waiting > 0) {
+      bytes = SER().serRx(waiting);
+      return true;
+    }
+    const int32_t slice = std::clamp(waitMs, int32_t(1), waitSliceMs);
+    if (slice != readTimeout) {
+      SER().serSetTimeOut(slice);
+      readTimeout = slice;
+    }
+    bytes = SER().serRx(1);
+    if (bytes.isEmpty())
+      return SER().serValid();
+    const int32_t more = SER().serGetRxBytes();
+    if (more > 0)
+      bytes.append(SER().serRx(more));
+    return true;
+  }
+
+private:
+  int32_t readTimeout = DEV_LinkReadTimeoutMs;
+};
+
+void discardStaleInput() {
+  const int32_t waiting = SER().serGetRxBytes();
+  if (waiting <= 0)
+    return;
+  const QByteArray stale = SER().serRx(waiting);
+  if (SYS_Facts().Devl)
+    LOG_Write(QStringLiteral("ROTZ: ") + BYT_ToHex(stale));
+}
+
+// Collects one reply until the announced length is in or the deadline
+// passes. Returns the announced length, -1 when it never became known.
+int collectReply(QByteArray &buffer, uint8_t startByte, uint32_t deadline) {
+  TRxWaiter waiter;
+  int expected = -1;
+  while (msUntil(deadline) > 0) {
+    QByteArray chunk;
+    if (!waiter.next(msUntil(deadline), chunk))
+      break;
+    if (chunk.isEmpty())
+      continue;
+    const bool fresh = buffer.isEmpty();
+    buffer.append(chunk);
+    if (fresh) {
+      const qsizetype start = buffer.indexOf(char(startByte));
+      buffer.remove(0, start < 0 ? buffer.size() : start);
+    }
+    if (buffer.size() >= 3 && expected < 0) {
+      expected = (uint8_t(buffer[2]) & 0xC0) * 4 + uint8_t(buffer[1]);
+      deadline = SYS_GetTick() + DEV_MsPerReplyByte * uint32_t(expected);
+    }
+    if (expected > 0 && buffer.size() >= expected)
+      break;
+  }
+  return expected;
+}
+} // namespace
+
+TDevTransaction DEV_Transact(const QByteArray &request) {
+  TDevTransaction transaction;
+  const bool logging = DEV_FrameLogging;
+  const uint8_t startByte = request.isEmpty() ? DEV_StartByte : uint8_t(request.front());
+
+  discardStaleInput();
+  SER().serTx(request);
+  const QString requestText = frameText("tx", request);
+  if (logging)
+    LOG_Write(requestText);
+
+  uint32_t deadline = SYS_GetTick() + DEV_DefaultTimeoutMs;
+  const int32_t override = DEV_TimeoutOverride;
+  if (override != 0) {
+    deadline = SYS_GetTick() + uint32_t(override);
+    DEV_TimeoutOverride = 0;
+  }
+  QString replyText;
+  if (override < 0) {
+    transaction.result = DEV_OK;
+  } else {
+    const int expected = collectReply(transaction.raw, startByte, deadline);
+    replyText = frameText("rx", transaction.raw);
+    if (logging)
+      LOG_Write(replyText);
+    transaction.result = DEV_CheckReply(request, transaction.raw, expected);
+    if (transaction.result == DEV_OK) {
+      transaction.body = transaction.raw.mid(3, std::max(expected - 5, 0));
+      if (logging)
+        LOG_Write(frameText("rl", transaction.body));
+    }
+    if (logging && transaction.result != DEV_OK)
+      LOG_Write(QStringLiteral(" ERROR: %1").arg(transaction.result));
+  }
+  if (transaction.result != DEV_OK) {
+    LOG_Write(QStringLiteral("ETX: ") + requestText);
+    LOG_Write(QStringLiteral("ERX: ") + replyText);
+  }
+  DEV_LastResult = transaction.result;
+  return transaction;
+}

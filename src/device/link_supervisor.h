@@ -1,0 +1,34 @@
+#pragma once
+#include "device/link_monitor.h"
+
+#include <QString>
+
+// Keeps the tool connected to the instrument: run LINK_Supervise from a
+// 100 ms timer (the interval counted from the end of the work).
+// Sets up both link monitors; their start callbacks fill the panel.
+void LINK_Initialize();
+void LINK_Supervise();
+// Only when the tool ends.
+void LINK_Disconnect();
+// A click on the version label shows its build hint.
+void LINK_VersionLabelClicked();
+// The configured device name (settings [Config] Device) and back.
+void LINK_SetConfiguredDevice(const QString &name);
+QString LINK_ConfiguredDevice();
+
+// Picks the configured device, else the first adapter described exactly
+// "TMV-480Z", and tries to open it.
+void LINK_ChoosePort();
+// Opens the device at 500000 baud; the configured name becomes the opened
+// device, empty when the port did not open.
+bool LINK_Connect(const QString &device);
+// Device label, its colour, the LEDs and caption visibility from the two
+// monitors; tells the shell.
+void LINK_ShowState();
+
+// Port usable, and instrument answering. Other areas force the device
+// monitor to absent with LinkMonitor_Update(LINK_DeviceMonitor(), false).
+TLinkMonitor &LINK_PortMonitor();
+TLinkMonitor &LINK_DeviceMonitor();
+// Forgets monitors and the configured name (tests).
+void LINK_ResetForTests();

@@ -1,0 +1,39 @@
+#pragma once
+// What the main window shows of the instrument, owned by the core so tests
+// can assert on exactly what the user sees. The window only copies it onto
+// its controls when the shell is told the panel changed.
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <array>
+
+struct TKeyLook {
+  QColor fill{128, 128, 128};
+  QColor outline{Qt::black};
+  int outlineWidth = 1;
+};
+
+struct TPanelState {
+  // Side panel
+  QString deviceLabel;          // LB_Device
+  QColor deviceColour;          // SHP_Device
+  bool captionsVisible = false; // "PRJ" ... "HRS"
+  QString devType, devSer, devVer, devPcb, devPrj, devPrd, devOpt, devHrs;
+  QString devVerHint;
+  QColor devVerColour; // invalid: the window's text colour
+  bool devVerBold = false;
+  bool updateAreaVisible = false; // SHP_Update
+  QColor updateColour;            // invalid: the button-face colour
+  QString updateCaption;          // BTN_PicUpdate, "FLASH\r<version>"
+  bool updateEnabled = false;
+  // Key panel
+  QColor sysLed{192, 192, 192};
+  QColor pwrLed{192, 192, 192};
+  std::array<TKeyLook, 6> keys;
+  // Display mirror, 500 x 200
+  QImage display;
+};
+
+// The one panel of the process.
+TPanelState &PANEL();
+void PANEL_ResetForTests();

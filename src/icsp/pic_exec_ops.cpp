@@ -1,0 +1,51 @@
+#include "icsp/pic_operations.h"
+#include "icsp/pic_state.h"
+#include "icsp/pic_wire.h"
+
+#include "foundation/bytes.h"
+#include "foundation/log.h"
+
+namespace {
+constexpr int QVER = 0xB, PROGC = 0x4, PROGP = 0x5, ERASEB = 0x7;
+
+uint16_t firstWord(QByteArray response) { return uint16_t(BYT_TakeLE(response, 2)); }
+
+void appendAddress(QByteArray &payload, uint32_t address) {
+  BYT_AppendLE(payload, 2, address >> 16 & 0xFF);
+  BYT_AppendLE(payload, 2, address & 0xFFFF);
+}
+} // namespace
+
+QString PIC_ExecVersion() {
+  const uint16_t header = firstWord(PIC_ExecCommand(QVER, {}, 2));
+  return QStringLiteral("V%1.%2").arg(header >> 4 & 0xF).arg(header & 0xF);
+}
+
+bool PIC_ExecBulkErase() { return firstWord(PIC_ExecCommand(ERASEB, {}, 8000)) == 0x1700; }
+
+bool PIC_ExecProgRow(uint32_t address, const QByteArray &packedRow) {
+  const int rowBytes = int(3 * PIC().curChip.rowInst);
+  QByteArray payload;
+  appendAddress(payload, address);
+  payload += packedRow.left(rowBytes);
+  payload += QByteArray(rowBytes - std::min<int>(rowBytes, int(packedRow.size())), char(0xFF));
+  const bool hadError = !PIC_Ok();
+  const bool ok = firstWord(PIC_ExecCommand(PROGP, payload, 130)) == 0x1500;
+  if (!hadError && !PIC_Ok())
+    LOG_Write(QStringLiteral("adr=0x") + PIC_Hex(address, 8));
+  return ok;
+}
+
+bool PIC_ExecProgConfig(uint32_t address, uint8_t value) {
+  const TCHIP_DATA &chip = PIC().curChip;
+  if (address % 2 != 0 || address < chip.confAddr || address >= chip.confAddr + 2 * chip.confRegs)
+    return PIC_Ok();
+  QByteArray payload;
+  appendAddress(payload, address);
+  BYT_AppendLE(payload, 2, value);
+  const uint16_t answer = firstWord(PIC_ExecCommand(PROGC, payload, 100));
+  if (answer != 0x1400)
+    PIC_Error(801, QStringLiteral("PROGC FAILED 0x%1:0x%2 (0x%3)")
+                       .arg(PIC_Hex(address, 6), PIC_Hex(value, 2), PIC_Hex(answer, 4)));
+  return PIC_Ok();
+}

@@ -1,0 +1,51 @@
+#pragma once
+// What the firmware update does to a bare PIC24 through the wire layer:
+// enter (enhanced) ICSP, identify, erase, write rows and configuration
+// registers, and the same through the programming executive.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+void PIC_EnterIcsp();
+void PIC_EnterEicsp();
+
+// Five little-endian words: device ID, revision, application ID, executive
+// word (PIC24E) or 0, and 1 when the expected executive is present.
+QByteArray PIC_ReadChipInfoE();
+QByteArray PIC_ReadChipInfoH();
+QByteArray PIC_ReadChipInfo();
+
+struct TPicIdentity {
+  bool executive = false;
+  QByteArray config;
+  QString partName;
+  QString version = QStringLiteral("?");
+};
+TPicIdentity PIC_Identify();
+
+// Family 1 and 2 NVM write cycles: start, wait, poll WR until done.
+bool PIC_NvmStartE(int32_t waitUs, uint32_t timeoutMs, const QString &label);
+bool PIC_NvmStartH(int32_t waitUs, uint32_t timeoutMs, bool checkWrErr, const QString &label);
+
+bool PIC_BulkEraseE();
+bool PIC_BulkEraseH(uint32_t address);
+bool PIC_BulkErase();
+
+bool PIC_WriteRowE(uint32_t address, const QByteArray &packedRow);
+
+bool PIC_WriteConfigE(uint32_t address, const QByteArray &values);
+bool PIC_WriteConfigH(uint32_t address, const QByteArray &values);
+bool PIC_WriteConfig(uint32_t address, const QByteArray &values);
+
+QString PIC_ExecVersion();
+bool PIC_ExecBulkErase();
+bool PIC_ExecProgRow(uint32_t address, const QByteArray &packedRow);
+bool PIC_ExecProgConfig(uint32_t address, uint8_t value);
+
+struct TImageRow {
+  QByteArray packed;
+  bool hasData = false;
+};
+// Cuts n instructions from a four-bytes-per-instruction image into the
+// packed row form both row writers take.
+TImageRow PIC_ReadImageRow(const QByteArray &image, int offset, int n);

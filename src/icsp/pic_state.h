@@ -1,0 +1,70 @@
+#pragma once
+// The in-circuit programmer's process-wide state: the port whose CBUS pins
+// it drives, the pin masks, the part in use and the first error of a job.
+#include "foundation/error_object.h"
+#include "icsp/chip_catalogue.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class TSerObj;
+
+using TPROC_PROINIT = std::function<void(const QString &_lbl, int _min, int _max, uint32_t _col, bool abortable)>;
+using TPROC_PROSET = std::function<void(int position)>;
+using TPROC_PROEXIT = std::function<void()>;
+
+// Pin masks of the CBUS byte: bits 0-3 levels, bits 4-7 directions.
+struct TCTRL_BITS {
+  uint8_t bitRES = 0, bitPGC = 0, bitPGD = 0, bitLED = 0;
+  uint8_t nitRES = 0xFF, nitPGC = 0xFF, nitPGD = 0xFF, nitLED = 0xFF;
+  uint8_t bitQRES = 0, bitQPGC = 0, bitQPGD = 0, bitQLED = 0;
+  uint8_t nitQRES = 0xFF, nitQPGC = 0xFF, nitQPGD = 0xFF, nitQLED = 0xFF;
+  uint8_t clrBits = 0;
+  uint8_t setBits = 0;
+};
+
+// Diagnostic log lines, by bit of logLevel.
+enum TPicLogBits : int32_t {
+  PIC_LOG_PINS = 0x01,
+  PIC_LOG_SIX = 0x02,
+  PIC_LOG_VISI = 0x04,
+  PIC_LOG_EXEC = 0x08,
+  PIC_LOG_MODE = 0x20,
+  PIC_LOG_DETAIL = 0x40,
+};
+
+// Instruction-sequence families.
+enum TPicFamily : int32_t { PIC_FAMILY_NONE = 0, PIC_FAMILY_E = 1, PIC_FAMILY_H = 2 };
+
+struct TPicCfg {
+  int32_t logLevel = 0;
+  TSerObj *serObj = nullptr;
+  TPROC_PROINIT proInit;
+  TPROC_PROSET proSet;
+  TPROC_PROEXIT proExit;
+  TCHIP_DATA curChip = PIC_CatalogueEntry(0);
+  TERROR_OBJECT err;
+  bool abort = false;
+  TCTRL_BITS ctrlBits;
+  int32_t family = PIC_FAMILY_NONE;
+  uint8_t cBus = 0;
+};
+
+TPicCfg &PIC();
+// Back to the start state: no port, pins res 0, pgc 1, pgd 2, no LED (tests).
+void PIC_Reset();
+
+void PIC_Setup(TSerObj *port, TPROC_PROINIT proInit, TPROC_PROSET proSet, TPROC_PROEXIT proExit, int res,
+               int pgc, int pgd, int led, uint8_t clrBits, uint8_t setBits);
+void PIC_SetPins(int res, int pgc, int pgd, int led, uint8_t clrBits, uint8_t setBits);
+
+void PIC_ClearError();
+// Keeps the first error and logs it; later ones are only counted.
+void PIC_Error(int32_t code, const QString &text);
+// "ERROR(" code ")-[" message "]", empty while no error is recorded.
+QString PIC_ErrorText();
+bool PIC_Ok();
+
+// Upper-case hex with a fixed digit count, as log lines write numbers.
+QString PIC_Hex(uint32_t value, int digits);

@@ -1,0 +1,103 @@
+#include "icsp/pic_operations.h"
+#include "icsp/pic_state.h"
+#include "icsp/pic_wire.h"
+
+#include "foundation/bytes.h"
+#include "foundation/log.h"
+#include "foundation/tick.h"
+
+namespace {
+constexpr uint32_t NOP = 0x000000;
+constexpr uint16_t WR = 0x8000;
+
+uint32_t configEnd() {
+  const TCHIP_DATA &chip = PIC().curChip;
+  return chip.confAddr + 2 * chip.confRegs;
+}
+
+bool inConfigRange(uint32_t address) {
+  return address % 2 == 0 && address >= PIC().curChip.confAddr && address < configEnd();
+}
+
+// Bytes beyond the last register are reported, never written elsewhere.
+void reportExtra(const QByteArray &values, uint32_t start) {
+  const auto room = int((configEnd() - start) / 2);
+  if (values.size() > room)
+    PIC_Error(302, QStringLiteral("CONFIG WRITE EXTRA IGNORED <") + BYT_ToHex(values.mid(room)) + QLatin1Char('>'));
+}
+
+// One register write; WR polled until it clears or 100 ms pass.
+void writeOneE(uint32_t address, uint8_t v) {
+  LOG_Write(QStringLiteral("WRITEC(0x%1:0x%2)").arg(PIC_Hex(address, 6), PIC_Hex(v, 2)));
+  PIC_MovLit(0, v);
+  PIC_Six(0xBB0B80); // TBLWTL W0, [W7]
+  PIC_Nop(2);
+  PIC_SetNvmAddr(address);
+  PIC_WriteSfr(10, 0x728, 0x4000);
+  PIC_Nop(2);
+  for (uint32_t word : {0x200551u, 0x883971u, 0x200AA1u, 0x883971u, 0xA8E729u, NOP, NOP, NOP})
+    PIC_Six(word); // NVMKEY unlock, BSET NVMCON #WR
+  const uint32_t t0 = SYS_GetTick();
+  SYS_WaitUs(100);
+  uint16_t nvmcon = WR;
+  while (nvmcon & WR) {
+    if (SYS_GetTick() - t0 >= 100) {
+      PIC_Error(301, QStringLiteral("CONFIG WRITE FAILED 0x%1:0x%2").arg(PIC_Hex(address, 6), PIC_Hex(v, 2)));
+      return;
+    }
+    for (uint32_t word : {NOP, 0x803940u, NOP, 0x887C40u, NOP})
+      PIC_Six(word); // MOV NVMCON, W0; MOV W0, VISI
+    nvmcon = PIC_RegOut();
+    for (uint32_t word : {NOP, NOP, NOP, 0x040200u, NOP, NOP, NOP})
+      PIC_Six(word);
+  }
+}
+} // namespace
+
+bool PIC_WriteConfigE(uint32_t address, const QByteArray &values) {
+  if (values.isEmpty() || !inConfigRange(address))
+    return PIC_Ok();
+  const uint32_t start = address;
+  PIC_ExitResetVector();
+  PIC_MovLit(7, 0);
+  PIC_WriteSfr(12, 0x54, 0xFA);
+  int used = 0;
+  for (; used < values.size() && PIC_Ok() && address < configEnd(); ++used, address += 2)
+    writeOneE(address, uint8_t(values[used]));
+  reportExtra(values, start);
+  return PIC_Ok();
+}
+
+bool PIC_WriteConfigH(uint32_t address, const QByteArray &values) {
+  if (values.isEmpty() || !inConfigRange(address))
+    return PIC_Ok();
+  const uint32_t start = address;
+  for (uint32_t word : {0x040200u, 0x040200u, NOP})
+    PIC_Six(word);
+  PIC_Six(0x200007 + (address & 0xFFFF) * 16); // MOV #offset, W7
+  PIC_Six(0x24000A);                           // MOV #0x4000, W10
+  PIC_Six(0x883B0A);                           // MOV W10, NVMCON
+  PIC_Six(0x200000 + (address >> 16 & 0xFF) * 16);
+  PIC_Six(0x880190); // MOV W0, TBLPAG
+  int used = 0;
+  for (; used < values.size() && PIC_Ok() && address < configEnd(); ++used, address += 2) {
+    PIC_Six(0x200000 + uint32_t(uint8_t(values[used])) * 16); // MOV #v, W0
+    PIC_Six(0xBB1B80);                                         // TBLWTL W0, [W7++]
+    PIC_Six(NOP);
+    PIC_Six(NOP);
+    PIC_NvmStartH(100, 100, false, QStringLiteral("CONFIG_WRITE ") + PIC_Hex(address, 6));
+  }
+  reportExtra(values, start);
+  return PIC_Ok();
+}
+
+bool PIC_WriteConfig(uint32_t address, const QByteArray &values) {
+  switch (PIC().family) {
+  case PIC_FAMILY_E:
+    return PIC_WriteConfigE(address, values);
+  case PIC_FAMILY_H:
+    return PIC_WriteConfigH(address, values);
+  default:
+    return false;
+  }
+}

@@ -1,0 +1,188 @@
+#include "seriallink/libftdi_backend.h"
+
+#include "foundation/log.h"
+#include "seriallink/usb_sysfs_scan.h"
+
+#include <QDeadlineTimer>
+#include <ftdi.h>
+#include <unistd.h>
+
+namespace {
+constexpr int PendingChunk = 4096;
+constexpr int DefaultWriteTimeoutMs = 5000;
+
+class TLibftdiAdapter final : public TFtdiAdapter {
+public:
+  explicit TLibftdiAdapter(ftdi_context *context) : ctx(context) {}
+  ~TLibftdiAdapter() override { close(); }
+  TLibftdiAdapter(const TLibftdiAdapter &) = delete;
+  TLibftdiAdapter &operator=(const TLibftdiAdapter &) = delete;
+
+  int setBaudRate(int baud) override {
+    return ftdi_set_baudrate(ctx, baud) < 0 ? FT_INVALID_BAUD_RATE : FT_OK;
+  }
+  int setDataCharacteristics(int bits, int stop, int parity) override {
+    if ((bits != 7 && bits != 8) || parity < 0 || parity > 4)
+      return FT_INVALID_PARAMETER;
+    const auto stopBits = stop == 2 ? STOP_BIT_2 : STOP_BIT_1;
+    return status(ftdi_set_line_property(ctx, ftdi_bits_type(bits), stopBits, ftdi_parity_type(parity)));
+  }
+  int setFlowControlNone(uint8_t, uint8_t) override {
+    return status(ftdi_setflowctrl(ctx, SIO_DISABLE_FLOW_CTRL));
+  }
+  int setRts(bool on) override { return status(ftdi_setrts(ctx, on ? 1 : 0)); }
+  int setDtr(bool on) override { return status(ftdi_setdtr(ctx, on ? 1 : 0)); }
+  int getModemStatus(uint32_t &word) override {
+    unsigned short raw = 0;
+    const int result = ftdi_poll_modem_status(ctx, &raw);
+    word = raw;
+    return status(result);
+  }
+  int purge(int mask) override {
+    int result = 0;
+    if (mask & 1) {
+      pending.clear();
+      result = ftdi_tciflush(ctx);
+    }
+    if ((mask & 2) && result >= 0)
+      result = ftdi_tcoflush(ctx);
+    return status(result);
+  }
+  int setTimeouts(int readMs, int writeMs) override {
+    readTimeoutMs = readMs;
+    ctx->usb_write_timeout = writeMs > 0 ? writeMs : DefaultWriteTimeoutMs;
+    return FT_OK;
+  }
+  // libftdi has no queue query: what one USB poll brings is kept for read.
+  int getQueueStatus(uint32_t &rxBytes) override {
+    const int result = fetch(PendingChunk);
+    rxBytes = uint32_t(pending.size());
+    return status(result);
+  }
+  int read(char *dst, int count, int &got) override {
+    got = 0;
+    QDeadlineTimer deadline(readTimeoutMs > 0 ? readTimeoutMs : 0);
+    while (true) {
+      const int take = std::min(count - got, int(pending.size()));
+      std::copy_n(pending.constData(), take, dst + got);
+      pending.remove(0, take);
+      got += take;
+      if (got >= count || deadline.hasExpired())
+        return FT_OK;
+      // Each poll waits for the chip's next packet (the latency timer), so
+      // this loop does not spin.
+      if (fetch(count - got) < 0)
+        return FT_IO_ERROR;
+    }
+  }
+  int write(const char *src, int count, int &written) override {
+    const int result = ftdi_write_data(ctx, reinterpret_cast<const unsigned char *>(src), count);
+    written = std::max(result, 0);
+    return result < 0 ? FT_IO_ERROR : FT_OK;
+  }
+  int setLatencyTimer(uint8_t ms) override {
+    return ftdi_set_latency_timer(ctx, ms) < 0 ? FT_INVALID_PARAMETER : FT_OK;
+  }
+  int setBitMode(uint8_t mask, uint8_t mode) override { return status(ftdi_set_bitmode(ctx, mask, mode)); }
+  int getBitMode(uint8_t &pins) override {
+    unsigned char raw = 0;
+    const int result = ftdi_read_pins(ctx, &raw);
+    pins = raw;
+    return status(result);
+  }
+  int cyclePort() override { return status(ftdi_usb_reset(ctx)); }
+  // Reads are synchronous here; there is no receive task to stop.
+  int stopInTask() override { return FT_OK; }
+  int restartInTask() override { return FT_OK; }
+  int close() override {
+    if (ctx == nullptr)
+      return FT_INVALID_HANDLE;
+    const int result = ftdi_usb_close(ctx);
+    ftdi_free(ctx);
+    ctx = nullptr;
+    return status(result);
+  }
+
+private:
+  static int status(int libftdiResult) { return libftdiResult < 0 ? FT_IO_ERROR : FT_OK; }
+
+  int fetch(int wanted) {
+    unsigned char chunk[PendingChunk];
+    const int result = ftdi_read_data(ctx, chunk, std::min(wanted, PendingChunk));
+    if (result > 0)
+      pending.append(reinterpret_cast<const char *>(chunk), result);
+    return result;
+  }
+
+  ftdi_context *ctx;
+  QByteArray pending;
+  int readTimeoutMs = 0;
+};
+
+QString usbNode(const TUsbFtdiDevice &device) {
+  return QString::asprintf("/dev/bus/usb/%03d/%03d", device.busNumber, device.deviceNumber);
+}
+
+class TLibftdiBackend final : public TFtdiBackend {
+public:
+  QString name() const override { return QStringLiteral("libftdi1"); }
+
+  std::vector<TFtdiDeviceInfo> listDevices() override {
+    std::vector<TFtdiDeviceInfo> devices;
+    for (const TUsbFtdiDevice &usb : USB_ScanFtdiDevices()) {
+      TFtdiDeviceInfo info;
+      info.serial = usb.serial;
+      info.description = usb.description;
+      if (usb.ttyIndex >= 0) {
+        info.comNumber = usb.ttyIndex + 1;
+        info.systemPort = QStringLiteral("/dev/ttyUSB%1").arg(usb.ttyIndex);
+      }
+      devices.push_back(info);
+    }
+    return devices;
+  }
+
+  std::unique_ptr<TFtdiAdapter> openBySerial(const QString &serial, int &status) override {
+    for (const TUsbFtdiDevice &usb : USB_ScanFtdiDevices()) {
+      if (usb.serial == serial)
+        return open(usb, status);
+    }
+    status = FT_DEVICE_NOT_FOUND;
+    return nullptr;
+  }
+
+  uint32_t libraryVersion() const override {
+    const ftdi_version_info version = ftdi_get_library_version();
+    return uint32_t(version.major & 0xFF) << 16 | uint32_t(version.minor & 0xFF) << 8 |
+           uint32_t(version.micro & 0xFF);
+  }
+
+private:
+  static std::unique_ptr<TFtdiAdapter> open(const TUsbFtdiDevice &usb, int &status) {
+    status = FT_DEVICE_NOT_OPENED;
+    const QString node = usbNode(usb);
+    if (::access(node.toLocal8Bit().constData(), R_OK | W_OK) != 0) {
+      LOG_Write("USB adapter [" + usb.serial + "]: no permission to open " + node +
+                "; install packaging/linux/60-korvanite-adapters.rules into /etc/udev/rules.d/"
+                " and plug the adapter in again");
+      return nullptr;
+    }
+    ftdi_context *ctx = ftdi_new();
+    if (ctx == nullptr) {
+      status = FT_INSUFFICIENT_RESOURCES;
+      return nullptr;
+    }
+    ctx->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
+    if (ftdi_usb_open_bus_addr(ctx, uint8_t(usb.busNumber), uint8_t(usb.deviceNumber)) < 0) {
+      LOG_Write("USB adapter [" + usb.serial +
+                "]: open failed: " + QString::fromUtf8(ftdi_get_error_string(ctx)));
+      ftdi_free(ctx);
+      return nullptr;
+    }
+    status = FT_OK;
+    return std::make_unique<TLibftdiAdapter>(ctx);
+  }
+};
+} // namespace
+
+std::shared_ptr<TFtdiBackend> FTDI_CreateLibftdiBackend() { return std::make_shared<TLibftdiBackend>(); }

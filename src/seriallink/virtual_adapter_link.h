@@ -1,0 +1,39 @@
+#pragma once
+// One TCP connection to a virtual adapter: a request line out, exactly one
+// answer line back. Blocking; no answer within the limit, or a closed
+// connection, means the adapter is gone for good.
+#include <QByteArray>
+#include <QString>
+#include <QTcpSocket>
+
+struct TVirtualEndpoint {
+  QString host;
+  quint16 port = 0;
+  QString text() const;
+};
+
+// "host:port" (IPv6 hosts in brackets); false for anything else.
+bool VA_ParseEndpoint(const QString &text, TVirtualEndpoint &endpoint);
+
+inline constexpr int VA_AnswerLimitMs = 2000;
+
+class TVirtualAdapterLink {
+public:
+  bool connectTo(const TVirtualEndpoint &endpoint);
+  // False when the adapter is gone (now or before).
+  bool exchange(const QByteArray &request, QByteArray &answer, int limitMs = VA_AnswerLimitMs);
+  bool isGone() const { return gone; }
+  // Notices a connection the server has closed, without a request.
+  bool stillConnected();
+  void disconnect();
+
+private:
+  bool readLine(QByteArray &answer, int limitMs);
+  bool fail();
+
+  QTcpSocket socket;
+  bool gone = true;
+};
+
+// Byte data travels as hex pairs; false for odd length or a non-hex digit.
+bool VA_HexToBytes(QByteArrayView hex, QByteArray &bytes);

@@ -1,0 +1,135 @@
+// korvanite-cli run as a user runs it: output lines, exit codes, --bin.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TRun {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+TRun runCli(const QStringList &args) {
+  QProcess process;
+  process.start(QStringLiteral(KORVANITE_CLI_PATH), args);
+  TRun run;
+  if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) return run;
+  run.exitCode = process.exitCode();
+  run.out = QString::fromUtf8(process.readAllStandardOutput());
+  run.err = QString::fromUtf8(process.readAllStandardError());
+  return run;
+}
+
+class CliHex : public testing::Test {
+protected:
+  QTemporaryDir dir;
+
+  QString writeFile(const char *name, const QByteArray &text) {
+    const QString path = dir.filePath(QLatin1String(name));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    return path;
+  }
+};
+
+struct THexCase {
+  const char *name;
+  QByteArray text;
+  int exitCode;
+  const char *report; // the five result lines
+};
+
+const THexCase hexCases[] = {
+    {"loads_with_gap",
+     ":020000040001F9\r\n:02001000AABB89\r\n:01002000CC13\r\n:00000001FF\r\n", 0,
+     "result=0\nmessage=\nbytes=3\nlow=0x00010010\nhigh=0x00010020\n"},
+    {"unsupported_record",
+     ":0100000011EE\n:0400000500000000F7\n", 1,
+     "result=305\nmessage=unsupported command <05>\nbytes=1\nlow=0x00000000\nhigh=0x00000000\n"},
+    {"past_the_update_window",
+     ":020000040210E8\n:0100000011EE\n", 1,
+     "result=301\nmessage=data out of specified range\nbytes=0\nlow=0x7FFFFFFF\nhigh=0x00000000\n"},
+    {"empty_file", "", 1, "result=306\nmessage=no data found\nbytes=0\nlow=0x7FFFFFFF\nhigh=0x00000000\n"},
+};
+
+void PrintTo(const THexCase &c, std::ostream *os) { *os << c.name; }
+
+class CliHexReport : public CliHex, public testing::WithParamInterface<THexCase> {};
+
+TEST_P(CliHexReport, PrintsTheReaderResult) {
+  const THexCase &c = GetParam();
+  const TRun run = runCli({QStringLiteral("hex"), writeFile("in.hex", c.text)});
+  EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+  EXPECT_EQ(run.out, QString::fromUtf8(c.report));
+  if (c.exitCode != 0) {
+    const QString code = QString::fromUtf8(c.report).section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('='), 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("ERROR(%1)=<").arg(code))) << run.err.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CliHexReport, testing::ValuesIn(hexCases),
+                         [](const testing::TestParamInfo<THexCase> &p) { return std::string(p.param.name); });
+
+TEST_F(CliHex, BinHoldsTheLoadedRangeWithFilledGaps) {
+  const QString in = writeFile("in.hex", hexCases[0].text);
+  const QString out = dir.filePath(QStringLiteral("out.bin"));
+  ASSERT_EQ(runCli({QStringLiteral("hex"), in, QStringLiteral("--bin"), out}).exitCode, 0);
+  QFile bin(out);
+  ASSERT_TRUE(bin.open(QIODevice::ReadOnly));
+  QByteArray expected(0x11, static_cast<char>(0xFF));
+  expected[0] = static_cast<char>(0xAA);
+  expected[1] = static_cast<char>(0xBB);
+  expected[0x10] = static_cast<char>(0xCC);
+  EXPECT_EQ(bin.readAll(), expected);
+}
+
+TEST_F(CliHex, FailedLoadWritesNoBin) {
+  const QString in = writeFile("in.hex", hexCases[1].text);
+  const QString out = dir.filePath(QStringLiteral("out.bin"));
+  EXPECT_EQ(runCli({QStringLiteral("hex"), in, QStringLiteral("--bin"), out}).exitCode, 1);
+  EXPECT_FALSE(QFile::exists(out));
+}
+
+TEST_F(CliHex, UnwritableBinFails) {
+  const QString in = writeFile("in.hex", hexCases[0].text);
+  const TRun run = runCli({QStringLiteral("hex"), in, QStringLiteral("--bin"), dir.filePath(QStringLiteral("no/such/dir/out.bin"))});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_FALSE(run.err.isEmpty());
+}
+
+struct TUsageCase {
+  const char *name;
+  QStringList args;
+  int exitCode;
+};
+
+const TUsageCase usageCases[] = {
+    {"help", {QStringLiteral("--help")}, 0},
+    {"no_arguments", {}, 2},
+    {"unknown_command", {QStringLiteral("frobnicate")}, 2},
+    {"hex_without_file", {QStringLiteral("hex")}, 2},
+    {"hex_unknown_option", {QStringLiteral("hex"), QStringLiteral("x.hex"), QStringLiteral("--nope")}, 2},
+    {"hex_missing_file", {QStringLiteral("hex"), QStringLiteral("/nonexistent/firmware.hex")}, 1},
+};
+
+void PrintTo(const TUsageCase &c, std::ostream *os) { *os << c.name; }
+
+class CliUsage : public testing::TestWithParam<TUsageCase> {};
+
+TEST_P(CliUsage, ExitCodeAndSomethingToRead) {
+  const TRun run = runCli(GetParam().args);
+  EXPECT_EQ(run.exitCode, GetParam().exitCode);
+  // Help goes to stdout and names the commands; every failure explains itself on stderr.
+  if (GetParam().exitCode == 0) EXPECT_TRUE(run.out.contains(QStringLiteral("hex FILE [--bin OUT]")));
+  else EXPECT_FALSE(run.err.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Args, CliUsage, testing::ValuesIn(usageCases),
+                         [](const testing::TestParamInfo<TUsageCase> &p) { return std::string(p.param.name); });
+
+} // namespace

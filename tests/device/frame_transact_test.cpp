@@ -1,0 +1,142 @@
+// The transaction's one-shot time-out, logging, framing limits and the
+// cases where the port or the tick misbehave.
+#include "device_link_fixture.h"
+#include "sim_identity.h"
+
+#include <QRegularExpression>
+
+namespace {
+constexpr uint8_t linkCheckCode = 0x2E;
+const QString stamp = QStringLiteral(R"(\d{4}-\d\d-\d\d_\d\d:\d\d:\d\d\.\d{3})");
+
+class TFrameTransactTest : public TDeviceLinkFixture {
+protected:
+  void silence(bool on) {
+    SimFaults faults;
+    faults.silence = on;
+    instrument().setFaults(faults);
+  }
+  void delayReplies(int ms) {
+    SimFaults faults;
+    faults.delayMs = ms;
+    instrument().setFaults(faults);
+  }
+  int64_t timeLinkCheck() {
+    const int64_t before = clock->nowMs();
+    DEV_Command(linkCheckCode, 0, {});
+    return clock->nowMs() - before;
+  }
+};
+
+TEST_F(TFrameTransactTest, LinkCheckWithoutReplyLeavesBothFramesInLog) {
+  silence(true);
+  DEV_Command(linkCheckCode, 0, {});
+  const QStringList lines = DEV_TestLogLines();
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_TRUE(QRegularExpression("^ETX: " + stamp + R"( tx:\(007\) F5072E0000DEF8$)").match(lines[0]).hasMatch())
+      << lines[0].toStdString();
+  EXPECT_TRUE(QRegularExpression("^ERX: " + stamp + R"( rx:\(000\) $)").match(lines[1]).hasMatch())
+      << lines[1].toStdString();
+}
+
+TEST_F(TFrameTransactTest, FrameLoggingShowsRequestReplyBodyAndError) {
+  DEV_FrameLogging = true;
+  DEV_Command(linkCheckCode, 0, {});
+  SimFaults faults;
+  faults.badChecksum = true;
+  instrument().setFaults(faults);
+  DEV_Command(linkCheckCode, 0, {});
+
+  const QStringList lines = DEV_TestLogLines();
+  const QStringList patterns = {
+      "^" + stamp + R"( tx:\(007\) F5072E0000DEF8$)", "^" + stamp + R"( rx:\(005\) F5050E00F8$)",
+      "^" + stamp + R"( rl:\(000\) $)",               "^" + stamp + R"( tx:\(007\) F5072E0000DEF8$)",
+      "^" + stamp + R"( rx:\(005\) F5050E5AF8$)",     "^ ERROR: 6$",
+      "^ETX: " + stamp + " tx:",                      "^ERX: " + stamp + R"( rx:\(005\) F5050E5AF8$)"};
+  ASSERT_EQ(lines.size(), patterns.size()) << lines.join('\n').toStdString();
+  for (int i = 0; i < patterns.size(); ++i)
+    EXPECT_TRUE(QRegularExpression(patterns[i]).match(lines[i]).hasMatch()) << lines[i].toStdString();
+}
+
+TEST_F(TFrameTransactTest, SendOnlyOverrideReturnsAtOnceAndIsSpent) {
+  silence(true);
+  DEV_TimeoutOverride = -1;
+  const QByteArray body = DEV_Command(0x10, 0x0705, {});
+  EXPECT_EQ(DEV_LastResult, DEV_OK);
+  EXPECT_TRUE(body.isEmpty());
+  EXPECT_EQ(elapsedMs(), 0);
+  EXPECT_EQ(DEV_TimeoutOverride, 0);
+  EXPECT_EQ(instrument().framesReceived(0x10, 0x0705), 1);
+  EXPECT_TRUE(DEV_TestLogLines().isEmpty());
+
+  EXPECT_EQ(timeLinkCheck(), 500);
+  EXPECT_EQ(DEV_LastResult, DEV_NO_REPLY);
+}
+
+TEST_F(TFrameTransactTest, LongOverrideServesOneTransactionAndLateBytesAreDiscardedNextTime) {
+  delayReplies(2000);
+  DEV_TimeoutOverride = 2500;
+  EXPECT_EQ(timeLinkCheck(), 2000);
+  EXPECT_EQ(DEV_LastResult, DEV_OK);
+  EXPECT_EQ(DEV_TimeoutOverride, 0);
+
+  // Back to 500 ms: the reply comes too late and waits in the queue.
+  EXPECT_EQ(timeLinkCheck(), 500);
+  EXPECT_EQ(DEV_LastResult, DEV_NO_REPLY);
+  clock->advance(2000);
+
+  delayReplies(0);
+  const QByteArray body = DEV_Command(0x16, 0x0200, {});
+  EXPECT_EQ(DEV_LastResult, DEV_OK);
+  EXPECT_EQ(body, SIM_EncodeIdentity(instrument().identity()));
+}
+
+TEST_F(TFrameTransactTest, DeadlineHoldsAcrossTickWrap) {
+  // The 32-bit tick wraps to 0 100 ms from here.
+  clock->advanceTo((int64_t(1) << 32) - 100);
+  delayReplies(150);
+  EXPECT_EQ(timeLinkCheck(), 150);
+  EXPECT_EQ(DEV_LastResult, DEV_OK);
+
+  clock->advanceTo((int64_t(1) << 32) * 2 - 200);
+  silence(true);
+  EXPECT_EQ(timeLinkCheck(), 500);
+  EXPECT_EQ(DEV_LastResult, DEV_NO_REPLY);
+}
+
+TEST_F(TFrameTransactTest, LargestBodyFillsTenBitLengthAndOneMoreIsRefused) {
+  QByteArray body(DEV_MaxRequestBody, '\0');
+  for (int i = 0; i < body.size(); ++i)
+    body[i] = char(i * 7);
+  // Code and argument are cut to 6 and 16 bits.
+  DEV_Command(0x40 | 0x1E, 0x10107, body);
+  const SimRequest sent = instrument().lastRequest();
+  ASSERT_EQ(sent.raw.size(), 1023);
+  EXPECT_EQ(uint8_t(sent.raw[1]), 0xFF);
+  EXPECT_EQ(uint8_t(sent.raw[2]), 0xC0 | 0x1E);
+  EXPECT_EQ(sent.argument, 0x0107);
+  EXPECT_EQ(sent.body, body);
+  EXPECT_EQ(instrument().framesRejected(), 0);
+
+  instrument().resetCounters();
+  clock->advance(1000);
+  const int64_t before = clock->nowMs();
+  DEV_TimeoutOverride = 2500;
+  EXPECT_TRUE(DEV_Command(0x1E, 0x0107, body + 'x').isEmpty());
+  EXPECT_EQ(DEV_LastResult, DEV_NO_REPLY);
+  EXPECT_EQ(DEV_TimeoutOverride, 0);
+  EXPECT_EQ(clock->nowMs(), before);
+  EXPECT_EQ(instrument().framesReceived(0x1E), 0);
+  EXPECT_TRUE(DEV_TestLogLines().last().contains(QStringLiteral("1017 bytes exceeds 1016")));
+}
+
+TEST_F(TFrameTransactTest, UnpluggedAdapterEndsWithNoReplyInsteadOfSpinning) {
+  adapter->setUnplugged(true);
+  DEV_Command(linkCheckCode, 0, {});
+  EXPECT_EQ(DEV_LastResult, DEV_NO_REPLY);
+  const QStringList lines = DEV_TestLogLines();
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_TRUE(lines[lines.size() - 2].startsWith(QStringLiteral("ETX: ")));
+  EXPECT_TRUE(lines.last().startsWith(QStringLiteral("ERX: ")));
+}
+} // namespace

@@ -1,0 +1,22 @@
+// The port object's sockets want a Qt application object.
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace {
+class TIcspQtEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    if (QCoreApplication::instance() == nullptr)
+      app = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  void TearDown() override { app.reset(); }
+
+private:
+  int argc = 1;
+  char name[16] = "test_icsp";
+  char *argv[2] = {name, nullptr};
+  std::unique_ptr<QCoreApplication> app;
+};
+
+[[maybe_unused]] auto *const environment = ::testing::AddGlobalTestEnvironment(new TIcspQtEnvironment);
+} // namespace

@@ -1,0 +1,57 @@
+// korvanite-cli identify against a simulated part behind a virtual adapter.
+#include "pic24/pic24_target.h"
+#include "sim_server.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+#ifdef KORVANITE_CLI_PATH
+namespace {
+
+struct TCliRow {
+  const char *label;
+  QStringList args;
+  bool executive;
+  int exitCode;
+  const char *out;
+  const char *err;
+};
+
+class TIdentifyCommandTest : public ::testing::TestWithParam<TCliRow> {};
+
+TEST_P(TIdentifyCommandTest, PrintsThePartOrTheErrorAndReleasesThePins) {
+  Pic24Target chip(PIC24_EP512GP806());
+  if (GetParam().executive)
+    chip.executive().install();
+  SimAdapter adapter;
+  adapter.setPinTarget(&chip);
+  SimServer server(adapter);
+  ASSERT_TRUE(server.start());
+
+  QProcess cli;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("KORVANITE_VIRTUAL_ADAPTERS"), server.endpoint());
+  cli.setProcessEnvironment(env);
+  cli.start(QStringLiteral(KORVANITE_CLI_PATH), QStringList{QStringLiteral("identify")} + GetParam().args);
+  ASSERT_TRUE(cli.waitForFinished(60000));
+  EXPECT_EQ(cli.exitCode(), GetParam().exitCode);
+  EXPECT_EQ(QString::fromUtf8(cli.readAllStandardOutput()), QString::fromLatin1(GetParam().out));
+  EXPECT_TRUE(QString::fromUtf8(cli.readAllStandardError()).contains(QLatin1String(GetParam().err)));
+  server.stop();
+  EXPECT_EQ(adapter.lineState().bitMask & 0xF0, 0) << "pins handed back as inputs";
+  EXPECT_EQ(chip.mode(), Pic24Target::Mode::Run);
+}
+
+const TCliRow rows[] = {
+    // Runs the whole job; the error paths of identification are covered in process.
+    {"WithExecutive", {}, true, 0, "part=PIC24EP512GP806(A4)\nfamily=1\nexecutive=True\nversion=3.1\n", ""},
+    {"UnknownPort", {QStringLiteral("--port"), QStringLiteral("USB:[NOSUCH]")}, false, 1, "",
+     "cannot open \"USB:[NOSUCH]\""},
+    {"StrayArgument", {QStringLiteral("now")}, false, 2, "", "identify takes no arguments"},
+};
+INSTANTIATE_TEST_SUITE_P(Cli, TIdentifyCommandTest, ::testing::ValuesIn(rows),
+                         [](const auto &row) { return std::string(row.param.label); });
+
+} // namespace
+#endif

@@ -1,4 +1,5 @@
 // tmv480z-sim: serves one simulated instrument until SIGINT or SIGTERM.
+#include "pic24/pic24_target.h"
 #include "sim_adapter.h"
 #include "sim_options.h"
 #include "sim_pty_port.h"
@@ -7,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <pthread.h>
 
@@ -36,6 +38,14 @@ int main(int argc, char *argv[]) {
       std::fprintf(stderr, "No firmware identity in %s\n", qPrintable(options.firmwareFile));
       return 1;
     }
+  }
+  std::unique_ptr<Pic24Target> chip;
+  if (!options.pic.isEmpty()) {
+    chip = std::make_unique<Pic24Target>(options.pic == QStringLiteral("EP512") ? PIC24_EP512GP806()
+                                                                                 : PIC24_HJ128GP504());
+    if (options.executive)
+      chip->executive().install();
+    adapter.setPinTarget(chip.get());
   }
   SimServer server(adapter, options.name);
   if (!server.start(options.port)) {

@@ -36,7 +36,13 @@ bool SIM_ParseOptions(const QStringList &arguments, SimOptions &options, QString
                                     QStringLiteral("Intel HEX firmware in the flash; its identity block gives the "
                                                    "version and SID (else --fw-version and the built-in SID)."),
                                     QStringLiteral("FILE"));
-  parser.addOptions({help, port, serial, com, pty, version, project, deviceSerial, hours, firmware});
+  const QCommandLineOption pic(QStringLiteral("pic"),
+                               QStringLiteral("PIC24 behind the adapter's CBUS pins for in-circuit programming: "
+                                              "EP512 (PIC24EP512GP806) or HJ128 (PIC24HJ128GP504)."),
+                               QStringLiteral("PART"));
+  const QCommandLineOption executive(QStringLiteral("executive"),
+                                     QStringLiteral("The PIC24 holds the programming executive."));
+  parser.addOptions({help, port, serial, com, pty, version, project, deviceSerial, hours, firmware, pic, executive});
 
   helpAsked = false;
   if (!parser.parse(arguments)) {
@@ -76,5 +82,11 @@ bool SIM_ParseOptions(const QStringList &arguments, SimOptions &options, QString
   options.identity.vers = parser.value(version);
   options.identity.proj = parser.value(project);
   options.firmwareFile = parser.value(firmware);
+  options.pic = parser.value(pic).toUpper();
+  if (!options.pic.isEmpty() && options.pic != QStringLiteral("EP512") && options.pic != QStringLiteral("HJ128")) {
+    message = QStringLiteral("--pic takes EP512 or HJ128.");
+    return false;
+  }
+  options.executive = parser.isSet(executive);
   return true;
 }

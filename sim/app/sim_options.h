@@ -12,6 +12,8 @@ struct SimOptions {
   SimAdapterName name;
   SimIdentity identity;
   QString firmwareFile; // HEX image whose identity block gives version and SID
+  QString pic;          // PIC24 behind the CBUS pins: "EP512", "HJ128" or empty
+  bool executive = false;
 };
 
 // False with a message (the help text for --help) in message.

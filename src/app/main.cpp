@@ -1,20 +1,35 @@
-// Until the main window lands, the tool runs its start-up and says where its
-// log and settings went.
+// Program entry: one instance per user, the foundation start-up, the main
+// window and its start-up sequence, then the message loop.
+#include "app/main_window.h"
+#include "app/single_instance.h"
+#include "app/startup.h"
 #include "foundation/facts.h"
-#include "foundation/log.h"
+#include "foundation/job.h"
 
-#include <QCoreApplication>
-#include <cstdio>
+#include <QApplication>
 
 int main(int argc, char *argv[]) {
-  QCoreApplication app(argc, argv);
+  QApplication app(argc, argv);
+  // Quitting goes through SYS_Quit, so the close-down sequence always runs.
+  QApplication::setQuitOnLastWindowClosed(false);
+  // Checked before the start-up, which would empty the running instance's
+  // temporary folder and restart its log.
+  TSingleInstance instance(nullptr);
+  if (!instance.SYS_CheckSingleInstance())
+    return 0;
   SYS_Startup();
-  const TSysFacts &facts = SYS_Facts();
-  for (const QString &parameter : app.arguments().mid(1))
-    LOG_Write(QStringLiteral("parameter=<%1>").arg(parameter));
-  std::printf("%s %s\nlog:      %s\nsettings: %s\n", qPrintable(facts.AppName),
-              qPrintable(facts.AppVersion), qPrintable(LOG_FileName()),
-              qPrintable(facts.AppSettings));
+  int result = 0;
+  {
+    TForm1 form;
+    QObject::connect(&instance, &TSingleInstance::calledByAnotherStart, &form, &TForm1::comeForward);
+    form.applySettings(SYS_Initialize(form, QApplication::arguments().mid(1)));
+    if (!UI_QuitFlag()) {
+      form.show();
+      result = QApplication::exec();
+    }
+    form.FormDestroy();
+  }
+  instance.release();
   SYS_Shutdown();
-  return 0;
+  return result;
 }

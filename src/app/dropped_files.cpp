@@ -1,0 +1,39 @@
+#include "app/dropped_files.h"
+
+#include "firmware/import_file.h"
+#include "foundation/files.h"
+#include "foundation/job.h"
+
+#include <QFileInfo>
+
+namespace {
+constexpr qsizetype longestName = 1023;
+constexpr int soundNothingDropped = 47;
+constexpr int soundTaken = 30;
+} // namespace
+
+QStringList DROP_CollectFiles(const QStringList &items) {
+  QStringList files;
+  for (const QString &item : items) {
+    if (item.isEmpty() || item.size() > longestName)
+      continue;
+    const QFileInfo info(item);
+    if (info.isFile()) {
+      files.append(item);
+    } else if (info.isDir()) {
+      FIL_ListFiles(item, QStringLiteral("*.*"), files, -1, 0);
+    }
+  }
+  return files;
+}
+
+void DROP_ImportItems(const QStringList &items) {
+  const QStringList files = DROP_CollectFiles(items);
+  if (files.isEmpty()) {
+    SND_Play(soundNothingDropped);
+    return;
+  }
+  for (const QString &file : files)
+    ImportFile(file, false, TDS_OPTIONS{});
+  SND_Play(soundTaken);
+}

@@ -1,0 +1,215 @@
+#include "app/main_window.h"
+
+#include "app/caption_fit.h"
+#include "app/shape_widget.h"
+#include "app/sound_player.h"
+#include "app/wrap_button.h"
+#include "device/display_render.h"
+#include "device/link_supervisor.h"
+#include "foundation/job.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+constexpr int keyPanelHeight = 200;
+constexpr int sideCarWidth = 130;
+constexpr int clientHeight = 400;
+constexpr int keySize = 55;
+constexpr int keyCaptionInset = 10;
+constexpr int ledSize = 15;
+constexpr int progressHeight = 20;
+// The framework's default interval before the first tick, then the
+// supervisor's pace, counted from the end of each tick's work.
+constexpr int firstTickMs = 1000;
+constexpr int tickMs = 100;
+const QColor silver{192, 192, 192};
+const QColor progressColour{253, 220, 30};
+
+struct TKeyPlace {
+  QPoint centre;
+  const char *caption;
+};
+const std::array<TKeyPlace, 6> keyPlaces{{
+    {{90, 33}, "Esc"},
+    {{250, 33}, "\u25B2"},
+    {{410, 33}, "Ok"},
+    {{170, 100}, "\u25C0"},
+    {{330, 100}, "\u25B6"},
+    {{250, 166}, "\u25BC"},
+}};
+
+struct TDeviceLine {
+  const char *caption;
+  const char *valueName;
+};
+const std::array<TDeviceLine, 7> deviceLines{{
+    {"PRJ", "LB_DevPrj"},
+    {"OPT", "LB_DevOpt"},
+    {"PCB", "LB_DevPcb"},
+    {"SER", "LB_DevSer"},
+    {"VER", "LB_DevVer"},
+    {"PRD", "LB_DevPrd"},
+    {"HRS", "LB_DevHrs"},
+}};
+
+template <typename T> T *named(T *widget, const char *name) {
+  widget->setObjectName(QLatin1String(name));
+  return widget;
+}
+
+QRect centredSquare(QPoint centre, int size) {
+  return {centre.x() - size / 2, centre.y() - size / 2, size, size};
+}
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent), sounds_(new TSoundPlayer(this)) {
+  setObjectName(QStringLiteral("Form1"));
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(11);
+  setFont(font);
+  client_ = new QWidget(this);
+  setCentralWidget(client_);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  createDisplayArea(client_);
+  createSideCar(client_);
+  createBusyControls(client_);
+  createMenus();
+  DSP_Layout();
+  KEY_SetCaptions();
+  adjustSize();
+
+  const QScreen *screen = QGuiApplication::primaryScreen();
+  if (screen != nullptr)
+    move((screen->geometry().width() - width()) / 2, (screen->geometry().height() - height()) / 2);
+  setWindowTitle(QStringLiteral("Quorvadent Flash Tool"));
+
+  TIM_AutoStart = named(new QTimer(this), "TIM_AutoStart");
+  TIM_AutoStart->setSingleShot(true);
+  connect(TIM_AutoStart, &QTimer::timeout, this, &TForm1::timerTick);
+  TIM_AutoStart->start(firstTickMs);
+
+  SHELL_Install(this);
+  LINK_Initialize();
+}
+
+TForm1::~TForm1() { SHELL_Install(nullptr); }
+
+void TForm1::createDisplayArea(QWidget *client) {
+  IMG_DotMatrix = named(new QLabel(client), "IMG_DotMatrix");
+  PNL_Keys = named(new QWidget(client), "PNL_Keys");
+  PNL_Keys->setAutoFillBackground(true);
+  QPalette keysPalette = PNL_Keys->palette();
+  keysPalette.setColor(QPalette::Window, silver);
+  PNL_Keys->setPalette(keysPalette);
+  for (size_t n = 0; n < keyPlaces.size(); ++n) {
+    SHP_Key[n] =
+        named(new TShape(TShapeKind::RoundRect, PNL_Keys), qPrintable(QStringLiteral("SHP_KeyT%1").arg(n)));
+    LB_Key[n] = named(new QLabel(PNL_Keys), qPrintable(QStringLiteral("LB_KeyT%1").arg(n)));
+    LB_Key[n]->setAlignment(Qt::AlignCenter);
+    SHP_Key[n]->installEventFilter(this);
+    LB_Key[n]->installEventFilter(this);
+  }
+  SHP_SysLED = named(new TShape(TShapeKind::Circle, PNL_Keys), "SHP_SysLED");
+  SHP_PwrLED = named(new TShape(TShapeKind::Circle, PNL_Keys), "SHP_PwrLED");
+  LB_DevType = named(new QLabel(PNL_Keys), "LB_DevType");
+  LB_DevType->setGeometry(5, 180, 160, 16);
+}
+
+void TForm1::createSideCar(QWidget *client) {
+  PNL_SideCar = named(new QWidget(client), "PNL_SideCar");
+  PNL_SideCar->setAutoFillBackground(true);
+  QPalette sidePalette = PNL_SideCar->palette();
+  sidePalette.setColor(QPalette::Window, sidePalette.color(QPalette::Button));
+  PNL_SideCar->setPalette(sidePalette);
+  PNL_SideCar->resize(sideCarWidth, clientHeight);
+
+  SHP_Device = named(new TShape(TShapeKind::RoundRect, PNL_SideCar), "SHP_Device");
+  SHP_Device->setGeometry(5, 5, 120, 30);
+  LB_Device = named(new QLabel(PNL_SideCar), "LB_Device");
+  LB_Device->setGeometry(SHP_Device->geometry());
+  LB_Device->setAlignment(Qt::AlignCenter);
+  QFont bold = LB_Device->font();
+  bold.setBold(true);
+  LB_Device->setFont(bold);
+
+  constexpr int firstLine = 45;
+  constexpr int lineHeight = 20;
+  for (size_t i = 0; i < deviceLines.size(); ++i) {
+    const int y = firstLine + int(i) * lineHeight;
+    captionLabels_[i] = named(new QLabel(QLatin1String(deviceLines[i].caption), PNL_SideCar),
+                              qPrintable(QStringLiteral("LB_%1").arg(QLatin1String(deviceLines[i].caption))));
+    captionLabels_[i]->setGeometry(5, y, 32, 18);
+    captionLabels_[i]->setVisible(false);
+    valueLabels_[i] = named(new QLabel(PNL_SideCar), deviceLines[i].valueName);
+    valueLabels_[i]->setGeometry(38, y, 88, 18);
+  }
+  valueLabels_[4]->installEventFilter(this); // LB_DevVer shows its build hint on a click
+
+  SHP_Update = named(new TShape(TShapeKind::Rectangle, PNL_SideCar), "SHP_Update");
+  SHP_Update->setGeometry(1, 201, 128, 198);
+  SHP_Update->setVisible(false);
+  BTN_PicUpdate = named(new TWrapButton(PNL_SideCar), "BTN_PicUpdate");
+  BTN_PicUpdate->setGeometry(5, 205, 120, 190);
+  BTN_PicUpdate->setEnabled(false);
+}
+
+void TForm1::createBusyControls(QWidget *client) {
+  BTN_Abort = named(new QPushButton(PNL_SideCar), "BTN_Abort");
+  BTN_Abort->setVisible(false);
+  connect(BTN_Abort, &QPushButton::clicked, this, [] { UI_RequestAbort(); });
+  MMO_FirmLog = named(new QPlainTextEdit(client), "MMO_FirmLog");
+  MMO_FirmLog->setReadOnly(true);
+  MMO_FirmLog->setVisible(false);
+  PB_Flash = named(new QProgressBar(client), "PB_Flash");
+  PB_Flash->setTextVisible(false);
+  QPalette barPalette = PB_Flash->palette();
+  barPalette.setColor(QPalette::Highlight, progressColour);
+  PB_Flash->setPalette(barPalette);
+  PB_Flash->setVisible(false);
+}
+
+void TForm1::DSP_Layout() {
+  IMG_DotMatrix->setGeometry(0, 0, DSP_ImageWidth, DSP_ImageHeight);
+  QImage blank = DSP_BlankImage();
+  IMG_DotMatrix->setPixmap(QPixmap::fromImage(blank));
+  PNL_Keys->setGeometry(0, DSP_ImageHeight, DSP_ImageWidth, keyPanelHeight);
+  PNL_Keys->setVisible(true);
+  for (size_t n = 0; n < keyPlaces.size(); ++n) {
+    const QRect shape = centredSquare(keyPlaces[n].centre, keySize);
+    SHP_Key[n]->setGeometry(shape);
+    LB_Key[n]->setGeometry(
+        shape.adjusted(keyCaptionInset, keyCaptionInset, -keyCaptionInset, -keyCaptionInset));
+    LB_Key[n]->raise();
+  }
+  SHP_SysLED->setGeometry(centredSquare({90, 100}, ledSize));
+  SHP_PwrLED->setGeometry(centredSquare({410, 100}, ledSize));
+  PNL_SideCar->move(DSP_ImageWidth, 0);
+  PNL_SideCar->resize(PNL_SideCar->width(), clientHeight);
+  client_->setFixedSize(DSP_ImageWidth + PNL_SideCar->width(), clientHeight);
+
+  PB_Flash->setGeometry(0, clientHeight - progressHeight, DSP_ImageWidth, progressHeight);
+  MMO_FirmLog->setGeometry(0, 0, DSP_ImageWidth, DSP_ImageHeight + keyPanelHeight - progressHeight);
+  BTN_Abort->setGeometry(BTN_PicUpdate->geometry());
+}
+
+void TForm1::KEY_SetCaptions() {
+  for (size_t n = 0; n < keyPlaces.size(); ++n) {
+    const QString caption = QString::fromUtf8(keyPlaces[n].caption);
+    QFont captionFont = LB_Key[n]->font();
+    captionFont.setPointSize(DSP_FitCaptionSize(captionFont, caption, LB_Key[n]->size()));
+    LB_Key[n]->setFont(captionFont);
+    LB_Key[n]->setText(caption);
+  }
+}
+
+void TForm1::timerTick() {
+  LINK_Supervise();
+  TIM_AutoStart->start(tickMs);
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The tool's one window: a thin view of the core's panel state, the menus,
+// and the shell services long jobs use (busy mode, job memo, progress,
+// sounds).
+#include "foundation/shell.h"
+
+#include <QMainWindow>
+#include <QMultiHash>
+#include <array>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class TShape;
+class TSoundPlayer;
+class TWrapButton;
+struct TAppSettings;
+
+class TForm1 : public QMainWindow, public TShell {
+  Q_OBJECT
+public:
+  explicit TForm1(QWidget *parent = nullptr);
+  ~TForm1() override;
+
+  // Settings that shape the window after start-up.
+  void applySettings(const TAppSettings &settings);
+  // The close-down sequence, once the message loop has ended.
+  void FormDestroy();
+  // A second start asked for this window.
+  void comeForward();
+
+  void pumpMessages() override;
+  void errorBox(const QString &text) override;
+  void infoBox(const QString &text) override;
+  void jobLine(const QString &text) override;
+  void busyChanged(TBusyPhase phase) override;
+  void abortRequested() override;
+  void progressChanged(int maximum, int position) override;
+  void playSound(int index) override;
+  void panelChanged() override;
+  void quit() override;
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  void createDisplayArea(QWidget *client);
+  void createSideCar(QWidget *client);
+  void createBusyControls(QWidget *client);
+  void createMenus();
+  QAction *addMenuEntry(QMenu *menu, const QString &name, const QString &caption,
+                        const QKeySequence &shortcut, bool visible);
+  void DSP_Layout();
+  void KEY_SetCaptions();
+  void showBusyView(bool busy);
+  void setJobMenusEnabled(bool enabled);
+  void setMenuEnabled(QMenu *menu, bool enabled);
+  void timerTick();
+  void openLogFile();
+  void openTempFolder();
+  void zapLogFile();
+  void toggleFrameLogging();
+
+  QWidget *client_ = nullptr;
+  QLabel *IMG_DotMatrix = nullptr;
+  QWidget *PNL_Keys = nullptr;
+  std::array<TShape *, 6> SHP_Key{};
+  std::array<QLabel *, 6> LB_Key{};
+  TShape *SHP_SysLED = nullptr;
+  TShape *SHP_PwrLED = nullptr;
+  QLabel *LB_DevType = nullptr;
+  QWidget *PNL_SideCar = nullptr;
+  TShape *SHP_Device = nullptr;
+  QLabel *LB_Device = nullptr;
+  std::array<QLabel *, 7> captionLabels_{};
+  std::array<QLabel *, 7> valueLabels_{};
+  TShape *SHP_Update = nullptr;
+  TWrapButton *BTN_PicUpdate = nullptr;
+  QPushButton *BTN_Abort = nullptr;
+  QPlainTextEdit *MMO_FirmLog = nullptr;
+  QProgressBar *PB_Flash = nullptr;
+  QTimer *TIM_AutoStart = nullptr;
+  QMenu *MM_File = nullptr;
+  QMenu *MM_Language = nullptr;
+  QMenu *MM_Dataset = nullptr;
+  QMenu *MM_Help = nullptr;
+  // Entries not shown in their menu, enabled and disabled with it.
+  QMultiHash<QMenu *, QAction *> hiddenEntries_;
+  TSoundPlayer *sounds_ = nullptr;
+  // Set when frame logging is switched off; "Open log file" prefers it.
+  QString rememberedLogFile_;
+};

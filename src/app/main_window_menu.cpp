@@ -1,0 +1,145 @@
+// The main menu. Entries the user never sees keep their shortcuts: they are
+// actions of the window itself rather than of the visible menu.
+#include "app/main_window.h"
+
+#include "app/app_settings.h"
+#include "app/menu_hotkeys.h"
+#include "device/frame_protocol.h"
+#include "foundation/facts.h"
+#include "foundation/files.h"
+#include "foundation/format.h"
+#include "foundation/job.h"
+#include "foundation/log.h"
+
+#include <QActionGroup>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QMenuBar>
+
+namespace {
+constexpr int soundDone = 30;
+constexpr int soundLogZapped = 32;
+
+QString trueFalse(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+} // namespace
+
+QAction *TForm1::addMenuEntry(QMenu *menu, const QString &name, const QString &caption,
+                              const QKeySequence &shortcut, bool visible) {
+  auto *action = new QAction(caption, this);
+  action->setObjectName(name);
+  action->setShortcut(shortcut);
+  if (visible) {
+    menu->addAction(action);
+  } else {
+    hiddenEntries_.insert(menu, action);
+    addAction(action);
+  }
+  return action;
+}
+
+void TForm1::createMenus() {
+  MM_File = menuBar()->addMenu(QStringLiteral("File"));
+  MM_File->setObjectName(QStringLiteral("MM_File"));
+  connect(addMenuEntry(MM_File, QStringLiteral("MM_Quit"), QStringLiteral("Quit"),
+                       QKeySequence(Qt::CTRL | Qt::Key_Q), true),
+          &QAction::triggered, this, [] { SYS_Quit(); });
+
+  // Dictionary entries join this menu once dictionaries are loaded.
+  MM_Language = menuBar()->addMenu(QStringLiteral("Language"));
+  MM_Language->setObjectName(QStringLiteral("MM_Language"));
+  auto *textModes = new QActionGroup(this);
+  const std::array<std::pair<const char *, const char *>, 3> modes{{
+      {"MM_ShowText", "Show message text"},
+      {"MM_ShowID", "Show message ID"},
+      {"MM_ShowTag", "Show message tag"},
+  }};
+  for (const auto &[name, caption] : modes) {
+    QAction *mode = addMenuEntry(MM_Language, QLatin1String(name), QLatin1String(caption), {}, false);
+    mode->setCheckable(true);
+    textModes->addAction(mode);
+  }
+  textModes->actions().constFirst()->setChecked(true);
+  MM_Language->addSeparator();
+  addMenuEntry(MM_Language, QStringLiteral("MM_AboutDictionary"), QStringLiteral("About current dictionary"),
+               {}, true);
+
+  MM_Dataset = menuBar()->addMenu(QStringLiteral("Dataset"));
+  MM_Dataset->setObjectName(QStringLiteral("MM_Dataset"));
+  addMenuEntry(MM_Dataset, QStringLiteral("MM_ExportSettings"), QStringLiteral("Export settings"),
+               QKeySequence(Qt::CTRL | Qt::Key_E), true);
+  MM_Dataset->addSeparator();
+  addMenuEntry(MM_Dataset, QStringLiteral("MM_ImportCurve"), QStringLiteral("Import sensor curve"), {}, true);
+  addMenuEntry(MM_Dataset, QStringLiteral("MM_ImportSettings"), QStringLiteral("Import settings"), {}, true);
+
+  MM_Help = menuBar()->addMenu(QStringLiteral("Help"));
+  MM_Help->setObjectName(QStringLiteral("MM_Help"));
+  addMenuEntry(MM_Help, QStringLiteral("MM_About"), QStringLiteral("About..."),
+               QKeySequence(Qt::CTRL | Qt::Key_I), true);
+  MM_Help->addSeparator();
+  connect(addMenuEntry(MM_Help, QStringLiteral("MM_OpenLog"), QStringLiteral("Open log file"),
+                       QKeySequence(Qt::Key_F4), true),
+          &QAction::triggered, this, &TForm1::openLogFile);
+  connect(addMenuEntry(MM_Help, QStringLiteral("MM_OpenTemp"), QStringLiteral("Open temp folder"),
+                       QKeySequence(Qt::CTRL | Qt::Key_F4), false),
+          &QAction::triggered, this, &TForm1::openTempFolder);
+  connect(addMenuEntry(MM_Help, QStringLiteral("MM_ZapLog"), QStringLiteral("Zap log file"),
+                       QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F4), false),
+          &QAction::triggered, this, &TForm1::zapLogFile);
+  connect(addMenuEntry(MM_Help, QStringLiteral("MM_FrameLogging"), QStringLiteral("Log on(off"),
+                       QKeySequence(Qt::Key_F9), false),
+          &QAction::triggered, this, &TForm1::toggleFrameLogging);
+}
+
+void TForm1::applySettings(const TAppSettings &settings) {
+  if (!settings.menuAutoHotKeys)
+    return;
+  const auto mark = [](const QList<QAction *> &actions) {
+    QStringList captions;
+    for (const QAction *action : actions)
+      captions.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    const QStringList marked = MENU_AutoHotKeys(captions);
+    for (qsizetype i = 0; i < actions.size(); ++i)
+      if (!actions[i]->isSeparator())
+        actions[i]->setText(marked[i]);
+  };
+  mark(menuBar()->actions());
+  for (QMenu *menu : {MM_File, MM_Language, MM_Dataset, MM_Help})
+    mark(menu->actions());
+}
+
+void TForm1::setMenuEnabled(QMenu *menu, bool enabled) {
+  menu->menuAction()->setEnabled(enabled);
+  for (QAction *action : hiddenEntries_.values(menu))
+    action->setEnabled(enabled);
+}
+
+void TForm1::setJobMenusEnabled(bool enabled) {
+  for (QMenu *menu : {MM_Language, MM_Dataset, MM_Help})
+    setMenuEnabled(menu, enabled);
+}
+
+void TForm1::openLogFile() {
+  const bool remembered = !rememberedLogFile_.isEmpty() && QFileInfo::exists(rememberedLogFile_);
+  SHL_OpenFile(remembered ? rememberedLogFile_ : LOG_FileName());
+  SND_Play(soundDone);
+}
+
+void TForm1::openTempFolder() {
+  SHL_OpenFolder(SYS_Facts().TempFolder);
+  SND_Play(soundDone);
+}
+
+void TForm1::zapLogFile() {
+  LOG_New();
+  SND_Play(soundLogZapped);
+}
+
+void TForm1::toggleFrameLogging() {
+  DEV_FrameLogging = !DEV_FrameLogging;
+  if (!DEV_FrameLogging)
+    rememberedLogFile_ = LOG_FileName();
+  LOG_Write(SYS_Facts().RuleLine);
+  LOG_Write(FMT_FileStamp(QDateTime::currentDateTime()) + QStringLiteral(": Logging=") +
+            trueFalse(DEV_FrameLogging));
+  LOG_Write(SYS_Facts().RuleLine);
+}

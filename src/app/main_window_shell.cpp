@@ -1,0 +1,196 @@
+// What the core asks of the window: busy mode, the job memo, progress,
+// sounds, message boxes and copying the panel state onto the controls.
+#include "app/main_window.h"
+
+#include "app/app_settings.h"
+#include "app/dropped_files.h"
+#include "app/shape_widget.h"
+#include "app/sound_player.h"
+#include "app/wrap_button.h"
+#include "device/display_render.h"
+#include "device/keypad.h"
+#include "device/link_supervisor.h"
+#include "device/panel_state.h"
+#include "foundation/facts.h"
+#include "foundation/files.h"
+#include "foundation/job.h"
+#include "foundation/log.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+
+namespace {
+constexpr int busyBarMaximum = 1000;
+constexpr int soundCalled = 23;
+constexpr int devVerIndex = 4;
+
+QColor orDefault(const QColor &colour, const QColor &fallback) {
+  return colour.isValid() ? colour : fallback;
+}
+} // namespace
+
+void TForm1::pumpMessages() { QApplication::processEvents(); }
+
+void TForm1::errorBox(const QString &text) { QMessageBox::critical(this, windowTitle(), text); }
+
+void TForm1::infoBox(const QString &text) { QMessageBox::information(this, windowTitle(), text); }
+
+void TForm1::jobLine(const QString &text) { MMO_FirmLog->appendPlainText(text); }
+
+void TForm1::busyChanged(TBusyPhase phase) {
+  switch (phase) {
+  case TBusyPhase::Started:
+    MMO_FirmLog->clear();
+    BTN_Abort->setText(QStringLiteral("ABORT"));
+    DSP_Clear(PANEL().display);
+    panelChanged();
+    PB_Flash->setRange(0, busyBarMaximum);
+    PB_Flash->setValue(0);
+    BTN_PicUpdate->hide();
+    BTN_Abort->setEnabled(true);
+    setMenuEnabled(MM_File, false);
+    setJobMenusEnabled(false);
+    showBusyView(true);
+    break;
+  case TBusyPhase::Finishing:
+    setMenuEnabled(MM_File, true);
+    PB_Flash->hide();
+    BTN_Abort->setText(QStringLiteral("OK"));
+    if (BTN_Abort->isEnabled() && BTN_Abort->isVisible())
+      BTN_Abort->setFocus();
+    break;
+  case TBusyPhase::Ended:
+    showBusyView(false);
+    BTN_Abort->hide();
+    BTN_PicUpdate->show();
+    // Also when the job ended without OK (port lost, quitting): nothing else
+    // would give these menus back.
+    setJobMenusEnabled(true);
+    break;
+  }
+}
+
+void TForm1::showBusyView(bool busy) {
+  IMG_DotMatrix->setVisible(!busy);
+  PNL_Keys->setVisible(!busy);
+  MMO_FirmLog->setVisible(busy);
+  BTN_Abort->setVisible(busy);
+  PB_Flash->setVisible(busy);
+  repaint();
+}
+
+void TForm1::abortRequested() {
+  BTN_Abort->setEnabled(false);
+  setJobMenusEnabled(true);
+}
+
+void TForm1::progressChanged(int maximum, int position) {
+  PB_Flash->setRange(0, std::max(maximum, 1));
+  PB_Flash->setValue(std::clamp(position, 0, std::max(maximum, 1)));
+}
+
+void TForm1::playSound(int index) { sounds_->play(index); }
+
+void TForm1::panelChanged() {
+  const TPanelState &panel = PANEL();
+  const QColor buttonFace = palette().color(QPalette::Button);
+  LB_Device->setText(panel.deviceLabel);
+  SHP_Device->setFill(orDefault(panel.deviceColour, buttonFace));
+  for (QLabel *caption : captionLabels_)
+    caption->setVisible(panel.captionsVisible);
+  const std::array<const QString *, 7> values{&panel.devPrj, &panel.devOpt, &panel.devPcb, &panel.devSer,
+                                              &panel.devVer, &panel.devPrd, &panel.devHrs};
+  for (size_t i = 0; i < values.size(); ++i)
+    valueLabels_[i]->setText(*values[i]);
+  LB_DevType->setText(panel.devType);
+
+  QLabel *devVer = valueLabels_[devVerIndex];
+  devVer->setToolTip(panel.devVerHint);
+  QPalette verPalette = palette();
+  verPalette.setColor(QPalette::WindowText,
+                      orDefault(panel.devVerColour, palette().color(QPalette::WindowText)));
+  devVer->setPalette(verPalette);
+  QFont verFont = devVer->font();
+  verFont.setBold(panel.devVerBold);
+  devVer->setFont(verFont);
+
+  SHP_Update->setVisible(panel.updateAreaVisible);
+  SHP_Update->setFill(orDefault(panel.updateColour, buttonFace));
+  BTN_PicUpdate->setCaption(panel.updateCaption);
+  BTN_PicUpdate->setEnabled(panel.updateEnabled);
+
+  SHP_SysLED->setFill(panel.sysLed);
+  SHP_PwrLED->setFill(panel.pwrLed);
+  for (size_t n = 0; n < SHP_Key.size(); ++n) {
+    SHP_Key[n]->setFill(panel.keys[n].fill);
+    SHP_Key[n]->setOutline(panel.keys[n].outline, panel.keys[n].outlineWidth);
+  }
+  if (!panel.display.isNull())
+    IMG_DotMatrix->setPixmap(QPixmap::fromImage(panel.display));
+}
+
+void TForm1::quit() { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); }
+
+void TForm1::comeForward() {
+  showNormal();
+  raise();
+  activateWindow();
+  SND_Play(soundCalled);
+}
+
+void TForm1::FormDestroy() {
+  TIM_AutoStart->stop();
+  const TSysFacts &facts = SYS_Facts();
+  LOG_Write(facts.RuleLine);
+  LOG_Write(QStringLiteral("Action=<CloseApplication>"));
+  LOG_Write(facts.RuleLine);
+  SYS_SaveSettings(*this);
+  if (!facts.Devl && facts.TempFolder.size() > 3 && FIL_FolderUsable(facts.TempFolder))
+    FIL_CleanFolder(facts.TempFolder, QStringLiteral("*.*"), 100);
+  LINK_Disconnect();
+}
+
+void TForm1::closeEvent(QCloseEvent *event) {
+  SYS_Quit();
+  event->accept();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event) {
+  if (event->mimeData()->hasUrls())
+    event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent *event) {
+  QStringList items;
+  for (const QUrl &url : event->mimeData()->urls())
+    if (url.isLocalFile())
+      items.append(url.toLocalFile());
+  event->acceptProposedAction();
+  DROP_ImportItems(items);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event) {
+  const bool down = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+  const bool up = event->type() == QEvent::MouseButtonRelease;
+  if (!down && !up)
+    return QMainWindow::eventFilter(watched, event);
+  for (size_t n = 0; n < SHP_Key.size(); ++n) {
+    if (watched == SHP_Key[n] || watched == LB_Key[n]) {
+      KEY_SetHeld(int(n), down);
+      return true;
+    }
+  }
+  if (watched == valueLabels_[devVerIndex] && up)
+    LINK_VersionLabelClicked();
+  return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,173 @@
+#include "device/link_supervisor.h"
+
+#include "device/display_render.h"
+#include "device/frame_protocol.h"
+#include "device/panel_exchange.h"
+#include "device/panel_state.h"
+#include "firmware/device_check.h"
+#include "firmware/firmware_selection.h"
+#include "foundation/facts.h"
+#include "foundation/job.h"
+#include "foundation/log.h"
+#include "foundation/settings.h"
+#include "foundation/shell.h"
+#include "foundation/strings.h"
+#include "seriallink/ser_obj.h"
+
+#include <QStringList>
+
+namespace {
+constexpr uint8_t linkCheckCode = 0x2E;
+// Every USB adapter kind, no plain COM ports.
+constexpr int32_t usbAdapterFilter = 0x7FE;
+constexpr int32_t linkBaud = 500000;
+const QString instrumentAdapter = QStringLiteral("TMV-480Z");
+
+const QColor red{255, 0, 0};
+const QColor orange{255, 128, 0};
+const QColor yellow{255, 255, 0};
+const QColor lime{0, 255, 0};
+const QColor silver{192, 192, 192};
+
+struct TLinkState {
+  TLinkMonitor port;
+  TLinkMonitor device;
+  QString configuredDevice;
+};
+
+TLinkState &link() {
+  static TLinkState state;
+  return state;
+}
+
+int chooseByDescription(const QStringList &ports) {
+  for (int i = 0; i < ports.size(); ++i) {
+    const QString entry = ports[i].toUpper();
+    if (!entry.contains(QStringLiteral("USB:[")))
+      continue;
+    // Only the bare description matches: a COM suffix makes it another text.
+    const QString description = STR_RemoveSpaces(entry.mid(entry.indexOf(u']') + 1));
+    if (description == instrumentAdapter)
+      return i;
+  }
+  return 0;
+}
+
+bool portFound() {
+  PANEL().updateEnabled = SER().serValid();
+  LINK_ShowState();
+  return SER().serValid();
+}
+
+void portLost() {
+  PANEL().updateEnabled = false;
+  LinkMonitor_Update(link().device, false);
+  PANEL().sysLed = silver;
+  UI_SetAbortFlag();
+  LINK_ShowState();
+}
+
+void linkCheck() {
+  if (UI_Busy())
+    return;
+  DEV_Command(linkCheckCode, 0, {});
+  LinkMonitor_Update(link().device, DEV_LastResult == DEV_OK);
+}
+
+void deviceLost() {
+  TPanelState &panel = PANEL();
+  DSP_Clear(panel.display);
+  for (QString *text : {&panel.devType, &panel.devSer, &panel.devVer, &panel.devPcb, &panel.devPrj, &panel.devPrd,
+                        &panel.devOpt, &panel.devHrs, &panel.devVerHint})
+    text->clear();
+  // The parameter value-text cache is emptied here once parameters exist.
+  panel.updateCaption = FW_UpdateCaption(QStringLiteral("FLASH"));
+  panel.updateColour = QColor();
+  LINK_ShowState();
+}
+
+void treatDeviceAbsent() { LinkMonitor_Update(link().device, false); }
+} // namespace
+
+void LINK_Initialize() {
+  LinkMonitor_Init(link().port, FW_SelectEmbedded, portLost, portFound, {}, linkCheck);
+  LinkMonitor_Init(link().device, {}, deviceLost, FW_CheckDevice, {}, PANEL_Exchange);
+  UI_SetBusyStartHook(treatDeviceAbsent);
+}
+
+void LINK_Supervise() {
+  if (link().port.state == 0)
+    LINK_ChoosePort();
+  LinkMonitor_Update(link().port, SER().serValid());
+}
+
+void LINK_ChoosePort() {
+  QStringList ports;
+  SER().serQueryPorts(ports, link().configuredDevice, usbAdapterFilter, QString());
+  const int last = int(ports.size()) - 1;
+  int index = Clamp(SER().serInterfaceNameToIndex(link().configuredDevice, ports), 0, last);
+  if (index == 0)
+    index = chooseByDescription(ports);
+  LINK_Connect(ports.value(Clamp(index, 0, last)));
+}
+
+bool LINK_Connect(const QString &device) {
+  TSerObj &port = SER();
+  const bool opened = port.serOpen(device, 0, linkBaud, 8, 1, 0, DEV_LinkReadTimeoutMs, 1, 1);
+  QString current;
+  if (opened) {
+    current = port.serGetCurrentDevice();
+    if (SYS_Facts().Devl)
+      LOG_Write("connectDevice=<" + current + ">");
+    port.serPurge();
+    const int32_t latency = STR_ToInt(INI_ReadValue(SYS_Facts().AppSettings, QStringLiteral("Interface"),
+                                                    QStringLiteral("UsbLatency"), QStringLiteral("2")));
+    if (latency > 0)
+      port.serSetUsbLatency(latency);
+    LOG_Write("PortType=" + QString::number(port.serGetPortType()));
+  }
+  link().configuredDevice = current;
+  return opened;
+}
+
+void LINK_Disconnect() {
+  TSerObj &port = SER();
+  port.serSetRTS(true);
+  port.serSetDTR(true);
+  port.serSetCBus(0);
+  port.serClose();
+}
+
+void LINK_ShowState() {
+  const bool portPresent = link().port.state == 1;
+  const bool devicePresent = link().device.state == 1;
+  TPanelState &panel = PANEL();
+  if (portPresent) {
+    panel.deviceLabel = STR_Between(SER().serGetCurrentDevice(), QStringLiteral("["), QStringLiteral("]"));
+    panel.deviceColour = devicePresent ? lime : yellow;
+  } else {
+    panel.deviceLabel = devicePresent ? QStringLiteral("?") : QStringLiteral("no device");
+    panel.deviceColour = devicePresent ? orange : red;
+  }
+  panel.captionsVisible = portPresent && devicePresent;
+  panel.updateAreaVisible = portPresent;
+  panel.pwrLed = portPresent ? lime : silver;
+  SHELL().panelChanged();
+}
+
+void LINK_VersionLabelClicked() {
+  const QString hint = PANEL().devVerHint;
+  if (!hint.isEmpty())
+    SHELL().infoBox(hint);
+}
+
+void LINK_SetConfiguredDevice(const QString &name) { link().configuredDevice = name; }
+QString LINK_ConfiguredDevice() { return link().configuredDevice; }
+
+TLinkMonitor &LINK_PortMonitor() { return link().port; }
+TLinkMonitor &LINK_DeviceMonitor() { return link().device; }
+
+void LINK_ResetForTests() {
+  link() = TLinkState{};
+  UI_SetBusyStartHook(nullptr);
+}

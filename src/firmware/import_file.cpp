@@ -1,0 +1,111 @@
+#include "firmware/import_file.h"
+
+#include "device/link_supervisor.h"
+#include "device/panel_state.h"
+#include "firmware/firmware_selection.h"
+#include "firmware/firmware_signature.h"
+#include "foundation/base64.h"
+#include "foundation/checksum.h"
+#include "foundation/job.h"
+#include "foundation/protection_keys.h"
+#include "foundation/seal.h"
+#include "foundation/shell.h"
+#include "foundation/strings.h"
+#include "foundation/textfile.h"
+
+#include <QFileInfo>
+
+namespace {
+enum class TFileKind { None, ParameterList, Firmware };
+
+TFW_DatasetImport &datasetImport() {
+  static TFW_DatasetImport hook = nullptr;
+  return hook;
+}
+
+TFileKind classify(const QStringList &lines) {
+  if (lines.isEmpty())
+    return TFileKind::None;
+  const QString first = STR_RemoveSpaces(lines.first()).toUpper();
+  // Firmware wins when both hold.
+  if (first.contains(QStringLiteral(":020000040000FA")))
+    return TFileKind::Firmware;
+  if (first.contains(QStringLiteral("TMV480ZPARAMETERLIST")))
+    return TFileKind::ParameterList;
+  return TFileKind::None;
+}
+
+bool hasTextExtension(const QFileInfo &file) {
+  const QString suffix = file.suffix().toLower();
+  return suffix == QStringLiteral("txt") || suffix == QStringLiteral("hex");
+}
+
+// Base64 unwrapping (unless the text is sealed as it stands), unsealing and
+// the checksum; false leaves the lines not to be trusted.
+bool openProtectedText(QStringList &lines) {
+  if (!lines.isEmpty() && !lines.first().toUpper().contains(QStringLiteral("ABSQUALUATION DATA")))
+    B64_DecodeText(lines);
+  if (!SEAL_Open(lines, SEAL_DatasetKey()) || !CHK_Verify(lines, CHK_SEED_DATASET))
+    return false;
+  CHK_Strip(lines);
+  return true;
+}
+
+bool takeFirmware(const QString &fileName, const QStringList &lines, bool onlyNewer) {
+  const TFW_SIGNATURE signature = FW_ReadSignature(lines);
+  if (!signature.ok || signature.version.isEmpty())
+    return false;
+  TFW_SELECTION &selection = FW_Selection();
+  if (onlyNewer && signature.version.compare(selection.fwVersion) <= 0)
+    return true;
+  selection.fwFile = fileName;
+  selection.fwVersion = signature.version;
+  selection.fwSid = signature.sid;
+  selection.fwLines = lines;
+  TPanelState &panel = PANEL();
+  panel.devVerColour = QColor();
+  panel.devVerBold = false;
+  // The next link check identifies the instrument against the new selection.
+  LinkMonitor_Update(LINK_DeviceMonitor(), false);
+  panel.updateCaption = FW_UpdateCaption(QStringLiteral("FLASH"));
+  SHELL().panelChanged();
+  return true;
+}
+
+bool importLines(const QString &fileName, QStringList lines, bool onlyNewer, const TDS_OPTIONS &options) {
+  TFileKind kind = classify(lines);
+  // A seal that does not open or a checksum that does not match is refused,
+  // whatever the text looks like afterwards.
+  if (kind == TFileKind::None) {
+    if (!openProtectedText(lines))
+      return false;
+    kind = classify(lines);
+  }
+  switch (kind) {
+  case TFileKind::Firmware:
+    return takeFirmware(fileName, lines, onlyNewer);
+  case TFileKind::ParameterList:
+    if (LINK_DeviceMonitor().state == 1 && datasetImport() != nullptr)
+      datasetImport()(lines, options);
+    return true;
+  case TFileKind::None:
+    return true;
+  }
+  return false;
+}
+} // namespace
+
+void FW_SetDatasetImportHook(TFW_DatasetImport hook) { datasetImport() = hook; }
+
+bool ImportFile(const QString &fileName, bool onlyNewer, const TDS_OPTIONS &options) {
+  if (!UI_RequestAbort())
+    return false;
+  bool result = false;
+  const QFileInfo file(fileName);
+  QStringList lines;
+  if (file.isFile() && hasTextExtension(file) && TXT_ReadFile(fileName, lines))
+    result = importLines(fileName, lines, onlyNewer, options);
+  JOB_Log("ImportFile \"" + fileName + "\" " + (result ? "OK" : "FAILED"));
+  SND_Result(result);
+  return result;
+}

@@ -10,9 +10,13 @@ function(korvanite_area name)
 endfunction()
 
 # One GoogleTest executable per test folder: every .cpp in the calling folder.
+# QT_CORE_APP gives the suite a QCoreApplication for all its tests.
 function(korvanite_test_suite name)
-  cmake_parse_arguments(SUITE "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(SUITE "QT_CORE_APP" "" "DEPENDS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(SUITE_QT_CORE_APP)
+    list(APPEND sources ${PROJECT_SOURCE_DIR}/tests/support/qt_core_environment.cpp)
+  endif()
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE ${SUITE_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})

@@ -8,9 +8,7 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
-#ifdef KORVANITE_HAVE_SIM
 #include "sim/sim_server.h"
-#endif
 
 namespace {
 const QByteArray Frame(8, '\x5A');
@@ -51,7 +49,6 @@ void BM_QueryPortsWithEightDevices(benchmark::State &state) {
 }
 BENCHMARK(BM_QueryPortsWithEightDevices);
 
-#ifdef KORVANITE_HAVE_SIM
 void BM_CbusToggleOverVirtualAdapter(benchmark::State &state) {
   SimAdapter adapter;
   SimServer server(adapter);
@@ -70,7 +67,6 @@ void BM_CbusToggleOverVirtualAdapter(benchmark::State &state) {
   server.stop();
 }
 BENCHMARK(BM_CbusToggleOverVirtualAdapter)->UseRealTime();
-#endif
 } // namespace
 
 int main(int argc, char **argv) {

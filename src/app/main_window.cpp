@@ -119,7 +119,8 @@ void TForm1::createDisplayArea(QWidget *client) {
   SHP_SysLED = named(new TShape(TShapeKind::Circle, PNL_Keys), "SHP_SysLED");
   SHP_PwrLED = named(new TShape(TShapeKind::Circle, PNL_Keys), "SHP_PwrLED");
   LB_DevType = named(new QLabel(PNL_Keys), "LB_DevType");
-  LB_DevType->setGeometry(5, 180, 160, 16);
+  // Wide enough for project, options and serial, clear of key T5.
+  LB_DevType->setGeometry(5, 180, 215, 16);
 }
 
 void TForm1::createSideCar(QWidget *client) {

@@ -6,7 +6,6 @@
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
-#ifdef KORVANITE_CLI_PATH
 namespace {
 
 struct TCliRow {
@@ -54,4 +53,3 @@ INSTANTIATE_TEST_SUITE_P(Cli, TIdentifyCommandTest, ::testing::ValuesIn(rows),
                          [](const auto &row) { return std::string(row.param.label); });
 
 } // namespace
-#endif

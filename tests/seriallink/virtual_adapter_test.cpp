@@ -2,12 +2,10 @@
 #include "seriallink/virtual_adapter_backend.h"
 #include "seriallink/virtual_adapter_link.h"
 
-#ifdef KORVANITE_HAVE_SIM
 #include "sim/sim_server.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
-#endif
 
 namespace {
 TEST(VirtualAdapterEndpoint, Parsing) {
@@ -80,7 +78,6 @@ TEST(VirtualAdapterHex, RejectsMalformedData) {
     EXPECT_FALSE(VA_HexToBytes(bad, bytes)) << bad;
 }
 
-#ifdef KORVANITE_HAVE_SIM
 class TVirtualAdapterEndToEnd : public TSerFixture {
 protected:
   void SetUp() override {
@@ -143,5 +140,4 @@ TEST_F(TVirtualAdapterEndToEnd, ClaimedAdapterIsNotOpenedTwice) {
   adapter.close();
   EXPECT_TRUE(SER().serOpen("USB:[SIM48001]", 0, 500000, 8, 1, 0, 20, 1, 1));
 }
-#endif
 } // namespace

@@ -1,4 +1,5 @@
-// Sockets and serial ports want a Qt application object.
+// Sockets, serial ports and resources want a Qt application object; the
+// suites that need one get this file from korvanite_test_suite(... QT_CORE_APP).
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ public:
 
 private:
   int argc = 1;
-  char name[16] = "test_device";
+  char name[16] = "korvanite-test";
   char *argv[2] = {name, nullptr};
   std::unique_ptr<QCoreApplication> app;
 };

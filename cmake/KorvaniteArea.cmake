@@ -32,3 +32,15 @@ function(korvanite_add_subfolders)
     add_subdirectory(${dir})
   endforeach()
 endfunction()
+
+# One benchmark executable per bench folder (every .cpp in it) and a target
+# that runs it as part of `bench`.
+function(korvanite_benchmark name)
+  cmake_parse_arguments(BENCH "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(bench_${name} ${sources})
+  target_link_libraries(bench_${name} PRIVATE ${BENCH_DEPENDS} benchmark::benchmark)
+  target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
+  add_custom_target(run_bench_${name} COMMAND bench_${name} USES_TERMINAL)
+  add_dependencies(bench run_bench_${name})
+endfunction()

@@ -6,6 +6,7 @@
 #include "app/wrap_button.h"
 #include "device/display_render.h"
 #include "device/link_supervisor.h"
+#include "device/panel_colours.h"
 #include "foundation/job.h"
 
 #include <QGuiApplication>
@@ -29,7 +30,6 @@ constexpr int progressHeight = 20;
 // supervisor's pace, counted from the end of each tick's work.
 constexpr int firstTickMs = 1000;
 constexpr int tickMs = 100;
-const QColor silver{192, 192, 192};
 const QColor progressColour{253, 220, 30};
 
 struct TKeyPlace {
@@ -106,7 +106,7 @@ void TForm1::createDisplayArea(QWidget *client) {
   PNL_Keys = named(new QWidget(client), "PNL_Keys");
   PNL_Keys->setAutoFillBackground(true);
   QPalette keysPalette = PNL_Keys->palette();
-  keysPalette.setColor(QPalette::Window, silver);
+  keysPalette.setColor(QPalette::Window, PANEL_Silver);
   PNL_Keys->setPalette(keysPalette);
   for (size_t n = 0; n < keyPlaces.size(); ++n) {
     SHP_Key[n] =

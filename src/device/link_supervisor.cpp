@@ -2,6 +2,7 @@
 
 #include "device/display_render.h"
 #include "device/frame_protocol.h"
+#include "device/panel_colours.h"
 #include "device/panel_exchange.h"
 #include "device/panel_state.h"
 #include "firmware/device_check.h"
@@ -22,12 +23,6 @@ constexpr uint8_t linkCheckCode = 0x2E;
 constexpr int32_t usbAdapterFilter = 0x7FE;
 constexpr int32_t linkBaud = 500000;
 const QString instrumentAdapter = QStringLiteral("TMV-480Z");
-
-const QColor red{255, 0, 0};
-const QColor orange{255, 128, 0};
-const QColor yellow{255, 255, 0};
-const QColor lime{0, 255, 0};
-const QColor silver{192, 192, 192};
 
 struct TLinkState {
   TLinkMonitor port;
@@ -62,7 +57,7 @@ bool portFound() {
 void portLost() {
   PANEL().updateEnabled = false;
   LinkMonitor_Update(link().device, false);
-  PANEL().sysLed = silver;
+  PANEL().sysLed = PANEL_Silver;
   UI_SetAbortFlag();
   LINK_ShowState();
 }
@@ -144,14 +139,14 @@ void LINK_ShowState() {
   TPanelState &panel = PANEL();
   if (portPresent) {
     panel.deviceLabel = STR_Between(SER().serGetCurrentDevice(), QStringLiteral("["), QStringLiteral("]"));
-    panel.deviceColour = devicePresent ? lime : yellow;
+    panel.deviceColour = devicePresent ? PANEL_Lime : PANEL_Yellow;
   } else {
     panel.deviceLabel = devicePresent ? QStringLiteral("?") : QStringLiteral("no device");
-    panel.deviceColour = devicePresent ? orange : red;
+    panel.deviceColour = devicePresent ? PANEL_Orange : PANEL_Red;
   }
   panel.captionsVisible = portPresent && devicePresent;
   panel.updateAreaVisible = portPresent;
-  panel.pwrLed = portPresent ? lime : silver;
+  panel.pwrLed = portPresent ? PANEL_Lime : PANEL_Silver;
   SHELL().panelChanged();
 }
 

@@ -2,14 +2,16 @@
 // What the main window shows of the instrument, owned by the core so tests
 // can assert on exactly what the user sees. The window only copies it onto
 // its controls when the shell is told the panel changed.
+#include "device/panel_colours.h"
+
 #include <QColor>
 #include <QImage>
 #include <QString>
 #include <array>
 
 struct TKeyLook {
-  QColor fill{128, 128, 128};
-  QColor outline{Qt::black};
+  QColor fill{PANEL_Gray};
+  QColor outline{PANEL_Black};
   int outlineWidth = 1;
 };
 
@@ -27,8 +29,8 @@ struct TPanelState {
   QString updateCaption;          // BTN_PicUpdate, "FLASH\r<version>"
   bool updateEnabled = false;
   // Key panel
-  QColor sysLed{192, 192, 192};
-  QColor pwrLed{192, 192, 192};
+  QColor sysLed{PANEL_Silver};
+  QColor pwrLed{PANEL_Silver};
   std::array<TKeyLook, 6> keys;
   // Display mirror, 500 x 200
   QImage display;

@@ -2,15 +2,12 @@
 
 #include "device/frame_protocol.h"
 #include "device/link_supervisor.h"
+#include "device/panel_colours.h"
 #include "device/panel_state.h"
 #include "firmware/firmware_selection.h"
 #include "foundation/format.h"
 
 namespace {
-const QColor red{255, 0, 0};
-const QColor aqua{0, 255, 255};
-const QColor lime{0, 255, 0};
-const QColor yellow{255, 255, 0};
 const QColor buildGreen{0, 178, 0};
 // Hours with six digits and thousandths.
 constexpr int hoursFormat = 7;
@@ -42,22 +39,22 @@ void showIdentity(TPanelState &panel, const TDEVICE_INFO &info) {
 TFW_VERSION_LOOK FW_VersionLook(const QString &fwVersion, const QString &fwSid, const TDEVICE_INFO &info) {
   const int order = fwVersion.compare(info.vers);
   if (order < 0)
-    return {red, false};
+    return {PANEL_Red, false};
   if (order > 0)
-    return {aqua, false};
+    return {PANEL_Aqua, false};
   if (!fwSid.isEmpty() && fwSid == info.sid)
     return {buildGreen, true};
-  return {yellow, false};
+  return {PANEL_Yellow, false};
 }
 
 TFW_UPDATE_MODE FW_UpdateMode(const QString &fwVersion, const QString &fwSid, const TDEVICE_INFO &info) {
   const int order = info.vers.compare(fwVersion);
   if (order < 0)
-    return {QStringLiteral("UPGRADE"), lime};
+    return {QStringLiteral("UPGRADE"), PANEL_Lime};
   if (order > 0)
-    return {QStringLiteral("DOWNGRADE"), red};
+    return {QStringLiteral("DOWNGRADE"), PANEL_Red};
   if (!info.sid.isEmpty() && info.sid != fwSid)
-    return {QStringLiteral("UPDATE"), aqua};
+    return {QStringLiteral("UPDATE"), PANEL_Aqua};
   return {QStringLiteral("FLASH"), QColor()};
 }
 

@@ -2,6 +2,7 @@
 // virtual adapter's TCP link. The CPU column is the tool's thread alone
 // (the TCP server runs in a thread of its own); the silent case shows that
 // waiting out a time-out costs next to no CPU.
+#include "device/frame_codes.h"
 #include "device/frame_protocol.h"
 #include "foundation/log.h"
 #include "inproc/sim_inproc_backend.h"
@@ -19,8 +20,8 @@ bool openPort() { return SER().serOpen(device, 0, 500000, 8, 1, 0, DEV_LinkReadT
 
 void linkChecks(benchmark::State &state) {
   for (auto _ : state) {
-    DEV_Command(0x2E, 0, {});
-    if (DEV_LastResult != (state.range(0) ? DEV_NO_REPLY : DEV_OK)) {
+    DEV_Command(DEV_LinkCheckCode, 0, {});
+    if (DEV().lastResult != (state.range(0) ? DEV_NO_REPLY : DEV_OK)) {
       state.SkipWithError("unexpected result");
       break;
     }

@@ -3,6 +3,7 @@
 // that every dropped firmware file and the start-up go through.
 #include "device/link_supervisor.h"
 #include "firmware/firmware_signature.h"
+#include "firmware/link_hooks.h"
 #include "inproc/sim_inproc_backend.h"
 #include "seriallink/ftdi_backends.h"
 #include "seriallink/ser_obj.h"
@@ -15,9 +16,9 @@ void supervisorTickPresent(benchmark::State &state) {
   auto backend = std::make_shared<SimInprocBackend>();
   backend->add(std::make_shared<SimAdapter>(SimClock::manual()));
   FTDI_RegisterBackend(backend);
-  LINK_Initialize();
+  LINK_Initialize(FW_LinkHooks());
   LINK_Supervise();
-  if (LINK_DeviceMonitor().state != 1)
+  if (LINK_DeviceMonitor().state != LINK_Present)
     state.SkipWithError("instrument not present");
   for (auto _ : state)
     LINK_Supervise();

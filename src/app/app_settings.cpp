@@ -4,24 +4,17 @@
 #include "foundation/facts.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
-#include "foundation/textfile.h"
 #include "seriallink/ser_obj.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QStringDecoder>
 #include <QWidget>
 #include <algorithm>
 
 namespace {
 const QString config = QStringLiteral("Config");
 const QString windowSection = QStringLiteral("Window");
-
-bool isUtf16(TTextEncoding encoding) {
-  return encoding == TTextEncoding::Utf16LE || encoding == TTextEncoding::Utf16BE;
-}
 
 QRect screenArea() {
   const QScreen *screen = QGuiApplication::primaryScreen();
@@ -33,28 +26,6 @@ QRect desktopArea() {
   return screen != nullptr ? screen->virtualGeometry() : screenArea();
 }
 } // namespace
-
-QString SYS_SettingsFile() {
-  const TSysFacts &facts = SYS_Facts();
-  return (facts.Desk ? facts.AppData : facts.WorkFolder) + QStringLiteral("Korvanite.ini");
-}
-
-bool SYS_PrepareSettingsFile(const QString &path) {
-  if (!QFileInfo::exists(path))
-    return TXT_WriteFile(path, {QStringLiteral("[Config]")}, TTextEncoding::Utf16LE);
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return false;
-  const QByteArray data = file.readAll();
-  // Files edited on this system are UTF-8 without a mark; read them as such
-  // rather than garble their non-ASCII text.
-  QStringDecoder utf8(QStringDecoder::Utf8);
-  const QString asUtf8 = utf8.decode(data);
-  TTextEncoding found = TTextEncoding::Ansi;
-  const QStringList lines =
-      TXT_DecodeLines(data, &found, utf8.hasError() ? TTextEncoding::Ansi : TTextEncoding::Utf8);
-  return isUtf16(found) || TXT_WriteFile(path, lines, TTextEncoding::Utf16LE);
-}
 
 TAppSettings SYS_LoadSettings(QWidget &window) {
   const QString file = SYS_SettingsFile();
@@ -72,7 +43,7 @@ TAppSettings SYS_LoadSettings(QWidget &window) {
   const int x0 = STR_ToInt(INI_ReadValue(file, windowSection, QStringLiteral("x0"), centreX));
   const int y0 = STR_ToInt(INI_ReadValue(file, windowSection, QStringLiteral("y0"), centreY));
   window.move(SYS_ClampOnDesktop({x0, y0}, desktopArea()));
-  LINK_SetConfiguredDevice(INI_ReadValue(file, config, QStringLiteral("Device"), QString()));
+  LINK_LoadConfiguredDevice(file);
   return settings;
 }
 

@@ -8,8 +8,6 @@
 
 namespace {
 constexpr qsizetype longestName = 1023;
-constexpr int soundNothingDropped = 47;
-constexpr int soundTaken = 30;
 } // namespace
 
 QStringList DROP_CollectFiles(const QStringList &items) {
@@ -30,10 +28,10 @@ QStringList DROP_CollectFiles(const QStringList &items) {
 void DROP_ImportItems(const QStringList &items) {
   const QStringList files = DROP_CollectFiles(items);
   if (files.isEmpty()) {
-    SND_Play(soundNothingDropped);
+    SND_Play(SND_NothingDropped);
     return;
   }
   for (const QString &file : files)
     ImportFile(file, false, TDS_OPTIONS{});
-  SND_Play(soundTaken);
+  SND_Play(SND_Success);
 }

@@ -1,8 +1,9 @@
-// Program entry: one instance per user, the foundation start-up, the main
-// window and its start-up sequence, then the message loop.
+// Program entry: one instance per user, the core start, the main window and
+// its start-up sequence, then the message loop.
 #include "app/main_window.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
+#include "core/core_start.h"
 #include "foundation/facts.h"
 #include "foundation/job.h"
 
@@ -17,7 +18,7 @@ int main(int argc, char *argv[]) {
   TSingleInstance instance(nullptr);
   if (!instance.SYS_CheckSingleInstance())
     return 0;
-  SYS_Startup();
+  CORE_Start(TCoreFrontEnd::Window);
   int result = 0;
   {
     TForm1 form;

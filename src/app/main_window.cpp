@@ -7,6 +7,7 @@
 #include "device/display_render.h"
 #include "device/link_supervisor.h"
 #include "device/panel_colours.h"
+#include "firmware/link_hooks.h"
 #include "foundation/job.h"
 
 #include <QGuiApplication>
@@ -96,7 +97,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), sounds_(new TSoundPlayer(
   TIM_AutoStart->start(firstTickMs);
 
   SHELL_Install(this);
-  LINK_Initialize();
+  LINK_Initialize(FW_LinkHooks());
 }
 
 TForm1::~TForm1() { SHELL_Install(nullptr); }

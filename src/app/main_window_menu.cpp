@@ -17,8 +17,6 @@
 #include <QMenuBar>
 
 namespace {
-constexpr int soundDone = 30;
-constexpr int soundLogZapped = 32;
 
 QString trueFalse(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 } // namespace
@@ -121,25 +119,25 @@ void TForm1::setJobMenusEnabled(bool enabled) {
 void TForm1::openLogFile() {
   const bool remembered = !rememberedLogFile_.isEmpty() && QFileInfo::exists(rememberedLogFile_);
   SHL_OpenFile(remembered ? rememberedLogFile_ : LOG_FileName());
-  SND_Play(soundDone);
+  SND_Play(SND_Success);
 }
 
 void TForm1::openTempFolder() {
   SHL_OpenFolder(SYS_Facts().TempFolder);
-  SND_Play(soundDone);
+  SND_Play(SND_Success);
 }
 
 void TForm1::zapLogFile() {
   LOG_New();
-  SND_Play(soundLogZapped);
+  SND_Play(SND_LogZapped);
 }
 
 void TForm1::toggleFrameLogging() {
-  DEV_FrameLogging = !DEV_FrameLogging;
-  if (!DEV_FrameLogging)
+  DEV().frameLogging = !DEV().frameLogging;
+  if (!DEV().frameLogging)
     rememberedLogFile_ = LOG_FileName();
   LOG_Write(SYS_Facts().RuleLine);
   LOG_Write(FMT_FileStamp(QDateTime::currentDateTime()) + QStringLiteral(": Logging=") +
-            trueFalse(DEV_FrameLogging));
+            trueFalse(DEV().frameLogging));
   LOG_Write(SYS_Facts().RuleLine);
 }

@@ -31,7 +31,6 @@
 
 namespace {
 constexpr int busyBarMaximum = 1000;
-constexpr int soundCalled = 23;
 constexpr int devVerIndex = 4;
 
 QColor orDefault(const QColor &colour, const QColor &fallback) {
@@ -145,7 +144,7 @@ void TForm1::comeForward() {
   showNormal();
   raise();
   activateWindow();
-  SND_Play(soundCalled);
+  SND_Play(SND_CalledAgain);
 }
 
 void TForm1::FormDestroy() {

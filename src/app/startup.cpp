@@ -1,29 +1,14 @@
 #include "app/startup.h"
 
-#include "firmware/import_file.h"
+#include "core/core_start.h"
 #include "foundation/facts.h"
-#include "foundation/files.h"
 #include "foundation/job.h"
 #include "foundation/log.h"
-#include "icsp/pic_state.h"
-#include "seriallink/ser_obj.h"
 
 #include <QWidget>
-#include <algorithm>
 
 namespace {
 constexpr int appYear = 2020;
-
-// The programmer's pins on the adapter: reset CBUS0, PGC CBUS1, PGD CBUS2,
-// activity LED CBUS3.
-void setUpProgrammer() {
-  PIC_Setup(
-      &SER(),
-      [](const QString &caption, int minimum, int maximum, uint32_t, bool) {
-        PRG_Begin(caption, minimum, maximum);
-      },
-      PRG_Step, PRG_End, 0, 1, 2, 3, 0, 0);
-}
 
 void logParameters(const QStringList &parameters) {
   LOG_Write(QStringLiteral("prmCnt=<%1>").arg(parameters.size()));
@@ -44,22 +29,6 @@ TAppSettings SYS_Initialize(QWidget &window, const QStringList &parameters) {
   logParameters(parameters);
   if (!parameters.isEmpty() && settings.autoQuit)
     SYS_Quit();
-  SER().setLogFileName(LOG_FileName());
-  setUpProgrammer();
   LOG_Write(QStringLiteral("SYS_Initialize(done)"));
   return settings;
-}
-
-void SYS_AutoLoadFirmware() {
-  QStringList files;
-  FIL_ListFiles(SYS_Facts().WorkFolder, QStringLiteral("TMV480Z_FIRMWARE_G*.txt"), files, -1, 0);
-  std::sort(files.begin(), files.end(),
-            [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-  for (auto file = files.crbegin(); file != files.crend(); ++file) {
-    const bool taken = ImportFile(*file, true, TDS_OPTIONS{});
-    LOG_Write(QStringLiteral("loadFile=<%1> %2")
-                  .arg(*file, taken ? QStringLiteral("True") : QStringLiteral("False")));
-    if (taken)
-      return;
-  }
 }

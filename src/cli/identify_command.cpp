@@ -37,7 +37,6 @@ void resetPulse() {
 
 TPicIdentity identify() {
   const TCTRL_BITS &c = PIC().ctrlBits;
-  PIC_Setup(&SER(), {}, {}, {}, 0, 1, 2, 3, 0, 0);
   PIC_ClearError();
   PIC_WriteCBus(uint8_t(c.bitQRES | c.bitQPGC | c.bitQPGD));
   PIC_DriveCtrlBits(true);

@@ -1,6 +1,7 @@
 // korvanite-cli: the tool's services without a window.
 #include "cli/cli_command.h"
 #include "cli/identify_command.h"
+#include "core/core_start.h"
 
 #include <QCoreApplication>
 
@@ -43,8 +44,12 @@ int main(int argc, char *argv[]) {
     printUsage(out);
     return CLI_Success;
   }
-  for (const TCliCommand &command : commands)
-    if (name == QLatin1String(command.name)) return command.run(args, out, err);
+  for (const TCliCommand &command : commands) {
+    if (name != QLatin1String(command.name))
+      continue;
+    CORE_Start(TCoreFrontEnd::CommandLine);
+    return command.run(args, out, err);
+  }
 
   err << "unknown command \"" << name << "\"\n";
   printUsage(err);

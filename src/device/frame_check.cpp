@@ -1,14 +1,5 @@
 #include "device/frame_protocol.h"
 
-namespace {
-uint8_t byteSum(const QByteArray &bytes) {
-  unsigned sum = 0;
-  for (char b : bytes)
-    sum += uint8_t(b);
-  return uint8_t(sum);
-}
-} // namespace
-
 int DEV_CheckReply(const QByteArray &request, const QByteArray &reply, int expectedLength) {
   if (reply.isEmpty())
     return DEV_NO_REPLY;
@@ -23,7 +14,7 @@ int DEV_CheckReply(const QByteArray &request, const QByteArray &reply, int expec
     return DEV_BAD_END;
   if (((uint8_t(reply[2]) ^ requestField ^ 0x20) & 0x3F) != 0)
     return DEV_BAD_COMMAND;
-  if (byteSum(reply) != 0)
+  if (DEV_ByteSum(reply) != 0)
     return DEV_BAD_CHECKSUM;
   return DEV_OK;
 }

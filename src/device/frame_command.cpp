@@ -9,13 +9,8 @@ QByteArray DEV_BuildRequest(uint8_t code, uint16_t argument, const QByteArray &b
   frame.append(char(DEV_StartByte)).append('\0').append('\0');
   frame.append(char(argument & 0xFF)).append(char(argument >> 8));
   frame.append(body).append('\0').append(char(DEV_EndByte));
-  const int length = int(frame.size());
-  frame[1] = char(length & 0xFF);
-  frame[2] = char((code & 0x3F) | ((length >> 2) & 0xC0));
-  unsigned sum = 0;
-  for (char b : frame)
-    sum += uint8_t(b);
-  frame[length - 2] = char((0x100 - (sum & 0xFF)) & 0xFF);
+  DEV_PutLengthAndCode(frame, code);
+  frame[frame.size() - 2] = char(uint8_t(0x100 - DEV_ByteSum(frame)));
   return frame;
 }
 
@@ -25,8 +20,8 @@ QByteArray DEV_Command(uint32_t code, uint32_t argument, const QByteArray &body)
     // The length field would wrap: a frame the instrument would misread.
     LOG_Write(QString::asprintf("DEV_Command: request body of %d bytes exceeds %d, code=0x%02X argument=0x%04X not sent",
                                 int(body.size()), DEV_MaxRequestBody, unsigned(code & 0x3F), unsigned(argument & 0xFFFF)));
-    DEV_TimeoutOverride = 0;
-    DEV_LastResult = DEV_NO_REPLY;
+    DEV().timeoutOverride = 0;
+    DEV().lastResult = DEV_NO_REPLY;
     return {};
   }
   return DEV_Transact(request).body;

@@ -27,13 +27,18 @@ constexpr uint32_t DEV_MsPerReplyByte = 5;
 // shortens it to wait on the adapter in slices and puts it back afterwards.
 constexpr int32_t DEV_LinkReadTimeoutMs = 250;
 
-// Result of the most recent transaction.
-extern int DEV_LastResult;
-// One-shot time-out for the next transaction: 0 = the default, > 0 = that
-// many ms, < 0 = send only (no reply awaited, result 0).
-extern int32_t DEV_TimeoutOverride;
-// Log request, reply and accepted body of every transaction.
-extern bool DEV_FrameLogging;
+// The frame protocol's state, one per process.
+struct TDevState {
+  // Result of the most recent transaction.
+  int lastResult = DEV_NO_REPLY;
+  // One-shot time-out for the next transaction: 0 = the default, > 0 = that
+  // many ms, < 0 = send only (no reply awaited, result 0).
+  int32_t timeoutOverride = 0;
+  // Log request, reply and accepted body of every transaction.
+  bool frameLogging = false;
+};
+
+TDevState &DEV();
 // Back to the start-up state (tests).
 void DEV_ResetState();
 
@@ -43,6 +48,14 @@ struct TDevTransaction {
   QByteArray raw;  // everything collected after resynchronisation
 };
 
+// The frame fields, in one place for requests and replies. Bytes 1 and 2
+// hold the frame length's low 8 bits, then the command in bits 0-5 and the
+// length's bits 8-9 in bits 6-7; all bytes of a frame sum to 0 mod 256.
+void DEV_PutLengthAndCode(QByteArray &frame, uint8_t code);
+// -1 while fewer than three bytes are in.
+int DEV_AnnouncedLength(const QByteArray &frame);
+uint8_t DEV_ByteSum(const QByteArray &bytes);
+
 // The request frame, or empty when the body does not fit into one.
 QByteArray DEV_BuildRequest(uint8_t code, uint16_t argument, const QByteArray &body);
 // Checks a collected reply against its request; expectedLength is the
@@ -51,6 +64,6 @@ int DEV_CheckReply(const QByteArray &request, const QByteArray &reply, int expec
 
 // Sends a ready-made frame, collects and checks the reply.
 TDevTransaction DEV_Transact(const QByteArray &request);
-// Frames and sends a request; the reply body, empty unless DEV_LastResult
+// Frames and sends a request; the reply body, empty unless DEV().lastResult
 // is 0. A body over DEV_MaxRequestBody is refused (logged, nothing sent).
 QByteArray DEV_Command(uint32_t code, uint32_t argument, const QByteArray &body);

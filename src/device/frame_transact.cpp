@@ -99,7 +99,7 @@ int collectReply(QByteArray &buffer, uint8_t startByte, uint32_t deadline) {
 
 TDevTransaction DEV_Transact(const QByteArray &request) {
   TDevTransaction transaction;
-  const bool logging = DEV_FrameLogging;
+  const bool logging = DEV().frameLogging;
   const uint8_t startByte = request.isEmpty() ? DEV_StartByte : uint8_t(request.front());
 
   discardStaleInput();
@@ -109,10 +109,10 @@ TDevTransaction DEV_Transact(const QByteArray &request) {
     LOG_Write(requestText);
 
   uint32_t deadline = SYS_GetTick() + DEV_DefaultTimeoutMs;
-  const int32_t override = DEV_TimeoutOverride;
+  const int32_t override = DEV().timeoutOverride;
   if (override != 0) {
     deadline = SYS_GetTick() + uint32_t(override);
-    DEV_TimeoutOverride = 0;
+    DEV().timeoutOverride = 0;
   }
   QString replyText;
   if (override < 0) {
@@ -135,6 +135,6 @@ TDevTransaction DEV_Transact(const QByteArray &request) {
     LOG_Write(QStringLiteral("ETX: ") + requestText);
     LOG_Write(QStringLiteral("ERX: ") + replyText);
   }
-  DEV_LastResult = transaction.result;
+  DEV().lastResult = transaction.result;
   return transaction;
 }

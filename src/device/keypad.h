@@ -1,5 +1,5 @@
 #pragma once
-// Keys held with the mouse on the mirrored key panel.
+// Keys held with the mouse on the mirrored key panel; they are panel state.
 #include <cstdint>
 #include <optional>
 
@@ -14,4 +14,3 @@ void KEY_SetHeld(int key, bool down);
 // The key byte to send on this tick, if a frame is due: while keys are held
 // and once more after their release. Notes whether the byte held a key.
 std::optional<uint8_t> KEY_TakeFrame();
-void KEY_ResetForTests();

@@ -1,5 +1,6 @@
 #include "device/link_identity.h"
 
+#include "device/frame_codes.h"
 #include "device/frame_protocol.h"
 #include "foundation/ansi.h"
 #include "foundation/bytes.h"
@@ -8,8 +9,6 @@
 #include <cmath>
 
 namespace {
-constexpr uint8_t identityCode = 0x16;
-constexpr uint16_t identityArgument = 0x0200;
 constexpr int sidLength = 28;
 constexpr double msPerDay = 86400000.0;
 // Far beyond any build date, well inside what QDateTime can hold.
@@ -49,7 +48,7 @@ TDEVICE_INFO DEV_ParseIdentity(QByteArray body) {
   return info;
 }
 
-TDEVICE_INFO DEV_ReadIdentity() { return DEV_ParseIdentity(DEV_Command(identityCode, identityArgument, {})); }
+TDEVICE_INFO DEV_ReadIdentity() { return DEV_ParseIdentity(DEV_Command(DEV_IdentityCode, DEV_IdentityArgument, {})); }
 
 QDateTime DEV_StampToDateTime(double stamp) {
   if (stamp == 0 || !std::isfinite(stamp) || std::fabs(stamp) > maxStampDays)

@@ -28,7 +28,7 @@ struct TDEVICE_INFO {
   double stamp = 0; // days since 30 December 1899, time of day as fraction
 };
 
-// One identity command; DEV_LastResult tells whether it succeeded. A failed
+// One identity command; DEV().lastResult tells whether it succeeded. A failed
 // or short reply leaves numbers 0 and texts empty.
 TDEVICE_INFO DEV_ReadIdentity();
 // The identity record from a reply body.

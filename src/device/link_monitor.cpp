@@ -9,8 +9,8 @@ void call(const TLinkCallback &callback) {
 
 void LinkMonitor_Init(TLinkMonitor &monitor, TLinkCallback onInit, TLinkCallback onAbsent, TLinkCheck onCheck,
                       TLinkCallback whileAbsent, TLinkCallback whilePresent) {
-  monitor.state = 0;
-  monitor.lastState = 0;
+  monitor.state = LINK_Absent;
+  monitor.lastState = LINK_Absent;
   monitor.onInit = std::move(onInit);
   monitor.onAbsent = std::move(onAbsent);
   monitor.onCheck = std::move(onCheck);
@@ -22,13 +22,13 @@ void LinkMonitor_Init(TLinkMonitor &monitor, TLinkCallback onInit, TLinkCallback
 
 void LinkMonitor_Update(TLinkMonitor &monitor, bool condition) {
   // Callbacks already see the new state.
-  monitor.state = condition ? 1 : 0;
+  monitor.state = condition ? LINK_Present : LINK_Absent;
   if (monitor.state != monitor.lastState) {
-    if (monitor.state == 1 && monitor.onCheck && !monitor.onCheck())
-      monitor.state = 0;
-    if (monitor.state == 0)
+    if (monitor.state == LINK_Present && monitor.onCheck && !monitor.onCheck())
+      monitor.state = LINK_Absent;
+    if (monitor.state == LINK_Absent)
       call(monitor.onAbsent);
   }
-  call(monitor.state == 1 ? monitor.whilePresent : monitor.whileAbsent);
+  call(monitor.state == LINK_Present ? monitor.whilePresent : monitor.whileAbsent);
   monitor.lastState = monitor.state;
 }

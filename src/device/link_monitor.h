@@ -6,9 +6,11 @@
 using TLinkCallback = std::function<void()>;
 using TLinkCheck = std::function<bool()>;
 
+enum TLinkMonitorState : int { LINK_Absent = 0, LINK_Present = 1 };
+
 struct TLinkMonitor {
-  int state = 0;     // 0 absent, 1 present
-  int lastState = 0; // after the previous update
+  int state = LINK_Absent;
+  int lastState = LINK_Absent; // after the previous update
   TLinkCallback onInit;
   TLinkCallback onAbsent;
   TLinkCheck onCheck; // false keeps the monitor absent

@@ -1,26 +1,23 @@
 #include "device/link_supervisor.h"
 
 #include "device/display_render.h"
+#include "device/frame_codes.h"
 #include "device/frame_protocol.h"
 #include "device/panel_colours.h"
 #include "device/panel_exchange.h"
 #include "device/panel_state.h"
-#include "firmware/device_check.h"
-#include "firmware/firmware_selection.h"
 #include "foundation/facts.h"
 #include "foundation/job.h"
 #include "foundation/log.h"
 #include "foundation/settings.h"
 #include "foundation/shell.h"
 #include "foundation/strings.h"
+#include "seriallink/port_filter.h"
 #include "seriallink/ser_obj.h"
 
 #include <QStringList>
 
 namespace {
-constexpr uint8_t linkCheckCode = 0x2E;
-// Every USB adapter kind, no plain COM ports.
-constexpr int32_t usbAdapterFilter = 0x7FE;
 constexpr int32_t linkBaud = 500000;
 const QString instrumentAdapter = QStringLiteral("TMV-480Z");
 
@@ -28,6 +25,7 @@ struct TLinkState {
   TLinkMonitor port;
   TLinkMonitor device;
   QString configuredDevice;
+  TLinkFirmwareHooks firmware;
 };
 
 TLinkState &link() {
@@ -65,8 +63,8 @@ void portLost() {
 void linkCheck() {
   if (UI_Busy())
     return;
-  DEV_Command(linkCheckCode, 0, {});
-  LinkMonitor_Update(link().device, DEV_LastResult == DEV_OK);
+  DEV_Command(DEV_LinkCheckCode, 0, {});
+  LinkMonitor_Update(link().device, DEV().lastResult == DEV_OK);
 }
 
 void deviceLost() {
@@ -76,7 +74,8 @@ void deviceLost() {
                         &panel.devOpt, &panel.devHrs, &panel.devVerHint})
     text->clear();
   // The parameter value-text cache is emptied here once parameters exist.
-  panel.updateCaption = FW_UpdateCaption(QStringLiteral("FLASH"));
+  if (link().firmware.updateCaption)
+    panel.updateCaption = link().firmware.updateCaption(QStringLiteral("FLASH"));
   panel.updateColour = QColor();
   LINK_ShowState();
 }
@@ -84,21 +83,22 @@ void deviceLost() {
 void treatDeviceAbsent() { LinkMonitor_Update(link().device, false); }
 } // namespace
 
-void LINK_Initialize() {
-  LinkMonitor_Init(link().port, FW_SelectEmbedded, portLost, portFound, {}, linkCheck);
-  LinkMonitor_Init(link().device, {}, deviceLost, FW_CheckDevice, {}, PANEL_Exchange);
+void LINK_Initialize(const TLinkFirmwareHooks &hooks) {
+  link().firmware = hooks;
+  LinkMonitor_Init(link().port, hooks.selectEmbedded, portLost, portFound, {}, linkCheck);
+  LinkMonitor_Init(link().device, {}, deviceLost, hooks.checkDevice, {}, PANEL_Exchange);
   UI_SetBusyStartHook(treatDeviceAbsent);
 }
 
 void LINK_Supervise() {
-  if (link().port.state == 0)
+  if (link().port.state == LINK_Absent)
     LINK_ChoosePort();
   LinkMonitor_Update(link().port, SER().serValid());
 }
 
 void LINK_ChoosePort() {
   QStringList ports;
-  SER().serQueryPorts(ports, link().configuredDevice, usbAdapterFilter, QString());
+  SER().serQueryPorts(ports, link().configuredDevice, SER_AllUsbAdapters, QString());
   const int last = int(ports.size()) - 1;
   int index = Clamp(SER().serInterfaceNameToIndex(link().configuredDevice, ports), 0, last);
   if (index == 0)
@@ -134,8 +134,8 @@ void LINK_Disconnect() {
 }
 
 void LINK_ShowState() {
-  const bool portPresent = link().port.state == 1;
-  const bool devicePresent = link().device.state == 1;
+  const bool portPresent = link().port.state == LINK_Present;
+  const bool devicePresent = link().device.state == LINK_Present;
   TPanelState &panel = PANEL();
   if (portPresent) {
     panel.deviceLabel = STR_Between(SER().serGetCurrentDevice(), QStringLiteral("["), QStringLiteral("]"));
@@ -157,6 +157,10 @@ void LINK_VersionLabelClicked() {
 }
 
 void LINK_SetConfiguredDevice(const QString &name) { link().configuredDevice = name; }
+
+void LINK_LoadConfiguredDevice(const QString &settingsFile) {
+  link().configuredDevice = INI_ReadValue(settingsFile, QStringLiteral("Config"), QStringLiteral("Device"), QString());
+}
 QString LINK_ConfiguredDevice() { return link().configuredDevice; }
 
 TLinkMonitor &LINK_PortMonitor() { return link().port; }

@@ -2,11 +2,20 @@
 #include "device/link_monitor.h"
 
 #include <QString>
+#include <functional>
+
+// What the supervisor needs from the firmware area above it, handed in by
+// the front end at start-up so this area never includes that one.
+struct TLinkFirmwareHooks {
+  TLinkCallback selectEmbedded; // the port monitor's start
+  TLinkCheck checkDevice;       // the device monitor's entry check
+  std::function<QString(const QString &word)> updateCaption;
+};
 
 // Keeps the tool connected to the instrument: run LINK_Supervise from a
 // 100 ms timer (the interval counted from the end of the work).
 // Sets up both link monitors; their start callbacks fill the panel.
-void LINK_Initialize();
+void LINK_Initialize(const TLinkFirmwareHooks &hooks);
 void LINK_Supervise();
 // Only when the tool ends.
 void LINK_Disconnect();
@@ -14,6 +23,9 @@ void LINK_Disconnect();
 void LINK_VersionLabelClicked();
 // The configured device name (settings [Config] Device) and back.
 void LINK_SetConfiguredDevice(const QString &name);
+// Takes [Config] Device from the settings file (writing back the empty
+// default when the key is missing).
+void LINK_LoadConfiguredDevice(const QString &settingsFile);
 QString LINK_ConfiguredDevice();
 
 // Picks the configured device, else the first adapter described exactly

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QString>
 #include <array>
+#include <cstdint>
 
 struct TKeyLook {
   QColor fill{PANEL_Gray};
@@ -32,6 +33,8 @@ struct TPanelState {
   QColor sysLed{PANEL_Silver};
   QColor pwrLed{PANEL_Silver};
   std::array<TKeyLook, 6> keys;
+  uint32_t heldKeys = 0; // KEY_HeldBits
+
   // Display mirror, 500 x 200
   QImage display;
 };

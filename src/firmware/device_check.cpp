@@ -10,7 +10,6 @@
 namespace {
 const QColor buildGreen{0, 178, 0};
 // Hours with six digits and thousandths.
-constexpr int hoursFormat = 7;
 
 QString orUnknown(const QString &text) { return text.isEmpty() ? QStringLiteral("?") : text; }
 QString serialText(uint32_t serial) { return FMT_UInt(serial, 6, true); }
@@ -31,7 +30,7 @@ void showIdentity(TPanelState &panel, const TDEVICE_INFO &info) {
   panel.devPrj = orUnknown(info.proj);
   panel.devPrd = FMT_UInt(uint32_t(info.prodY), 4, true) + "." + FMT_UInt(uint32_t(info.prodM), 2, true);
   panel.devOpt = info.featCOD;
-  panel.devHrs = FMT_Hours(info.opTime, hoursFormat);
+  panel.devHrs = FMT_Hours(info.opTime, FMT_PanelHours);
   panel.devVerHint = buildHint(info);
 }
 } // namespace
@@ -60,7 +59,7 @@ TFW_UPDATE_MODE FW_UpdateMode(const QString &fwVersion, const QString &fwSid, co
 
 bool FW_CheckDevice() {
   const TDEVICE_INFO info = DEV_ReadIdentity();
-  const bool ok = DEV_LastResult == DEV_OK && !info.vers.isEmpty();
+  const bool ok = DEV().lastResult == DEV_OK && !info.vers.isEmpty();
   if (ok) {
     // A refused identity leaves the panel to the monitor's absent call.
     const TFW_SELECTION &selection = FW_Selection();

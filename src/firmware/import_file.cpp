@@ -85,7 +85,7 @@ bool importLines(const QString &fileName, QStringList lines, bool onlyNewer, con
   case TFileKind::Firmware:
     return takeFirmware(fileName, lines, onlyNewer);
   case TFileKind::ParameterList:
-    if (LINK_DeviceMonitor().state == 1 && datasetImport() != nullptr)
+    if (LINK_DeviceMonitor().state == LINK_Present && datasetImport() != nullptr)
       datasetImport()(lines, options);
     return true;
   case TFileKind::None:

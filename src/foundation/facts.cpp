@@ -103,7 +103,7 @@ void writeReport() {
 
 const TSysFacts &SYS_Facts() { return facts; }
 
-void SYS_Startup(const QString &exePath) {
+void SYS_Startup(const QString &exePath, TStartRole role, const QString &appName) {
   if (startCount++ > 0)
     return;
   const QString application = exePath.isEmpty() ? runningExecutable() : exePath;
@@ -111,7 +111,7 @@ void SYS_Startup(const QString &exePath) {
   const QString exeFolder = FIL_WithSlash(exe.absolutePath());
 
   facts.Application = application;
-  facts.AppName = SYS_AppBaseName(application);
+  facts.AppName = appName.isEmpty() ? SYS_AppBaseName(application) : appName;
   facts.WorkFolder = exeFolder;
   facts.AppTemp = FIL_WithSlash(SYS_SpecialFolder(TSpecialFolder::LocalAppData)) + facts.AppName + '/';
   facts.AppData = FIL_WithSlash(SYS_SpecialFolder(TSpecialFolder::RoamingAppData)) + facts.AppName + '/';
@@ -125,9 +125,11 @@ void SYS_Startup(const QString &exePath) {
   }
   FIL_ForceFolder(facts.TempFolder);
   LOG_SetFileName(facts.TempFolder + QStringLiteral("_protocol_.log"));
-  if (facts.TempFolder.size() > 3 && FIL_FolderUsable(facts.TempFolder))
-    FIL_CleanFolder(facts.TempFolder, QStringLiteral("*.*"), 100);
-  LOG_New();
+  if (role == TStartRole::Owner) {
+    if (facts.TempFolder.size() > 3 && FIL_FolderUsable(facts.TempFolder))
+      FIL_CleanFolder(facts.TempFolder, QStringLiteral("*.*"), 100);
+    LOG_New();
+  }
   facts.RuleLine = SYS_RuleLine(100, false);
 
   facts.Home = leaveBuildFolder(facts.WorkFolder);

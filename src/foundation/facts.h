@@ -29,10 +29,16 @@ struct TSysFacts {
 
 const TSysFacts &SYS_Facts();
 
+// Who starts: the window owns the temporary folder, empties it and starts
+// a fresh log; a guest (a command line, perhaps beside a running window)
+// leaves the folder as it is and appends to the log.
+enum class TStartRole { Owner, Guest };
+
 // The foundation start-up: runs once (later calls do nothing). exePath
 // defaults to the running executable; tests pass a path in a folder tree
-// of their own.
-void SYS_Startup(const QString &exePath = {});
+// of their own. appName names the per-user folders; empty: the
+// executable's base name.
+void SYS_Startup(const QString &exePath = {}, TStartRole role = TStartRole::Owner, const QString &appName = {});
 void SYS_Shutdown();
 // Forget the facts and the log so a test can start up again.
 void SYS_ResetForTests();

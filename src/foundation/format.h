@@ -13,6 +13,9 @@ QString FMT_Binary(uint32_t value, int minDigits);
 QString FMT_Number(int32_t value, const QString &format);
 // Operating time in codes 0-7; other codes give "Undefined format".
 QString FMT_Hours(uint32_t seconds, int code);
+// The code the side panel shows the instrument's operating time in: hours
+// with six digits and thousandths.
+constexpr int FMT_PanelHours = 7;
 // "1d 2h 3min 4s" or "250ms".
 QString FMT_Duration(uint32_t amount, bool inMilliseconds);
 // %-directives: an optional one-digit width and a letter of Y O D H I S F M W.

@@ -119,7 +119,7 @@ QString SND_Name(int index) {
 
 void SND_Play(int index) { SHELL().playSound(index % 128); }
 
-void SND_Result(bool ok) { SND_Play(ok ? 30 : 21); }
+void SND_Result(bool ok) { SND_Play(ok ? SND_Success : SND_Failure); }
 
 void JOB_ResetForTests() {
   void (*hook)() = state().busyStartHook;

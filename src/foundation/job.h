@@ -27,6 +27,15 @@ void PRG_End();
 void PRG_EndAll();
 int PRG_Depth();
 
+// The signal sounds by their use (index into the sound resources).
+enum TSignalSound : int {
+  SND_Failure = 21,        // SND_DUCK
+  SND_CalledAgain = 23,    // SND_EXOTIC
+  SND_Success = 30,        // SND_KEY
+  SND_LogZapped = 32,      // SND_KNISTER
+  SND_NothingDropped = 47, // SND_WOING
+};
+
 void SND_Play(int index);
 void SND_Result(bool ok);
 // Name of sound resource 0..62, empty for any other index.

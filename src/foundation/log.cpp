@@ -39,6 +39,10 @@ QByteArray utf16le(const QString &text) {
   return out;
 }
 
+QByteArray header() {
+  return QByteArray("\xFF\xFE", 2) + utf16le(QStringLiteral("FileType=<LogFile>\r\n"));
+}
+
 // A log that cannot be written must not stop the tool: say so once on
 // stderr (the log itself is what failed) and go on.
 void reportFailure(const QString &path) {
@@ -68,6 +72,14 @@ QString linePrefix(uint32_t now) {
   }
   return prefix;
 }
+// Another process may create the missing file at the same moment: only the
+// first writes the header, and nobody empties a log that exists.
+void startMissingLog(TLogState &s) {
+  QFile file(s.fileName);
+  if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    file.write(header());
+  s.startTick = SYS_GetTick();
+}
 } // namespace
 
 bool LOG_CreateFile(const QString &path) {
@@ -77,17 +89,19 @@ bool LOG_CreateFile(const QString &path) {
     reportFailure(path);
     return false;
   }
-  file.write("\xFF\xFE", 2);
-  return file.write(utf16le(QStringLiteral("FileType=<LogFile>\r\n"))) > 0;
+  return file.write(header()) > 0;
 }
 
 bool LOG_AppendLine(const QString &path, const QString &text) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
+  // Unbuffered append: the whole line goes out in one write at the end of
+  // the file, so lines of several processes sharing the log never mix.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
     reportFailure(path);
     return false;
   }
-  return file.write(utf16le(text + QStringLiteral("\r\n"))) > 0;
+  const QByteArray line = utf16le(text + QStringLiteral("\r\n"));
+  return file.write(line) == line.size();
 }
 
 void LOG_New() {
@@ -105,7 +119,7 @@ void LOG_Write(const QString &text) {
   if (s.fileName.isEmpty())
     return;
   if (!QFile::exists(s.fileName))
-    LOG_New();
+    startMissingLog(s);
   const uint32_t now = SYS_GetTick();
   QString prefix = linePrefix(now);
   s.previousTick = now;

@@ -1,6 +1,7 @@
 #include "foundation/settings.h"
 
 #include "foundation/facts.h"
+#include "foundation/foundation_state.h"
 #include "foundation/log.h"
 #include "foundation/textfile.h"
 
@@ -69,7 +70,7 @@ qsizetype findKey(const QStringList &lines, const QString &section, const QStrin
 }
 
 void reportWriteFailure(const QString &file) {
-  static QSet<QString> reported;
+  QSet<QString> &reported = FOUNDATION().unwritableSettings;
   if (reported.contains(file))
     return;
   reported.insert(file);

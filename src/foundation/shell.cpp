@@ -1,5 +1,6 @@
 #include "foundation/shell.h"
 
+#include "foundation/foundation_state.h"
 #include "foundation/log.h"
 
 #include <QCoreApplication>
@@ -25,11 +26,10 @@ void TShell::playSound(int) {}
 void TShell::panelChanged() {}
 void TShell::quit() {}
 
-namespace {
-TShell headlessShell;
-TShell *installedShell = nullptr;
-} // namespace
+TShell &SHELL() {
+  static TShell headless;
+  TShell *installed = FOUNDATION().shell;
+  return installed != nullptr ? *installed : headless;
+}
 
-TShell &SHELL() { return installedShell != nullptr ? *installedShell : headlessShell; }
-
-void SHELL_Install(TShell *shell) { installedShell = shell; }
+void SHELL_Install(TShell *shell) { FOUNDATION().shell = shell; }

@@ -1,13 +1,12 @@
 #include "foundation/tick.h"
 
+#include "foundation/foundation_state.h"
 #include "foundation/shell.h"
 
 #include <QThread>
 #include <ctime>
 
 namespace {
-std::function<uint32_t()> tickSource;
-
 int64_t monotonicNs() {
   timespec now{};
   clock_gettime(CLOCK_BOOTTIME, &now);
@@ -16,12 +15,13 @@ int64_t monotonicNs() {
 } // namespace
 
 uint32_t SYS_GetTick() {
-  if (tickSource)
-    return tickSource();
+  const auto &source = FOUNDATION().tickSource;
+  if (source)
+    return source();
   return uint32_t(monotonicNs() / 1000000);
 }
 
-void SYS_SetTickSource(std::function<uint32_t()> source) { tickSource = std::move(source); }
+void SYS_SetTickSource(std::function<uint32_t()> source) { FOUNDATION().tickSource = std::move(source); }
 
 int64_t SYS_PerfFrequency() { return 1000000000; }
 
@@ -38,7 +38,7 @@ void SYS_WaitMs(uint32_t ms) {
     if (left <= 0)
       break;
     // Sleep a little instead of spinning; a replaced clock advances by itself.
-    if (!tickSource)
+    if (!FOUNDATION().tickSource)
       QThread::msleep(1);
   }
 }

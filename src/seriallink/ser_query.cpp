@@ -3,15 +3,12 @@
 #include "seriallink/ser_obj.h"
 
 #include "seriallink/ftdi_backends.h"
+#include "seriallink/port_filter.h"
 
 #include <QSerialPortInfo>
 #include <array>
 
 namespace {
-constexpr int32_t ListSystemPorts = 0x001;
-constexpr int32_t AnyFtdiRule = 0x6FE;
-constexpr int32_t CustomRule = 0x200;
-constexpr int32_t AcceptUndecided = 0x400;
 constexpr int MaxComNumber = 256;
 
 struct TDescriptionRule {
@@ -19,22 +16,22 @@ struct TDescriptionRule {
   int32_t bit;
 };
 // Checked in this order; a later match overrides an earlier one.
-constexpr std::array<TDescriptionRule, 7> DescriptionRules{{{"RM CANview-USB", 0x080},
-                                                            {"FT230X Basic UART", 0x002},
-                                                            {"FT232R USB UART", 0x008},
-                                                            {"walrus", 0x004},
-                                                            {"pelican", 0x010},
-                                                            {"plover", 0x020},
-                                                            {"kiwi tester", 0x040}}};
+constexpr std::array<TDescriptionRule, 7> DescriptionRules{{{"RM CANview-USB", SER_FilterCanView},
+                                                            {"FT230X Basic UART", SER_FilterFt230x},
+                                                            {"FT232R USB UART", SER_FilterFt232r},
+                                                            {"walrus", SER_FilterWalrus},
+                                                            {"pelican", SER_FilterPelican},
+                                                            {"plover", SER_FilterPlover},
+                                                            {"kiwi tester", SER_FilterKiwi}}};
 
 bool accepted(const QString &description, int32_t filter, const QString &custID) {
-  bool accept = (filter & AcceptUndecided) != 0;
+  bool accept = (filter & SER_AcceptUndecided) != 0;
   for (const TDescriptionRule &rule : DescriptionRules) {
     if (description.contains(QLatin1String(rule.text), Qt::CaseInsensitive))
       accept = (filter & rule.bit) != 0;
   }
   if (!custID.isEmpty() && description.contains(custID, Qt::CaseInsensitive))
-    accept = (filter & CustomRule) != 0;
+    accept = (filter & SER_CustomRule) != 0;
   return accept;
 }
 
@@ -75,10 +72,10 @@ void TSerObj::serQueryPorts(QStringList &_dst, const QString &_devID, int32_t _f
     _dst.append(record.device);
   if (record.logLevel & SER_LOG_QUERY)
     loggi("USL::deviceFilter=" + QString::number(_filter));
-  if (_filter & ListSystemPorts)
+  if (_filter & SER_ListSystemPorts)
     _dst.append(systemPorts());
 
-  if (FTDI_DATA().present && (_filter & AnyFtdiRule) != 0) {
+  if (FTDI_DATA().present && (_filter & SER_AnyFtdiRule) != 0) {
     driver.showErrors = false;
     for (const TFtdiListedDevice &device : FTDI_ListDevices()) {
       const bool accept = accepted(device.info.description, _filter, _custID);

@@ -88,11 +88,11 @@ TEST_F(WindowTest, OnlyTheOutermostProgressSpanMovesTheBar) {
 
 TEST_F(WindowTest, HiddenEntryKeepsItsShortcut) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-  const bool before = DEV_FrameLogging;
+  const bool before = DEV().frameLogging;
   QTest::keyClick(form.get(), Qt::Key_F9);
-  EXPECT_NE(DEV_FrameLogging, before);
+  EXPECT_NE(DEV().frameLogging, before);
   QTest::keyClick(form.get(), Qt::Key_F9);
-  EXPECT_EQ(DEV_FrameLogging, before);
+  EXPECT_EQ(DEV().frameLogging, before);
 }
 
 TEST_F(WindowTest, DropThatYieldsNoFilePlaysWoing) {

@@ -23,7 +23,6 @@ protected:
   void SetUp() override {
     JOB_ResetForTests();
     PANEL_ResetForTests();
-    KEY_ResetForTests();
     form = std::make_unique<TRecordingForm>();
     form->findChild<QTimer *>(QStringLiteral("TIM_AutoStart"))->stop();
     form->show();

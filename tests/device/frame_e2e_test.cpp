@@ -43,7 +43,7 @@ void runExchanges(SimInstrument &instrument) {
   for (const TExchange &exchange : exchanges) {
     instrument.setFaults(exchange.faults);
     const QByteArray body = DEV_Command(exchange.code, exchange.argument, {});
-    EXPECT_EQ(DEV_LastResult, exchange.result) << int(exchange.code);
+    EXPECT_EQ(DEV().lastResult, exchange.result) << int(exchange.code);
     if (exchange.code == 0x16 && exchange.result == DEV_OK) {
       EXPECT_EQ(body, SIM_EncodeIdentity(instrument.identity()));
     }
@@ -81,7 +81,7 @@ TEST_F(TFrameEndToEndTest, VirtualAdapterOverTcp) {
   // the transaction gives up without waiting out its time-out.
   adapter.setUnplugged(true);
   DEV_Command(0x2E, 0, {});
-  EXPECT_EQ(DEV_LastResult, DEV_NO_REPLY);
+  EXPECT_EQ(DEV().lastResult, DEV_NO_REPLY);
   EXPECT_FALSE(SER().serValid());
 }
 

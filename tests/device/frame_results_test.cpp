@@ -48,7 +48,7 @@ TEST_P(TFrameResultTest, IdentityReadEndsWithMatchingResult) {
 
   const QByteArray body = DEV_Command(identityCode, identityArgument, {});
 
-  EXPECT_EQ(DEV_LastResult, fault.result);
+  EXPECT_EQ(DEV().lastResult, fault.result);
   EXPECT_EQ(elapsedMs(), fault.elapsedMs);
   EXPECT_EQ(body, fault.result == DEV_OK ? SIM_EncodeIdentity(instrument().identity()) : QByteArray());
   // The tool sent exactly one well-formed request.

@@ -40,7 +40,7 @@ TEST_F(TFrameTransactTest, LinkCheckWithoutReplyLeavesBothFramesInLog) {
 }
 
 TEST_F(TFrameTransactTest, FrameLoggingShowsRequestReplyBodyAndError) {
-  DEV_FrameLogging = true;
+  DEV().frameLogging = true;
   DEV_Command(linkCheckCode, 0, {});
   SimFaults faults;
   faults.badChecksum = true;
@@ -60,34 +60,34 @@ TEST_F(TFrameTransactTest, FrameLoggingShowsRequestReplyBodyAndError) {
 
 TEST_F(TFrameTransactTest, SendOnlyOverrideReturnsAtOnceAndIsSpent) {
   silence(true);
-  DEV_TimeoutOverride = -1;
+  DEV().timeoutOverride = -1;
   const QByteArray body = DEV_Command(0x10, 0x0705, {});
-  EXPECT_EQ(DEV_LastResult, DEV_OK);
+  EXPECT_EQ(DEV().lastResult, DEV_OK);
   EXPECT_TRUE(body.isEmpty());
   EXPECT_EQ(elapsedMs(), 0);
-  EXPECT_EQ(DEV_TimeoutOverride, 0);
+  EXPECT_EQ(DEV().timeoutOverride, 0);
   EXPECT_EQ(instrument().framesReceived(0x10, 0x0705), 1);
   EXPECT_TRUE(DEV_TestLogLines().isEmpty());
 
   EXPECT_EQ(timeLinkCheck(), 500);
-  EXPECT_EQ(DEV_LastResult, DEV_NO_REPLY);
+  EXPECT_EQ(DEV().lastResult, DEV_NO_REPLY);
 }
 
 TEST_F(TFrameTransactTest, LongOverrideServesOneTransactionAndLateBytesAreDiscardedNextTime) {
   delayReplies(2000);
-  DEV_TimeoutOverride = 2500;
+  DEV().timeoutOverride = 2500;
   EXPECT_EQ(timeLinkCheck(), 2000);
-  EXPECT_EQ(DEV_LastResult, DEV_OK);
-  EXPECT_EQ(DEV_TimeoutOverride, 0);
+  EXPECT_EQ(DEV().lastResult, DEV_OK);
+  EXPECT_EQ(DEV().timeoutOverride, 0);
 
   // Back to 500 ms: the reply comes too late and waits in the queue.
   EXPECT_EQ(timeLinkCheck(), 500);
-  EXPECT_EQ(DEV_LastResult, DEV_NO_REPLY);
+  EXPECT_EQ(DEV().lastResult, DEV_NO_REPLY);
   clock->advance(2000);
 
   delayReplies(0);
   const QByteArray body = DEV_Command(0x16, 0x0200, {});
-  EXPECT_EQ(DEV_LastResult, DEV_OK);
+  EXPECT_EQ(DEV().lastResult, DEV_OK);
   EXPECT_EQ(body, SIM_EncodeIdentity(instrument().identity()));
 }
 
@@ -96,12 +96,12 @@ TEST_F(TFrameTransactTest, DeadlineHoldsAcrossTickWrap) {
   clock->advanceTo((int64_t(1) << 32) - 100);
   delayReplies(150);
   EXPECT_EQ(timeLinkCheck(), 150);
-  EXPECT_EQ(DEV_LastResult, DEV_OK);
+  EXPECT_EQ(DEV().lastResult, DEV_OK);
 
   clock->advanceTo((int64_t(1) << 32) * 2 - 200);
   silence(true);
   EXPECT_EQ(timeLinkCheck(), 500);
-  EXPECT_EQ(DEV_LastResult, DEV_NO_REPLY);
+  EXPECT_EQ(DEV().lastResult, DEV_NO_REPLY);
 }
 
 TEST_F(TFrameTransactTest, LargestBodyFillsTenBitLengthAndOneMoreIsRefused) {
@@ -121,10 +121,10 @@ TEST_F(TFrameTransactTest, LargestBodyFillsTenBitLengthAndOneMoreIsRefused) {
   instrument().resetCounters();
   clock->advance(1000);
   const int64_t before = clock->nowMs();
-  DEV_TimeoutOverride = 2500;
+  DEV().timeoutOverride = 2500;
   EXPECT_TRUE(DEV_Command(0x1E, 0x0107, body + 'x').isEmpty());
-  EXPECT_EQ(DEV_LastResult, DEV_NO_REPLY);
-  EXPECT_EQ(DEV_TimeoutOverride, 0);
+  EXPECT_EQ(DEV().lastResult, DEV_NO_REPLY);
+  EXPECT_EQ(DEV().timeoutOverride, 0);
   EXPECT_EQ(clock->nowMs(), before);
   EXPECT_EQ(instrument().framesReceived(0x1E), 0);
   EXPECT_TRUE(DEV_TestLogLines().last().contains(QStringLiteral("1017 bytes exceeds 1016")));
@@ -133,7 +133,7 @@ TEST_F(TFrameTransactTest, LargestBodyFillsTenBitLengthAndOneMoreIsRefused) {
 TEST_F(TFrameTransactTest, UnpluggedAdapterEndsWithNoReplyInsteadOfSpinning) {
   adapter->setUnplugged(true);
   DEV_Command(linkCheckCode, 0, {});
-  EXPECT_EQ(DEV_LastResult, DEV_NO_REPLY);
+  EXPECT_EQ(DEV().lastResult, DEV_NO_REPLY);
   const QStringList lines = DEV_TestLogLines();
   ASSERT_GE(lines.size(), 2);
   EXPECT_TRUE(lines[lines.size() - 2].startsWith(QStringLiteral("ETX: ")));

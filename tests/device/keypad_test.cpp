@@ -1,5 +1,6 @@
 // Held keys and the key frames they call for, tick by tick.
 #include "device/keypad.h"
+#include "device/panel_state.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -22,8 +23,8 @@ struct TKeyScript {
 
 class KeyFrames : public ::testing::TestWithParam<TKeyScript> {
 protected:
-  void SetUp() override { KEY_ResetForTests(); }
-  void TearDown() override { KEY_ResetForTests(); }
+  void SetUp() override { PANEL_ResetForTests(); }
+  void TearDown() override { PANEL_ResetForTests(); }
 };
 
 TEST_P(KeyFrames, FollowTheHeldKeys) {
@@ -51,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, KeyFrames, ::testing::ValuesIn(scripts),
                          [](const auto &script) { return std::string(script.param.name); });
 
 TEST(Keypad, HeldBitsRememberTheLastFrame) {
-  KEY_ResetForTests();
+  PANEL_ResetForTests();
   KEY_SetHeld(2, true);
   EXPECT_EQ(KEY_HeldBits(), 0x0004u);
   KEY_TakeFrame();
@@ -60,6 +61,6 @@ TEST(Keypad, HeldBitsRememberTheLastFrame) {
   EXPECT_EQ(KEY_HeldBits(), 0x1000u);
   KEY_TakeFrame();
   EXPECT_EQ(KEY_HeldBits(), 0x0000u);
-  KEY_ResetForTests();
+  PANEL_ResetForTests();
 }
 } // namespace

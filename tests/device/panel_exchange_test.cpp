@@ -23,7 +23,6 @@ protected:
   void SetUp() override {
     TDeviceLinkFixture::SetUp();
     PANEL_ResetForTests();
-    KEY_ResetForTests();
     SHELL_Install(&shell);
     instrument().setHandler(0x19, 0x0100, [this](const SimRequest &) -> std::optional<QByteArray> {
       if (displaySilent)
@@ -41,7 +40,6 @@ protected:
   }
   void TearDown() override {
     SHELL_Install(nullptr);
-    KEY_ResetForTests();
     PANEL_ResetForTests();
     TDeviceLinkFixture::TearDown();
   }
@@ -79,7 +77,7 @@ TEST_F(PanelExchange, OneTickFillsThePanel) {
   EXPECT_EQ(statusRequests, std::vector<QByteArray>{QByteArray::fromHex("80000000")});
   EXPECT_TRUE(keyFrames.empty());
   EXPECT_EQ(shell.changes, 1);
-  EXPECT_EQ(DEV_LastResult, DEV_OK);
+  EXPECT_EQ(DEV().lastResult, DEV_OK);
 }
 
 struct TPanelTick {

@@ -1,10 +1,11 @@
 // Files dropped on the window or found at start: what is recognised, what
 // becomes the selected firmware, and what the log and the memo say.
-#include "device/link_supervisor_fixture.h"
 #include "firmware/firmware_resource.h"
+#include "firmware/link_hooks.h"
 #include "firmware/firmware_signature.h"
 #include "firmware/import_file.h"
 #include "firmware_files.h"
+#include "link_supervisor_fixture.h"
 #include "foundation/base64.h"
 #include "foundation/checksum.h"
 #include "foundation/protection_keys.h"
@@ -171,7 +172,7 @@ TEST_F(ImportFileTest, NewFirmwareWhileInstrumentShownIsComparedOnTheNextTick) {
   QStringList embedded;
   ASSERT_TRUE(RES_LoadText(QStringLiteral("FIRMWARE"), &embedded));
   ASSERT_TRUE(instrument().loadFirmware(embedded));
-  LINK_Initialize();
+  LINK_Initialize(FW_LinkHooks());
   LINK_Supervise();
   ASSERT_TRUE(devicePresent());
   ASSERT_TRUE(PANEL().devVerBold);

@@ -2,6 +2,7 @@
 // The link supervisor started as the window starts it, with the simulated
 // adapter plugged in through the in-process backend and the tick on the
 // simulator's manual clock. A recording shell keeps what the user is told.
+#include "core/core_reset.h"
 #include "device/display_render.h"
 #include "device/frame_protocol.h"
 #include "device/keypad.h"
@@ -38,31 +39,14 @@ protected:
   void SetUp() override {
     qunsetenv("KORVANITE_VIRTUAL_ADAPTERS");
     ASSERT_TRUE(logDir.isValid());
+    CORE_ResetForTests();
     LOG_SetFileName(logDir.filePath(QStringLiteral("protocol.log")));
-    SER_Reset();
-    DEV_ResetState();
-    JOB_ResetForTests();
-    KEY_ResetForTests();
-    PANEL_ResetForTests();
-    FW_ResetSelectionForTests();
-    LINK_ResetForTests();
     SHELL_Install(&shell);
     SYS_SetTickSource([clock = clock] { return uint32_t(clock->nowMs()); });
     backend->add(adapter);
     FTDI_RegisterBackend(backend);
   }
-  void TearDown() override {
-    SER_Reset();
-    SYS_SetTickSource({});
-    SHELL_Install(nullptr);
-    LINK_ResetForTests();
-    FW_ResetSelectionForTests();
-    PANEL_ResetForTests();
-    KEY_ResetForTests();
-    JOB_ResetForTests();
-    DEV_ResetState();
-    LOG_SetFileName({});
-  }
+  void TearDown() override { CORE_ResetForTests(); }
 
   SimInstrument &instrument() { return adapter->instrument(); }
   bool devicePresent() const { return LINK_DeviceMonitor().state == 1; }

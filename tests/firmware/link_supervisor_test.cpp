@@ -1,6 +1,7 @@
 // The supervisor against the simulated instrument, tick by tick: what the
 // user sees in the side panel as the adapter and the instrument come and go.
 #include "firmware/firmware_resource.h"
+#include "firmware/link_hooks.h"
 #include "foundation/resources.h"
 #include "link_supervisor_fixture.h"
 
@@ -19,7 +20,7 @@ protected:
     QStringList embedded;
     ASSERT_TRUE(RES_LoadText(QStringLiteral("FIRMWARE"), &embedded));
     ASSERT_TRUE(instrument().loadFirmware(embedded));
-    LINK_Initialize();
+    LINK_Initialize(FW_LinkHooks());
   }
 };
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Debian 12 packages the build, the tests and the simulator need.
+# Debian 12 packages the build, the tests and the simulator need; the
+# second line: icons, packaging checks, the .deb and the screenshot script.
 set -euo pipefail
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 as_root apt-get update -qq
@@ -7,4 +8,5 @@ as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-r
   build-essential cmake ninja-build pkg-config \
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev qt6-base-dev-tools \
   libftdi1-dev libgtest-dev libgmock-dev libbenchmark-dev \
-  srecord xvfb xauth >/dev/null
+  srecord xvfb xauth \
+  librsvg2-bin desktop-file-utils man-db dpkg-dev x11-utils >/dev/null

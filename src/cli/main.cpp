@@ -1,9 +1,13 @@
 // korvanite-cli: the tool's services without a window.
 #include "cli/cli_command.h"
+#include "cli/doctor_command.h"
 #include "cli/identify_command.h"
+#include "cli/ports_command.h"
+#include "cli/version_command.h"
 #include "core/core_start.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace {
 
@@ -16,15 +20,55 @@ const TCliCommand commands[] = {
      "Enter ICSP on the instrument's adapter (default: the one described \"TMV-480Z\"), identify the "
      "PIC24 and print part, family, executive and version; then restart the instrument and release the pins.",
      CLI_Identify},
+    {"ports", "ports",
+     "List every candidate port as the tool's discovery sees it (FTDI devices of every backend, system serial "
+     "ports, virtual adapters) with serial, description, backend, whether this user can open it and why not, "
+     "and the latency timer when it can be read. Ports that another program holds are not opened.",
+     CLI_Ports},
+    {"doctor", "doctor",
+     "Check what a first start needs (udev rule, adapter group, adapters that cannot be opened, D2XX library, "
+     "audio output, settings, log and Dataset folders, configured port, latency timer) and give a one-line fix for each "
+     "problem. Exits 0 when nothing blocks using the tool.",
+     CLI_Doctor},
 };
+
+const TCliCommand *findCommand(const QString &name) {
+  for (const TCliCommand &command : commands)
+    if (name == QLatin1String(command.name)) return &command;
+  return nullptr;
+}
+
+bool isHelpOption(const QString &arg) { return arg == QLatin1String("--help") || arg == QLatin1String("-h"); }
+
+void printCommandHelp(const TCliCommand &command, QTextStream &stream) {
+  stream << "usage: korvanite-cli " << command.synopsis << "\n\n" << command.summary << Qt::endl;
+}
 
 void printUsage(QTextStream &stream) {
   stream << "usage: korvanite-cli COMMAND [ARGS]\n"
-         << "       korvanite-cli --help\n\ncommands:\n";
+         << "       korvanite-cli help [COMMAND]\n"
+         << "       korvanite-cli --version | --help\n\n"
+         << "Every command takes --help.\n\ncommands:\n";
   for (const TCliCommand &command : commands)
     stream << "  " << command.synopsis << "\n      " << command.summary << '\n';
   stream << "\nexit status: " << CLI_Success << " success, " << CLI_Failure << " failure, " << CLI_Usage
          << " usage error" << Qt::endl;
+}
+
+// korvanite-cli help [COMMAND]
+int runHelp(const QStringList &args, QTextStream &out, QTextStream &err) {
+  if (args.isEmpty()) {
+    printUsage(out);
+    return CLI_Success;
+  }
+  const TCliCommand *command = args.size() == 1 ? findCommand(args.constFirst()) : nullptr;
+  if (command == nullptr) {
+    err << "help takes one of the commands\n";
+    printUsage(err);
+    return CLI_Usage;
+  }
+  printCommandHelp(*command, out);
+  return CLI_Success;
 }
 
 } // namespace
@@ -40,15 +84,19 @@ int main(int argc, char *argv[]) {
     return CLI_Usage;
   }
   const QString name = args.takeFirst();
-  if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+  if (isHelpOption(name)) {
     printUsage(out);
     return CLI_Success;
   }
-  for (const TCliCommand &command : commands) {
-    if (name != QLatin1String(command.name))
-      continue;
+  if (name == QLatin1String("--version") || name == QLatin1String("-V")) return CLI_Version(out);
+  if (name == QLatin1String("help")) return runHelp(args, out, err);
+  if (const TCliCommand *command = findCommand(name)) {
+    if (std::any_of(args.cbegin(), args.cend(), isHelpOption)) {
+      printCommandHelp(*command, out);
+      return CLI_Success;
+    }
     CORE_Start(TCoreFrontEnd::CommandLine);
-    return command.run(args, out, err);
+    return command->run(args, out, err);
   }
 
   err << "unknown command \"" << name << "\"\n";

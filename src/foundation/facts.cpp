@@ -1,6 +1,7 @@
 #include "foundation/facts.h"
 
 #include "foundation/files.h"
+#include "foundation/folders.h"
 #include "foundation/format.h"
 #include "foundation/log.h"
 #include "foundation/platform.h"
@@ -35,28 +36,6 @@ QString countsText(int64_t counts) {
 QString driveTypeName(int type) {
   return STR_LookupKey(QString::number(type),
                        QStringLiteral("0:UNKNOWN,1:NOROOTDIR,2:REMOVABLE,3:FIXED,4:REMOTE,5:CDROM,6:RAMDISK"));
-}
-
-// The executable's folder counts as the desktop when it is the desktop, the
-// file-system root, or a folder the user cannot write to (an installed
-// tool): then its files live in the per-user folders.
-bool isDesk(const QString &exeFolder) {
-  const QString desktop = SYS_SpecialFolder(TSpecialFolder::Desktop);
-  if (!desktop.isEmpty() && FIL_WithSlash(desktop).compare(exeFolder, Qt::CaseInsensitive) == 0)
-    return true;
-  return exeFolder == QStringLiteral("/") || !QFileInfo(exeFolder).isWritable();
-}
-
-// A developer's build tree: <project>/build/Debug/ or <project>/build/Release/
-// makes the project folder the work folder.
-bool leaveBuildFolder(QString &workFolder) {
-  for (const QString &tail : {QStringLiteral("/build/Debug/"), QStringLiteral("/build/Release/")}) {
-    if (workFolder.endsWith(tail, Qt::CaseInsensitive) && workFolder.size() > tail.size()) {
-      workFolder.chop(tail.size() - 1);
-      return true;
-    }
-  }
-  return false;
 }
 
 bool switchOn(const QString &key) {
@@ -108,20 +87,18 @@ void SYS_Startup(const QString &exePath, TStartRole role, const QString &appName
     return;
   const QString application = exePath.isEmpty() ? runningExecutable() : exePath;
   const QFileInfo exe(application);
-  const QString exeFolder = FIL_WithSlash(exe.absolutePath());
+  const TSysFolders folders = SYS_PlanFolders(application, appName);
 
   facts.Application = application;
-  facts.AppName = appName.isEmpty() ? SYS_AppBaseName(application) : appName;
-  facts.WorkFolder = exeFolder;
-  facts.AppTemp = FIL_WithSlash(SYS_SpecialFolder(TSpecialFolder::LocalAppData)) + facts.AppName + '/';
-  facts.AppData = FIL_WithSlash(SYS_SpecialFolder(TSpecialFolder::RoamingAppData)) + facts.AppName + '/';
-  facts.Desk = isDesk(exeFolder);
+  facts.AppName = folders.AppName;
+  facts.WorkFolder = folders.WorkFolder;
+  facts.AppTemp = folders.AppTemp;
+  facts.AppData = folders.AppData;
+  facts.Desk = folders.Desk;
+  facts.TempFolder = folders.TempFolder;
   if (facts.Desk) {
     FIL_ForceFolder(facts.AppTemp);
     FIL_ForceFolder(facts.AppData);
-    facts.TempFolder = facts.AppTemp;
-  } else {
-    facts.TempFolder = exeFolder + QStringLiteral("Temp/");
   }
   FIL_ForceFolder(facts.TempFolder);
   LOG_SetFileName(facts.TempFolder + QStringLiteral("_protocol_.log"));
@@ -132,9 +109,9 @@ void SYS_Startup(const QString &exePath, TStartRole role, const QString &appName
   }
   facts.RuleLine = SYS_RuleLine(100, false);
 
-  facts.Home = leaveBuildFolder(facts.WorkFolder);
-  facts.DriveType = SYS_DriveType(exeFolder);
-  facts.AppSettings = (facts.Desk ? facts.AppData : facts.WorkFolder) + facts.AppName + QStringLiteral(".ini");
+  facts.Home = folders.Home;
+  facts.DriveType = SYS_DriveType(FIL_WithSlash(exe.absolutePath()));
+  facts.AppSettings = folders.AppSettings;
   const bool ticks = switchOn(QStringLiteral("Ticks"));
   const bool stamp = switchOn(QStringLiteral("Stamp"));
   const bool dTime = switchOn(QStringLiteral("dTime"));

@@ -1,5 +1,6 @@
 #pragma once
 // What a device name given to serOpen stands for.
+#include "seriallink/ftdi_adapter.h"
 #include "seriallink/ser_records.h"
 
 #include <QString>
@@ -13,3 +14,7 @@ struct TSerDeviceName {
 // Case is ignored. A path (/dev/ttyUSB0, /dev/pts/3) is a COM port; COMn
 // (n = 1..256) is the system's n-th serial port, /dev/ttyS(n-1).
 TSerDeviceName SER_ClassifyDevice(const QString &_dev);
+
+// The discovery entry of an FTDI device: "USB:[" serial "]", then " " and
+// the description, then " {COMn}" when the driver gives a number up to 256.
+QString SER_UsbEntry(const TFtdiDeviceInfo &info);

@@ -92,6 +92,13 @@ std::unique_ptr<TFtdiAdapter> FTDI_OpenBySerial(const QString &serial, int &stat
   return nullptr;
 }
 
+QStringList FTDI_BackendNames() {
+  QStringList names;
+  for (const auto &backend : allBackends())
+    names.append(backend->name());
+  return names;
+}
+
 const TFTDI_DATA &FTDI_DATA() { return builtTable().data; }
 
 void FTDI_ResetBackends() {

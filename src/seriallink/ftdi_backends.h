@@ -5,7 +5,7 @@
 // backends list the same serial number, the first in the table wins.
 #include "seriallink/ftdi_adapter.h"
 
-#include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -30,6 +30,9 @@ std::vector<TFtdiListedDevice> FTDI_ListDevices();
 // sets status to the most telling failure (not-found only when no backend
 // knew the device).
 std::unique_ptr<TFtdiAdapter> FTDI_OpenBySerial(const QString &serial, int &status);
+
+// The backends in table order, by name.
+QStringList FTDI_BackendNames();
 
 // Filled when the table is built.
 const TFTDI_DATA &FTDI_DATA();

@@ -186,3 +186,5 @@ private:
 } // namespace
 
 std::shared_ptr<TFtdiBackend> FTDI_CreateLibftdiBackend() { return std::make_shared<TLibftdiBackend>(); }
+
+QString FTDI_LibftdiVersionText() { return QString::fromLatin1(ftdi_get_library_version().version_str); }

@@ -2,6 +2,7 @@
 // between list positions and entries.
 #include "seriallink/ser_obj.h"
 
+#include "seriallink/device_name.h"
 #include "seriallink/ftdi_backends.h"
 #include "seriallink/port_filter.h"
 
@@ -40,15 +41,6 @@ QString comName(const TFtdiDeviceInfo &info) {
                                                               : QString();
 }
 
-QString entryOf(const TFtdiDeviceInfo &info) {
-  QString entry = "USB:[" + info.serial + ']';
-  if (!info.description.isEmpty())
-    entry += ' ' + info.description;
-  if (const QString com = comName(info); !com.isEmpty())
-    entry += " {" + com + '}';
-  return entry;
-}
-
 void removeIgnoringCase(QStringList &list, const QString &text) {
   list.removeIf([&text](const QString &entry) { return entry.compare(text, Qt::CaseInsensitive) == 0; });
 }
@@ -63,6 +55,15 @@ QStringList systemPorts() {
   return ports;
 }
 } // namespace
+
+QString SER_UsbEntry(const TFtdiDeviceInfo &info) {
+  QString entry = "USB:[" + info.serial + ']';
+  if (!info.description.isEmpty())
+    entry += ' ' + info.description;
+  if (const QString com = comName(info); !com.isEmpty())
+    entry += " {" + com + '}';
+  return entry;
+}
 
 void TSerObj::serQueryPorts(QStringList &_dst, const QString &_devID, int32_t _filter,
                             const QString &_custID) {
@@ -88,7 +89,7 @@ void TSerObj::serQueryPorts(QStringList &_dst, const QString &_devID, int32_t _f
         removeIgnoringCase(_dst, portName);
       if (!device.info.systemPort.isEmpty())
         removeIgnoringCase(_dst, device.info.systemPort);
-      _dst.append(entryOf(device.info));
+      _dst.append(SER_UsbEntry(device.info));
     }
   }
 

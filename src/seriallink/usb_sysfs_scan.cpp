@@ -20,14 +20,16 @@ int readHex(const QDir &device, const QString &name) {
   return ok ? value : -1;
 }
 
-int readDecimal(const QDir &device, const QString &name) {
+int readDecimal(const QDir &device, const QString &name, int missing = 0) {
   bool ok = false;
   const int value = readAttribute(device, name).toInt(&ok, 10);
-  return ok ? value : 0;
+  return ok ? value : missing;
 }
 
+QString firstInterfaceFolder(const QDir &device) { return device.filePath(device.dirName() + ":1.0"); }
+
 int firstInterfaceTty(const QDir &device) {
-  const QDir firstInterface(device.filePath(device.dirName() + ":1.0"));
+  const QDir firstInterface(firstInterfaceFolder(device));
   const QStringList ttys = firstInterface.entryList({"ttyUSB*"}, QDir::Dirs | QDir::NoDotAndDotDot);
   for (const QString &tty : ttys) {
     bool ok = false;
@@ -63,6 +65,10 @@ std::vector<TUsbFtdiDevice> USB_ScanFtdiDevices(const QString &devicesFolder) {
     entry.busNumber = readDecimal(device, "busnum");
     entry.deviceNumber = readDecimal(device, "devnum");
     entry.ttyIndex = firstInterfaceTty(device);
+    if (entry.ttyIndex >= 0) {
+      const QDir tty(firstInterfaceFolder(device) + "/ttyUSB" + QString::number(entry.ttyIndex));
+      entry.latencyMs = readDecimal(tty, "latency_timer", -1);
+    }
     found.push_back(entry);
   }
   return found;

@@ -12,6 +12,9 @@ struct TUsbFtdiDevice {
   int busNumber = 0;
   int deviceNumber = 0;
   int ttyIndex = -1; // n of /dev/ttyUSBn on the first interface, -1 when none
+  // The kernel's serial driver shows the chip's latency timer; -1 when it
+  // does not hold the device.
+  int latencyMs = -1;
 };
 
 // The FTDI vendor id and the product ids of its USB-serial chips.

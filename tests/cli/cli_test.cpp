@@ -1,28 +1,12 @@
 // korvanite-cli run as a user runs it: output lines, exit codes, --bin.
+#include "cli_run.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-struct TRun {
-  int exitCode = -1;
-  QString out;
-  QString err;
-};
-
-TRun runCli(const QStringList &args) {
-  QProcess process;
-  process.start(QStringLiteral(KORVANITE_CLI_PATH), args);
-  TRun run;
-  if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) return run;
-  run.exitCode = process.exitCode();
-  run.out = QString::fromUtf8(process.readAllStandardOutput());
-  run.err = QString::fromUtf8(process.readAllStandardError());
-  return run;
-}
 
 class CliHex : public testing::Test {
 protected:
@@ -106,15 +90,25 @@ struct TUsageCase {
   const char *name;
   QStringList args;
   int exitCode;
+  const char *shows = "hex FILE [--bin OUT]"; // what stdout holds on success
 };
 
 const TUsageCase usageCases[] = {
     {"help", {QStringLiteral("--help")}, 0},
+    {"help_command", {QStringLiteral("help")}, 0},
+    {"help_for_one_command", {QStringLiteral("help"), QStringLiteral("ports")}, 0, "usage: korvanite-cli ports"},
+    {"help_option_of_a_command", {QStringLiteral("doctor"), QStringLiteral("--help")}, 0, "usage: korvanite-cli doctor"},
+    {"help_option_after_arguments", {QStringLiteral("hex"), QStringLiteral("x.hex"), QStringLiteral("-h")}, 0,
+     "usage: korvanite-cli hex FILE [--bin OUT]"},
+    {"version", {QStringLiteral("--version")}, 0, "\nqt=" QT_VERSION_STR "\nlibftdi="},
+    {"help_for_unknown_command", {QStringLiteral("help"), QStringLiteral("frobnicate")}, 2},
     {"no_arguments", {}, 2},
     {"unknown_command", {QStringLiteral("frobnicate")}, 2},
     {"hex_without_file", {QStringLiteral("hex")}, 2},
     {"hex_unknown_option", {QStringLiteral("hex"), QStringLiteral("x.hex"), QStringLiteral("--nope")}, 2},
     {"hex_missing_file", {QStringLiteral("hex"), QStringLiteral("/nonexistent/firmware.hex")}, 1},
+    {"ports_with_argument", {QStringLiteral("ports"), QStringLiteral("all")}, 2},
+    {"doctor_with_argument", {QStringLiteral("doctor"), QStringLiteral("now")}, 2},
 };
 
 void PrintTo(const TUsageCase &c, std::ostream *os) { *os << c.name; }
@@ -125,7 +119,7 @@ TEST_P(CliUsage, ExitCodeAndSomethingToRead) {
   const TRun run = runCli(GetParam().args);
   EXPECT_EQ(run.exitCode, GetParam().exitCode);
   // Help goes to stdout and names the commands; every failure explains itself on stderr.
-  if (GetParam().exitCode == 0) EXPECT_TRUE(run.out.contains(QStringLiteral("hex FILE [--bin OUT]")));
+  if (GetParam().exitCode == 0) EXPECT_TRUE(run.out.contains(QLatin1String(GetParam().shows))) << run.out.toStdString();
   else EXPECT_FALSE(run.err.isEmpty());
 }
 

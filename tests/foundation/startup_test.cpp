@@ -1,6 +1,7 @@
 // The foundation start-up against a folder tree of the test's own, and the
 // protocol log it leaves, checked byte for byte.
 #include "foundation/facts.h"
+#include "foundation/folders.h"
 #include "foundation/log.h"
 #include "foundation/settings.h"
 #include "foundation/tick.h"
@@ -130,6 +131,17 @@ TEST_F(StartupTest, DesktopToolKeepsItsFilesInPerUserFolders) {
   EXPECT_EQ(f.TempFolder, root.filePath(QStringLiteral("home/.cache/Tool/")));
   EXPECT_EQ(f.AppSettings, root.filePath(QStringLiteral("home/.config/Tool/Tool.ini")));
   EXPECT_TRUE(QFile::exists(f.TempFolder + QStringLiteral("_protocol_.log")));
+  EXPECT_EQ(f.WorkFolder, root.filePath(QStringLiteral("home/Desktop/")));
+}
+
+// A folder the user cannot write to stands for /usr/bin; root may write
+// anywhere, so the file-system root stands in for it here.
+TEST_F(StartupTest, InstalledToolWorksInThePerUserFolders) {
+  const TSysFolders f = SYS_PlanFolders(QStringLiteral("/Tool"));
+  EXPECT_TRUE(f.Desk);
+  EXPECT_EQ(f.WorkFolder, root.filePath(QStringLiteral("home/.config/Tool/")));
+  EXPECT_EQ(f.AppSettings, root.filePath(QStringLiteral("home/.config/Tool/Tool.ini")));
+  EXPECT_EQ(f.TempFolder, root.filePath(QStringLiteral("home/.cache/Tool/")));
 }
 
 TEST_F(StartupTest, TemporaryFolderIsCleanedOnlyUpToOneHundredFiles) {

@@ -1,0 +1,77 @@
+// korvanite-cli doctor: what a first start needs, one line per check and
+// one line that fixes each problem. Exit 0 when nothing blocks the tool.
+#include "cli/doctor_command.h"
+
+#include "cli/cli_command.h"
+#include "doctor/doctor_checks.h"
+#include "foundation/facts.h"
+#include "foundation/platform.h"
+#include "foundation/settings_file.h"
+#include "seriallink/d2xx_library_backend.h"
+#include "seriallink/ftdi_backends.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+// The rule as installed beside the tool, or in the source tree of a build.
+QString ruleSource(const QString &binFolder) {
+  for (const QString &candidate :
+       {binFolder + QStringLiteral("/../lib/udev/rules.d/"), binFolder + QStringLiteral("/../../packaging/linux/")}) {
+    const QFileInfo rule(candidate + ACC_RuleFileName);
+    if (rule.exists())
+      return rule.canonicalFilePath();
+  }
+  return {};
+}
+
+const char *levelTag(TCheckLevel level) {
+  switch (level) {
+  case TCheckLevel::Ok:
+    return "[ OK ]";
+  case TCheckLevel::Info:
+    return "[ -- ]";
+  case TCheckLevel::Warn:
+    return "[WARN]";
+  case TCheckLevel::Fail:
+    return "[FAIL]";
+  }
+  return "";
+}
+} // namespace
+
+int CLI_Doctor(const QStringList &args, QTextStream &out, QTextStream &err) {
+  if (!args.isEmpty()) {
+    err << "doctor takes no arguments" << Qt::endl;
+    return CLI_Usage;
+  }
+  const QString binFolder = QCoreApplication::applicationDirPath();
+  TDoctorEnvironment env;
+  env.access = ACC_SystemEnvironment();
+  env.ports = PORT_Survey(env.access);
+  // The core start gave this command the window's settings and folders.
+  env.settingsFile = SYS_SettingsFile();
+  env.logFolder = SYS_Facts().TempFolder;
+  env.workFolder = SYS_Facts().WorkFolder;
+  env.ruleSource = ruleSource(binFolder);
+  env.backends = FTDI_BackendNames();
+  env.d2xxPaths = FTDI_D2xxLibraryPaths();
+  env.audio = SYS_HasAudio();
+
+  const std::vector<TDoctorCheck> checks = DOC_RunChecks(env);
+  int warnings = 0;
+  QStringList blocking;
+  for (const TDoctorCheck &check : checks) {
+    out << levelTag(check.level) << ' ' << check.name << ": " << check.finding << '\n';
+    if (!check.fix.isEmpty())
+      out << "       fix: " << check.fix << '\n';
+    warnings += check.level == TCheckLevel::Warn ? 1 : 0;
+    if (check.level == TCheckLevel::Fail)
+      blocking.append(check.name);
+  }
+  out << "checks=" << checks.size() << '\n'
+      << "warnings=" << warnings << '\n'
+      << "blocking=" << blocking.join(QStringLiteral(", ")) << '\n'
+      << "result=" << (blocking.isEmpty() ? "OK" : "FAIL") << Qt::endl;
+  return blocking.isEmpty() ? CLI_Success : CLI_Failure;
+}

@@ -1,0 +1,5 @@
+#pragma once
+// korvanite-cli --version
+#include <QTextStream>
+
+int CLI_Version(QTextStream &out);

@@ -16,8 +16,8 @@
 namespace {
 // The rule as installed beside the tool, or in the source tree of a build.
 QString ruleSource(const QString &binFolder) {
-  for (const QString &candidate :
-       {binFolder + QStringLiteral("/../lib/udev/rules.d/"), binFolder + QStringLiteral("/../../packaging/linux/")}) {
+  for (const QString &candidate : {binFolder + QStringLiteral("/../lib/udev/rules.d/"),
+                                   binFolder + QStringLiteral("/../../packaging/linux/")}) {
     const QFileInfo rule(candidate + ACC_RuleFileName);
     if (rule.exists())
       return rule.canonicalFilePath();
@@ -27,14 +27,10 @@ QString ruleSource(const QString &binFolder) {
 
 const char *levelTag(TCheckLevel level) {
   switch (level) {
-  case TCheckLevel::Ok:
-    return "[ OK ]";
-  case TCheckLevel::Info:
-    return "[ -- ]";
-  case TCheckLevel::Warn:
-    return "[WARN]";
-  case TCheckLevel::Fail:
-    return "[FAIL]";
+  case TCheckLevel::Ok: return "[ OK ]";
+  case TCheckLevel::Info: return "[ -- ]";
+  case TCheckLevel::Warn: return "[WARN]";
+  case TCheckLevel::Fail: return "[FAIL]";
   }
   return "";
 }

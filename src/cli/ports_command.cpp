@@ -22,7 +22,8 @@ int CLI_Ports(const QStringList &args, QTextStream &out, QTextStream &err) {
       out << "   node: " << port.node;
     out << "\n    open: " << (port.canOpen ? QStringLiteral("yes") : QStringLiteral("no, ") + port.whyNot)
         << "   latency: "
-        << (port.latencyMs >= 0 ? QString::number(port.latencyMs) + QStringLiteral(" ms") : QStringLiteral("unknown"))
+        << (port.latencyMs >= 0 ? QString::number(port.latencyMs) + QStringLiteral(" ms")
+                                : QStringLiteral("unknown"))
         << Qt::endl;
   }
   out << "ports=" << ports.size() << '\n' << "openable=" << openable << '\n' << "result=OK" << Qt::endl;

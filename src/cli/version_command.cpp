@@ -14,7 +14,8 @@ int CLI_Version(QTextStream &out) {
   const bool known = FIL_VersionInfo(self, record);
   out << "version=" << SYS_VersionText(self) << '\n';
   if (known)
-    out << "record=" << record.major << '.' << record.minor << '.' << record.release << '.' << record.build << '\n'
+    out << "record=" << record.major << '.' << record.minor << '.' << record.release << '.' << record.build
+        << '\n'
         << "flags=0x" << QString::asprintf("%02X", record.flags) << '\n';
   out << "qt=" << qVersion() << '\n'
       << "libftdi=" << FTDI_LibftdiVersionText() << '\n'

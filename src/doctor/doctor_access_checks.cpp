@@ -24,8 +24,7 @@ QString adapterFix(const TDoctorEnvironment &env, const TPortCandidate &port) {
   case TPortBlock::NotListed:
     return QStringLiteral("check that libftdi1 is installed: sudo apt-get install libftdi1-2");
   case TPortBlock::OpenFailed:
-  case TPortBlock::None:
-    break;
+  case TPortBlock::None: break;
   }
   return QStringLiteral("unplug the adapter and plug it in again");
 }
@@ -81,8 +80,9 @@ TDoctorCheck DOC_CheckGroup(const TDoctorEnvironment &env) {
   } else {
     // The seat's access covers a local login; a remote one needs the group.
     check.level = rule.uaccess ? TCheckLevel::Warn : TCheckLevel::Fail;
-    check.finding = QStringLiteral("%1 is not in group %2 that the rule names").arg(user, rule.group) +
-                    (rule.uaccess ? QStringLiteral(" (enough at the seat, not over a remote login)") : QString());
+    check.finding =
+        QStringLiteral("%1 is not in group %2 that the rule names").arg(user, rule.group) +
+        (rule.uaccess ? QStringLiteral(" (enough at the seat, not over a remote login)") : QString());
     check.fix = addToGroupFix(env, rule.group);
   }
   return check;

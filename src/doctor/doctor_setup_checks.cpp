@@ -39,8 +39,9 @@ TDoctorCheck DOC_CheckD2xx(const TDoctorEnvironment &env) {
     check.finding = QStringLiteral("loaded from ") + found;
   } else if (!found.isEmpty()) {
     check.level = TCheckLevel::Warn;
-    check.finding = found + QStringLiteral(" is not loaded: it is not root's alone or lacks a driver function "
-                                           "(optional: libftdi1 reaches the adapters)");
+    check.finding =
+        found + QStringLiteral(" is not loaded: it is not root's alone or lacks a driver function "
+                               "(optional: libftdi1 reaches the adapters)");
     check.fix = QStringLiteral("sudo chown root:root %1 && sudo chmod 644 %1").arg(found);
   } else {
     check.finding = QStringLiteral("not installed (optional: libftdi1 reaches the adapters)");
@@ -56,7 +57,8 @@ TDoctorCheck DOC_CheckAudio(const TDoctorEnvironment &env) {
   } else {
     check.level = TCheckLevel::Warn;
     check.finding = QStringLiteral("none: the result sounds stay silent");
-    check.fix = QStringLiteral("start the desktop's sound server (PipeWire or PulseAudio) or connect a sound card");
+    check.fix =
+        QStringLiteral("start the desktop's sound server (PipeWire or PulseAudio) or connect a sound card");
   }
   return check;
 }
@@ -84,17 +86,18 @@ TDoctorCheck DOC_CheckConfiguredPort(const TDoctorEnvironment &env) {
   for (const TPortCandidate &port : env.ports) {
     if (port.name.compare(device, Qt::CaseInsensitive) != 0)
       continue;
-    check.finding =
-        device + (port.canOpen ? QStringLiteral(" is present") : QStringLiteral(" is present but ") + port.whyNot);
+    check.finding = device + (port.canOpen ? QStringLiteral(" is present")
+                                           : QStringLiteral(" is present but ") + port.whyNot);
     if (!port.canOpen) {
       check.level = TCheckLevel::Warn;
-      check.fix =
-          QStringLiteral("free the port as its adapter line says, or empty [Config] Device= in ") + env.settingsFile;
+      check.fix = QStringLiteral("free the port as its adapter line says, or empty [Config] Device= in ") +
+                  env.settingsFile;
     }
     return check;
   }
   check.level = TCheckLevel::Warn;
-  check.finding = device + QStringLiteral(" is not present: the tool opens the adapter described TMV-480Z instead");
+  check.finding =
+      device + QStringLiteral(" is not present: the tool opens the adapter described TMV-480Z instead");
   check.fix = QStringLiteral("plug it in, or empty [Config] Device= in ") + env.settingsFile;
   return check;
 }
@@ -102,25 +105,28 @@ TDoctorCheck DOC_CheckConfiguredPort(const TDoctorEnvironment &env) {
 TDoctorCheck DOC_CheckLatency(const TDoctorEnvironment &env) {
   TDoctorCheck check;
   check.name = QStringLiteral("latency timer");
-  const QString text = INI_ReadRaw(env.settingsFile, QStringLiteral("Interface"), QStringLiteral("UsbLatency"));
+  const QString text =
+      INI_ReadRaw(env.settingsFile, QStringLiteral("Interface"), QStringLiteral("UsbLatency"));
   const int latency = text.isEmpty() ? fastLatencyMs : STR_ToInt(text);
   QStringList slow;
   for (const TPortCandidate &port : env.ports)
     if (port.latencyMs > fastLatencyMs)
       slow.append(QStringLiteral("%1 %2 ms").arg(port.name).arg(port.latencyMs));
-  const QString held = slow.isEmpty()
-                           ? QString()
-                           : QStringLiteral("; while the serial driver holds them: ") + slow.join(QStringLiteral(", "));
+  const QString held = slow.isEmpty() ? QString()
+                                      : QStringLiteral("; while the serial driver holds them: ") +
+                                            slow.join(QStringLiteral(", "));
   if (latency <= 0) {
     check.level = TCheckLevel::Warn;
-    check.finding = QStringLiteral("UsbLatency=%1: the tool keeps the adapter's own timer (16 ms unless set), "
-                                   "which holds back every short answer")
-                        .arg(text) +
-                    held;
+    check.finding =
+        QStringLiteral("UsbLatency=%1: the tool keeps the adapter's own timer (16 ms unless set), "
+                       "which holds back every short answer")
+            .arg(text) +
+        held;
     check.fix = settingsFix(env, QStringLiteral("[Interface] UsbLatency=2"));
   } else if (latency > fastLatencyMs) {
     check.level = TCheckLevel::Warn;
-    check.finding = QStringLiteral("UsbLatency=%1 ms holds back every short answer that long").arg(latency) + held;
+    check.finding =
+        QStringLiteral("UsbLatency=%1 ms holds back every short answer that long").arg(latency) + held;
     check.fix = settingsFix(env, QStringLiteral("[Interface] UsbLatency=2"));
   } else {
     check.finding = QStringLiteral("the tool sets %1 ms on the adapter it opens").arg(latency) + held;

@@ -72,7 +72,9 @@ TAccessEnvironment ACC_SystemEnvironment() {
   env.userName = SYS_UserName();
   env.processGroups = processGroupNames();
   env.root = geteuid() == 0;
-  env.mayOpen = [](const QString &node) { return ::access(QFile::encodeName(node).constData(), R_OK | W_OK) == 0; };
+  env.mayOpen = [](const QString &node) {
+    return ::access(QFile::encodeName(node).constData(), R_OK | W_OK) == 0;
+  };
   return env;
 }
 
@@ -96,7 +98,8 @@ bool ACC_GroupListsUser(const QString &groupFile, const QString &group, const QS
     const QStringList fields = line.trimmed().split(':');
     if (fields.size() < 4 || fields[0] != group)
       continue;
-    return fields[3].split(',', Qt::SkipEmptyParts).contains(user) || fields[2].toUInt() == primaryGroupOf(user);
+    return fields[3].split(',', Qt::SkipEmptyParts).contains(user) ||
+           fields[2].toUInt() == primaryGroupOf(user);
   }
   return false;
 }
@@ -132,11 +135,13 @@ QString ACC_NoPermissionReason(const TAccessEnvironment &env, const QString &nod
   const QString noPermission = QStringLiteral("no permission to open ") + node;
   TUdevRule rule;
   if (!ACC_FindUdevRule(env, rule))
-    return noPermission + QStringLiteral(": the udev rule ") + ACC_RuleFileName + QStringLiteral(" is missing");
+    return noPermission + QStringLiteral(": the udev rule ") + ACC_RuleFileName +
+           QStringLiteral(" is missing");
   if (!rule.group.isEmpty() && !env.processGroups.contains(rule.group)) {
     if (ACC_GroupListsUser(env.groupFile, rule.group, env.userName))
       return noPermission + QStringLiteral(": added to group %1 but not logged in again").arg(rule.group);
-    return noPermission + QStringLiteral(": not in group %1 that the udev rule %2 names").arg(rule.group, rule.path);
+    return noPermission +
+           QStringLiteral(": not in group %1 that the udev rule %2 names").arg(rule.group, rule.path);
   }
   return noPermission + QStringLiteral(": the udev rule %1 applies from the next plug-in").arg(rule.path);
 }

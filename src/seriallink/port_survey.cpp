@@ -47,7 +47,8 @@ void checkNodes(TPortCandidate &row, const TAccessEnvironment &env, const QStrin
   for (const QString &node : nodes)
     holders += ACC_NodeHolders(env, node);
   if (!holders.isEmpty())
-    block(row, TPortBlock::InUse, QStringLiteral("in use by another program: ") + holders.join(QStringLiteral(", ")));
+    block(row, TPortBlock::InUse,
+          QStringLiteral("in use by another program: ") + holders.join(QStringLiteral(", ")));
   else if (!nodes.isEmpty() && !env.mayOpen(nodes.first()))
     block(row, TPortBlock::NoPermission, ACC_NoPermissionReason(env, nodes.first()));
 }
@@ -79,7 +80,8 @@ TPortCandidate usbRow(const QString &entry, const TFtdiListedDevice &device, con
   if (row.block == TPortBlock::None) {
     const int status = tryOpen(*device.backend, device.info.serial);
     if (status == FT_DEVICE_NOT_OPENED && usb != nullptr && usb->ttyIndex >= 0)
-      block(row, TPortBlock::NotDetachable, QStringLiteral("claimed by the kernel's serial driver and not detachable"));
+      block(row, TPortBlock::NotDetachable,
+            QStringLiteral("claimed by the kernel's serial driver and not detachable"));
     else if (status == FT_DEVICE_NOT_OPENED)
       block(row, TPortBlock::InUse, QStringLiteral("in use by another program"));
     else if (status != FT_OK)

@@ -11,7 +11,8 @@ struct TRun {
   QString err;
 };
 
-inline TRun runCli(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment()) {
+inline TRun runCli(const QStringList &args,
+                   const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment()) {
   QProcess process;
   process.setProcessEnvironment(env);
   process.start(QStringLiteral(KORVANITE_CLI_PATH), args);

@@ -40,17 +40,19 @@ TEST_F(CliWithSimulator, PortsSaysWhenAnotherProgramHoldsTheAdapter) {
   const TRun run = runCli({QStringLiteral("ports")}, env);
   adapter.close();
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(run.out.contains(QStringLiteral("    open: no, in use by another program"))) << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("    open: no, in use by another program")))
+      << run.out.toStdString();
 }
 
 TEST_F(CliWithSimulator, DoctorPrintsEveryCheckAndItsResultMatchesTheExitCode) {
   const TRun run = runCli({QStringLiteral("doctor")}, env);
   ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.err.toStdString();
-  for (const char *check :
-       {"udev rule", "adapter group", "adapters: 1 adapter(s), all can be opened", "D2XX library", "audio output",
-        "settings folder", "log folder", "Dataset folder", "configured port", "latency timer"})
+  for (const char *check : {"udev rule", "adapter group", "adapters: 1 adapter(s), all can be opened",
+                            "D2XX library", "audio output", "settings folder", "log folder", "Dataset folder",
+                            "configured port", "latency timer"})
     EXPECT_TRUE(run.out.contains(QStringLiteral("] ") + QLatin1String(check))) << check;
-  EXPECT_TRUE(run.out.endsWith(run.exitCode == 0 ? QStringLiteral("result=OK\n") : QStringLiteral("result=FAIL\n")))
+  EXPECT_TRUE(
+      run.out.endsWith(run.exitCode == 0 ? QStringLiteral("result=OK\n") : QStringLiteral("result=FAIL\n")))
       << run.out.toStdString();
   // Every problem comes with its fix on the next line.
   const QStringList lines = run.out.split('\n');

@@ -23,7 +23,8 @@ struct TDoctorTree {
     env.backends = {QStringLiteral("libftdi1")};
     env.audio = true;
     write("etc/udev/rules.d/60-korvanite-adapters.rules",
-          "SUBSYSTEM==\"usb\", ATTRS{idVendor}==\"0403\", MODE=\"0660\", GROUP=\"plugdev\", TAG+=\"uaccess\"\n");
+          "SUBSYSTEM==\"usb\", ATTRS{idVendor}==\"0403\", MODE=\"0660\", GROUP=\"plugdev\", "
+          "TAG+=\"uaccess\"\n");
     write("etc/group", "plugdev:x:46:tech\n");
     TPortCandidate adapter;
     adapter.name = QStringLiteral("USB:[FT5XK0AB] TMV-480Z {COM1}");
@@ -58,7 +59,8 @@ TEST_F(TDoctor, ReadyMachinePassesWithoutWarnings) {
   settings("[Config]\nDevice=usb:[ft5xk0ab] tmv-480z {com1}\n[Interface]\nUsbLatency=2\n");
   const std::vector<TDoctorCheck> checks = DOC_RunChecks(env);
   for (const TDoctorCheck &c : checks) {
-    EXPECT_TRUE(c.level == TCheckLevel::Ok || c.level == TCheckLevel::Info) << qPrintable(c.name + ": " + c.finding);
+    EXPECT_TRUE(c.level == TCheckLevel::Ok || c.level == TCheckLevel::Info)
+        << qPrintable(c.name + ": " + c.finding);
     EXPECT_TRUE(c.fix.isEmpty()) << qPrintable(c.name);
   }
   EXPECT_FALSE(DOC_Blocked(checks));
@@ -107,11 +109,12 @@ TEST_F(TDoctor, EachProblemGetsItsLevelAndFix) {
       {"group without seat access",
        [](TDoctorTree &t) {
          t.env.access.processGroups = {"tech"};
-         t.write("etc/udev/rules.d/60-korvanite-adapters.rules", "ATTRS{idVendor}==\"0403\", GROUP=\"dialout\"\n");
+         t.write("etc/udev/rules.d/60-korvanite-adapters.rules",
+                 "ATTRS{idVendor}==\"0403\", GROUP=\"dialout\"\n");
        },
        "adapter group", TCheckLevel::Fail, "sudo adduser tech dialout"},
-      {"group from the next login", [](TDoctorTree &t) { t.env.access.processGroups = {"tech"}; }, "adapter group",
-       TCheckLevel::Warn, "log out and in again"},
+      {"group from the next login", [](TDoctorTree &t) { t.env.access.processGroups = {"tech"}; },
+       "adapter group", TCheckLevel::Warn, "log out and in again"},
       {"adapter held by another program",
        [](TDoctorTree &t) {
          t.env.ports.front().canOpen = false;
@@ -122,11 +125,12 @@ TEST_F(TDoctor, EachProblemGetsItsLevelAndFix) {
        "latency timer", TCheckLevel::Warn, "[Interface] UsbLatency=2"},
       {"slow latency", [](TDoctorTree &t) { t.settings("[Interface]\nUsbLatency=16\n"); }, "latency timer",
        TCheckLevel::Warn, "[Interface] UsbLatency=2"},
-      {"configured port absent", [](TDoctorTree &t) { t.settings("[Config]\nDevice=USB:[GONE]\n"); }, "configured port",
-       TCheckLevel::Warn, "empty [Config] Device="},
+      {"configured port absent", [](TDoctorTree &t) { t.settings("[Config]\nDevice=USB:[GONE]\n"); },
+       "configured port", TCheckLevel::Warn, "empty [Config] Device="},
       {"log folder below a file", [](TDoctorTree &t) { t.write("home/.cache", "a file"); }, "log folder",
        TCheckLevel::Fail, "sudo mkdir -p"},
-      {"no audio", [](TDoctorTree &t) { t.env.audio = false; }, "audio output", TCheckLevel::Warn, "sound server"},
+      {"no audio", [](TDoctorTree &t) { t.env.audio = false; }, "audio output", TCheckLevel::Warn,
+       "sound server"},
       {"vendor library not loaded",
        [](TDoctorTree &t) {
          t.write("usr/lib/libftd2xx.so", "");

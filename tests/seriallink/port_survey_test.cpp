@@ -81,7 +81,8 @@ TEST_F(TPortSurvey, AdapterOnTheBusThatNoBackendListsStillShowsWhyNot) {
   EXPECT_EQ(row.latencyMs, 16);
   EXPECT_FALSE(row.canOpen);
   EXPECT_EQ(row.block, TPortBlock::NoPermission);
-  EXPECT_TRUE(row.whyNot.contains("the udev rule 60-korvanite-adapters.rules is missing")) << qPrintable(row.whyNot);
+  EXPECT_TRUE(row.whyNot.contains("the udev rule 60-korvanite-adapters.rules is missing"))
+      << qPrintable(row.whyNot);
 }
 
 TEST_F(TPortSurvey, NoPermissionSaysWhatIsMissing) {
@@ -101,7 +102,10 @@ TEST_F(TPortSurvey, NoPermissionSaysWhatIsMissing) {
        {"tech"},
        "plugdev:x:46:someone,tech\n",
        "added to group plugdev but not logged in again"},
-      {"MODE=\"0660\", GROUP=\"plugdev\"", {"tech", "plugdev"}, "plugdev:x:46:tech\n", "applies from the next plug-in"},
+      {"MODE=\"0660\", GROUP=\"plugdev\"",
+       {"tech", "plugdev"},
+       "plugdev:x:46:tech\n",
+       "applies from the next plug-in"},
       {"TAG+=\"uaccess\"", {"tech"}, "", "applies from the next plug-in"},
   };
   denyTheAdapter();

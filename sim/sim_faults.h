@@ -5,6 +5,7 @@
 struct SimFaults {
   bool silence = false;       // no reply at all
   int noiseBytes = 0;         // garbage (never a start byte) before the reply
+  bool startByteNoise = false; // garbage holding start bytes before the reply
   bool badChecksum = false;   // byte sum of the reply not 0
   bool wrongCommand = false;  // reply's command field not inverted in bit 5
   bool badEndByte = false;    // last byte not the end byte

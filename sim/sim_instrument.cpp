@@ -23,6 +23,9 @@ QByteArray noise(int count) {
     bytes.append(pattern[i % int(sizeof pattern)]);
   return bytes;
 }
+// A start byte announcing an impossible length, then one whose length and
+// command run into the real reply: a receiver must give up both.
+QByteArray startByteNoise() { return QByteArray::fromHex("F502005AF5"); }
 } // namespace
 
 SimInstrument::SimInstrument() {
@@ -112,6 +115,8 @@ std::vector<SimReply> SimInstrument::answer(const SimRequest &request) {
     frame[frame.size() - 1] = char(0xF0);
   frame.chop(std::min<qsizetype>(faults_.cutShortBy, frame.size()));
   frame.prepend(noise(faults_.noiseBytes));
+  if (faults_.startByteNoise)
+    frame.prepend(startByteNoise());
   frame.append(QByteArray(faults_.surplusBytes, char(0xEE)));
   if (faults_.splitAt <= 0 || faults_.splitAt >= frame.size())
     return {{frame, faults_.delayMs}};

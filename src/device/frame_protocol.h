@@ -58,6 +58,10 @@ uint8_t DEV_ByteSum(const QByteArray &bytes);
 
 // The request frame, or empty when the body does not fit into one.
 QByteArray DEV_BuildRequest(uint8_t code, uint16_t argument, const QByteArray &body);
+// The reply's command field is the request's with bit 5 inverted.
+bool DEV_CommandAnswers(const QByteArray &request, const QByteArray &reply);
+// The shortest reply: start, length, command, checksum and end.
+constexpr int DEV_MinReplyLength = 5;
 // Checks a collected reply against its request; expectedLength is the
 // length the reply announced (-1 when fewer than three bytes came).
 int DEV_CheckReply(const QByteArray &request, const QByteArray &reply, int expectedLength);

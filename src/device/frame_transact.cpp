@@ -1,5 +1,7 @@
 #include "device/frame_protocol.h"
 
+#include "device/reply_scanner.h"
+
 #include "foundation/bytes.h"
 #include "foundation/facts.h"
 #include "foundation/format.h"
@@ -60,6 +62,7 @@ private:
   int32_t readTimeout = DEV_LinkReadTimeoutMs;
 };
 
+// A late reply to an earlier request must not pass for this one's.
 void discardStaleInput() {
   const int32_t waiting = SER().serGetRxBytes();
   if (waiting <= 0)
@@ -69,44 +72,36 @@ void discardStaleInput() {
     LOG_Write(QStringLiteral("ROTZ: ") + BYT_ToHex(stale));
 }
 
-// Collects one reply until the announced length is in or the deadline
-// passes. Returns the announced length, -1 when it never became known.
-int collectReply(QByteArray &buffer, uint8_t startByte, uint32_t deadline) {
+// Reads until the scanner decides or the deadline passes; the deadline
+// moves to the announced length's once a plausible length is in.
+void collectReply(TReplyScanner &scanner, uint32_t deadline) {
   TRxWaiter waiter;
-  int expected = -1;
+  int timedLength = -1;
   while (msUntil(deadline) > 0) {
     QByteArray chunk;
     if (!waiter.next(msUntil(deadline), chunk))
       break;
     if (chunk.isEmpty())
       continue;
-    const bool fresh = buffer.isEmpty();
-    buffer.append(chunk);
-    if (fresh) {
-      const qsizetype start = buffer.indexOf(char(startByte));
-      buffer.remove(0, start < 0 ? buffer.size() : start);
-    }
-    if (buffer.size() >= 3 && expected < 0) {
-      expected = (uint8_t(buffer[2]) & 0xC0) * 4 + uint8_t(buffer[1]);
-      deadline = SYS_GetTick() + DEV_MsPerReplyByte * uint32_t(expected);
-    }
-    if (expected > 0 && buffer.size() >= expected)
+    if (scanner.add(chunk))
       break;
+    if (scanner.expected() > 0 && scanner.expected() != timedLength) {
+      timedLength = scanner.expected();
+      deadline = SYS_GetTick() + DEV_MsPerReplyByte * uint32_t(timedLength);
+    }
   }
-  return expected;
 }
 } // namespace
 
+// Hex text is made only for lines that are written.
 TDevTransaction DEV_Transact(const QByteArray &request) {
   TDevTransaction transaction;
   const bool logging = DEV().frameLogging;
-  const uint8_t startByte = request.isEmpty() ? DEV_StartByte : uint8_t(request.front());
 
   discardStaleInput();
   SER().serTx(request);
-  const QString requestText = frameText("tx", request);
   if (logging)
-    LOG_Write(requestText);
+    LOG_Write(frameText("tx", request));
 
   uint32_t deadline = SYS_GetTick() + DEV_DefaultTimeoutMs;
   const int32_t override = DEV().timeoutOverride;
@@ -114,17 +109,17 @@ TDevTransaction DEV_Transact(const QByteArray &request) {
     deadline = SYS_GetTick() + uint32_t(override);
     DEV().timeoutOverride = 0;
   }
-  QString replyText;
   if (override < 0) {
     transaction.result = DEV_OK;
   } else {
-    const int expected = collectReply(transaction.raw, startByte, deadline);
-    replyText = frameText("rx", transaction.raw);
+    TReplyScanner scanner(request);
+    collectReply(scanner, deadline);
+    transaction.raw = scanner.raw();
+    transaction.result = scanner.result();
     if (logging)
-      LOG_Write(replyText);
-    transaction.result = DEV_CheckReply(request, transaction.raw, expected);
+      LOG_Write(frameText("rx", transaction.raw));
     if (transaction.result == DEV_OK) {
-      transaction.body = transaction.raw.mid(3, std::max(expected - 5, 0));
+      transaction.body = transaction.raw.mid(3, std::max(scanner.expected() - 5, 0));
       if (logging)
         LOG_Write(frameText("rl", transaction.body));
     }
@@ -132,8 +127,8 @@ TDevTransaction DEV_Transact(const QByteArray &request) {
       LOG_Write(QStringLiteral(" ERROR: %1").arg(transaction.result));
   }
   if (transaction.result != DEV_OK) {
-    LOG_Write(QStringLiteral("ETX: ") + requestText);
-    LOG_Write(QStringLiteral("ERX: ") + replyText);
+    LOG_Write(QStringLiteral("ETX: ") + frameText("tx", request));
+    LOG_Write(QStringLiteral("ERX: ") + frameText("rx", transaction.raw));
   }
   DEV().lastResult = transaction.result;
   return transaction;

@@ -27,6 +27,7 @@ SimFaults with(void (*set)(SimFaults &)) {
 const TFaultCase faultCases[] = {
     {"Accepted", {}, DEV_OK, 0},
     {"NoiseBeforeReplyIsSkipped", with([](SimFaults &f) { f.noiseBytes = 5; }), DEV_OK, 0},
+    {"FalseStartBytesInNoiseAreGivenUp", with([](SimFaults &f) { f.startByteNoise = true; }), DEV_OK, 0},
     {"LateReplyWithinDefault", with([](SimFaults &f) { f.delayMs = 450; }), DEV_OK, 450},
     {"PiecesJoinedOnceLengthKnown", with([](SimFaults &f) { f.splitAt = 3, f.splitGapMs = 480; }), DEV_OK, 480},
     {"Silence", with([](SimFaults &f) { f.silence = true; }), DEV_NO_REPLY, 500},

@@ -1,0 +1,28 @@
+#pragma once
+// Finds the reply in what the adapter delivers, checked after every read:
+// a candidate from a start byte is complete, needs more, or is a start
+// byte in noise, which drops one byte and looks for the next start byte.
+#include <QByteArray>
+
+class TReplyScanner {
+public:
+  explicit TReplyScanner(const QByteArray &request) : request_(request) {}
+
+  // Adds what a read brought; true once the transaction is decided.
+  bool add(const QByteArray &chunk);
+  // The candidate's announced length once it is plausible, else -1.
+  int expected() const { return expected_; }
+  // The result and the bytes it was decided on, also at the deadline.
+  int result() const;
+  QByteArray raw() const;
+
+private:
+  void dropTo(qsizetype from);
+
+  QByteArray request_;
+  QByteArray buffer_; // from the current candidate's start byte on
+  int expected_ = -1;
+  int failure_ = -1; // the first complete candidate that failed its check
+  QByteArray failedRaw_;
+  bool accepted_ = false;
+};

@@ -107,13 +107,68 @@ QByteArray SimAdapter::receive(int max, int timeoutMs) {
 
 void SimAdapter::setBitMode(uint8_t mask, uint8_t mode) {
   std::lock_guard lock(mutex_);
+  if (!countPinWriteLocked())
+    return;
   line_.bitMask = mask;
   line_.bitMode = mode;
   driveTargetLocked();
 }
 
+std::optional<QByteArray> SimAdapter::bitBang(const QByteArray &masks) {
+  std::lock_guard lock(mutex_);
+  QByteArray levels;
+  for (const char mask : masks) {
+    if (!countPinWriteLocked())
+      return std::nullopt;
+    line_.bitMask = uint8_t(mask);
+    line_.bitMode = cbusBitBang;
+    driveTargetLocked();
+    levels.append(char(pinsLocked()));
+  }
+  return levels;
+}
+
+void SimAdapter::setBitBangServed(bool served) {
+  std::lock_guard lock(mutex_);
+  bitBangServed_ = served;
+}
+
+bool SimAdapter::bitBangServed() const {
+  std::lock_guard lock(mutex_);
+  return bitBangServed_;
+}
+
+void SimAdapter::failAfterPinWrites(int n, bool freeze) {
+  std::lock_guard lock(mutex_);
+  pinWritesLeft_ = n;
+  freezeOnFault_ = freeze;
+  frozen_ = false;
+}
+
+bool SimAdapter::frozen() const {
+  std::lock_guard lock(mutex_);
+  return frozen_;
+}
+
+bool SimAdapter::countPinWriteLocked() {
+  if (unplugged_ || frozen_)
+    return false;
+  if (pinWritesLeft_ < 0 || pinWritesLeft_-- > 0)
+    return true;
+  if (freezeOnFault_) {
+    frozen_ = true;
+  } else {
+    unplugLocked();
+  }
+  return false;
+}
+
 uint8_t SimAdapter::pins() const {
   std::lock_guard lock(mutex_);
+  return pinsLocked();
+}
+
+uint8_t SimAdapter::pinsLocked() const {
   const uint8_t outputs = line_.bitMode == cbusBitBang ? uint8_t(line_.bitMask >> 4) : 0;
   const uint8_t sensed = pinTarget_ ? pinTarget_->sense() : 0;
   return uint8_t(((line_.bitMask & outputs) | (sensed & ~outputs)) & 0x0F);
@@ -142,13 +197,19 @@ SimLineState SimAdapter::lineState() const {
 
 void SimAdapter::setUnplugged(bool unplugged) {
   std::lock_guard lock(mutex_);
-  unplugged_ = unplugged;
-  if (unplugged) {
-    ++generation_;
-    open_ = false;
-    received_.clear();
-    pending_.clear();
-  }
+  frozen_ = false;
+  if (unplugged)
+    unplugLocked();
+  else
+    unplugged_ = false;
+}
+
+void SimAdapter::unplugLocked() {
+  unplugged_ = true;
+  ++generation_;
+  open_ = false;
+  received_.clear();
+  pending_.clear();
   arrived_.notify_all();
 }
 

@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 // Line and mode settings as the host last set them.
 struct SimLineState {
@@ -52,6 +53,12 @@ public:
   QByteArray receive(int max, int timeoutMs);
   void setBitMode(uint8_t mask, uint8_t mode);
   uint8_t pins() const;
+  // Queued CBUS bit-bang writes: the pin levels after each. Empty when the
+  // adapter died or froze on the way (the rest is not applied).
+  std::optional<QByteArray> bitBang(const QByteArray &masks);
+  // Version 1 servers know no BITBANG.
+  void setBitBangServed(bool served);
+  bool bitBangServed() const;
   void setLatency(int ms);
   // The adapter re-enumerates: the claim is dropped, bit-bang mode ends.
   void cycle();
@@ -61,6 +68,10 @@ public:
   void setUnplugged(bool unplugged);
   bool unplugged() const;
   int cycles() const;
+  // After n more bit-bang writes the adapter is unplugged or, frozen, stops
+  // answering while it keeps the connection; n < 0 clears the fault.
+  void failAfterPinWrites(int n, bool freeze);
+  bool frozen() const;
   // Bumped by every unplug and cycle: a handle opened before is dead then,
   // as a D2XX handle is once its device re-enumerates.
   int generation() const;
@@ -68,6 +79,10 @@ public:
 private:
   void releaseDueLocked();
   void driveTargetLocked();
+  uint8_t pinsLocked() const;
+  void unplugLocked();
+  // false once a pin fault has struck
+  bool countPinWriteLocked();
 
   std::shared_ptr<SimClock> clock_;
   SimInstrument instrument_;
@@ -84,6 +99,10 @@ private:
   QByteArray received_;
   bool open_ = false;
   bool unplugged_ = false;
+  bool frozen_ = false;
+  bool bitBangServed_ = true;
+  int pinWritesLeft_ = -1;
+  bool freezeOnFault_ = false;
   int cycles_ = 0;
   int generation_ = 0;
 };

@@ -26,6 +26,8 @@ void serve(QTcpSocket *socket, SimAdapter &adapter, const SimAdapterName &name) 
         socket->abort();
         return;
       }
+      if (answer.silent)
+        continue;
       socket->write(answer.line + '\n');
       if (answer.closeAfter) {
         socket->disconnectFromHost();

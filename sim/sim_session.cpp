@@ -34,6 +34,8 @@ SimAnswer SimSession::handle(const QByteArray &requestLine) {
   QByteArray line = requestLine;
   if (line.endsWith('\r'))
     line.chop(1);
+  if (adapter_.frozen())
+    return {{}, false, false, true};
   if (adapter_.unplugged() || (claimed_ && adapter_.generation() != generation_)) {
     claimed_ = false;
     return {{}, false, true};
@@ -99,6 +101,12 @@ SimAnswer SimSession::handleClaimed(const QByteArray &verb, const QList<QByteArr
   }
   if (verb == "PINS" && args.isEmpty())
     return {"PINS " + hexByte(adapter_.pins())};
+  if (verb == "BITBANG" && adapter_.bitBangServed() && args.size() == 1 && isHex(args[0])) {
+    const std::optional<QByteArray> levels = adapter_.bitBang(QByteArray::fromHex(args[0]));
+    if (!levels)
+      return adapter_.frozen() ? SimAnswer{{}, false, false, true} : SimAnswer{{}, false, true};
+    return {"OK " + levels->toHex().toUpper()};
+  }
   if (verb == "LATENCY" && args.size() == 1 && toInt(args[0], 10, a) && a >= 0 && a <= 255) {
     adapter_.setLatency(a);
     return ok();

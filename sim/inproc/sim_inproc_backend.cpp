@@ -49,18 +49,29 @@ public:
   int setLatencyTimer(uint8_t ms) override { return run([&] { adapter_->setLatency(ms); }); }
   int setBitMode(uint8_t mask, uint8_t mode) override { return run([&] { adapter_->setBitMode(mask, mode); }); }
   int getBitMode(uint8_t &pins) override { return run([&] { pins = adapter_->pins(); }); }
+  int bitBang(const QByteArray &masks, uint8_t *levelsAfter) override {
+    return run([&] {
+      const std::optional<QByteArray> levels = adapter_->bitBang(masks);
+      if (levels && levelsAfter)
+        *levelsAfter = levels->isEmpty() ? adapter_->pins() : uint8_t(levels->back());
+    });
+  }
   int cyclePort() override { return run([&] { adapter_->cycle(); }); }
   int stopInTask() override { return run([] {}); }
   int restartInTask() override { return run([] {}); }
 
 private:
-  bool alive() const { return !adapter_->unplugged() && adapter_->generation() == generation_; }
+  // A frozen adapter would block a real caller for good; here it fails.
+  bool alive() const {
+    return !adapter_->unplugged() && !adapter_->frozen() && adapter_->generation() == generation_;
+  }
 
   template <typename Action> int run(Action action, int success = FT_OK, int gone = FT_IO_ERROR) {
     if (!alive())
       return gone;
     action();
-    return success;
+    // A pin fault can strike inside the call.
+    return alive() ? success : gone;
   }
 
   std::shared_ptr<SimAdapter> adapter_;

@@ -22,6 +22,12 @@ void Pic24Target::drive(uint8_t outputs, uint8_t levels) {
   const int pgc = (driven & PGC) ? 1 : 0;
   hostOutputs = outputs;
   hostLevels = levels;
+  if (state == Mode::Eicsp && phase == Phase::Hung) {
+    // A hung executive never signals its answer: it holds PGD high (busy)
+    // whenever the host lets go of it.
+    drivingPgd = !(outputs & PGD);
+    pgdOut = 1;
+  }
   if (reset && !wasReset) {
     enterReset();
     return;

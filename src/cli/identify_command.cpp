@@ -8,6 +8,7 @@
 #include "icsp/pic_operations.h"
 #include "icsp/pic_state.h"
 #include "icsp/pic_wire.h"
+#include "seriallink/cbus_pin_map.h"
 #include "seriallink/ftdi_backends.h"
 #include "seriallink/ser_obj.h"
 
@@ -26,21 +27,23 @@ QString defaultPort() {
 }
 
 // Restarts the instrument; the last value turns the pins back into inputs.
+// Nothing goes out once the adapter is gone.
 void resetPulse() {
-  SER().serSetCBus(0x70);
+  if (!SER().serValid())
+    return;
+  SER().serSetCBus(CBUS_ProgrammerIdle);
   SYS_WaitMs(50);
-  SER().serSetCBus(0x71);
+  SER().serSetCBus(CBUS_ProgrammerReset);
   SYS_WaitMs(50);
-  SER().serSetCBus(0x70);
-  SER().serSetCBus(0x00);
+  SER().serSetCBus(CBUS_ProgrammerIdle);
+  SER().serSetCBus(CBUS_AllInputs);
 }
 
 TPicIdentity identify() {
-  const TCTRL_BITS &c = PIC().ctrlBits;
   PIC_ClearError();
-  PIC_WriteCBus(uint8_t(c.bitQRES | c.bitQPGC | c.bitQPGD));
+  PIC_WriteCBus(CBUS_ProgrammerIdle);
   PIC_DriveCtrlBits(true);
-  SYS_WaitMs(100);
+  PIC_WaitMs(100);
   PIC_EnterIcsp();
   return PIC_Identify();
 }
@@ -60,10 +63,12 @@ int CLI_Identify(const QStringList &args, QTextStream &out, QTextStream &err) {
   const QString port = parser.isSet(portOption) ? parser.value(portOption) : defaultPort();
   if (port.isEmpty()) {
     err << "no adapter \"" << instrumentAdapter << "\" found" << Qt::endl;
+    out << "result=FAIL" << Qt::endl;
     return CLI_Failure;
   }
   if (!SER().serOpen(port, 0, 500000, 8, 1, 0, 100, 1, 1)) {
     err << "cannot open \"" << port << "\"" << Qt::endl;
+    out << "result=FAIL" << Qt::endl;
     return CLI_Failure;
   }
   const TPicIdentity id = identify();
@@ -72,11 +77,13 @@ int CLI_Identify(const QStringList &args, QTextStream &out, QTextStream &err) {
   SER().serClose();
   if (!error.isEmpty()) {
     err << error << Qt::endl;
+    out << "code=" << PIC().err.cod << '\n' << "result=FAIL" << Qt::endl;
     return CLI_Failure;
   }
   out << "part=" << id.partName << '\n'
       << "family=" << PIC().family << '\n'
       << "executive=" << (id.executive ? "True" : "False") << '\n'
-      << "version=" << id.version << Qt::endl;
+      << "version=" << id.version << '\n'
+      << "result=OK" << Qt::endl;
   return CLI_Success;
 }

@@ -9,6 +9,7 @@
 #include "foundation/log.h"
 #include "foundation/settings_file.h"
 #include "icsp/pic_state.h"
+#include "seriallink/cbus_pin_map.h"
 #include "seriallink/ser_obj.h"
 
 #include <algorithm>
@@ -18,15 +19,13 @@ namespace {
 // command line finds what the window configured.
 const QString toolName = QStringLiteral("Korvanite");
 
-// The programmer's pins on the adapter: reset CBUS0, PGC CBUS1, PGD CBUS2,
-// activity LED CBUS3.
 void setUpProgrammer() {
   PIC_Setup(
       &SER(),
       [](const QString &caption, int minimum, int maximum, uint32_t, bool) {
         PRG_Begin(caption, minimum, maximum);
       },
-      PRG_Step, PRG_End, 0, 1, 2, 3, 0, 0);
+      PRG_Step, PRG_End, CBUS_PIN_RESET, CBUS_PIN_PGC, CBUS_PIN_PGD, CBUS_PIN_LED, 0, 0);
 }
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "foundation/settings.h"
 #include "foundation/shell.h"
 #include "foundation/strings.h"
+#include "seriallink/cbus_pin_map.h"
 #include "seriallink/port_filter.h"
 #include "seriallink/ser_obj.h"
 
@@ -129,7 +130,7 @@ void LINK_Disconnect() {
   TSerObj &port = SER();
   port.serSetRTS(true);
   port.serSetDTR(true);
-  port.serSetCBus(0);
+  port.serSetCBus(CBUS_AllInputs);
   port.serClose();
 }
 

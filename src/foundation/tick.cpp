@@ -44,8 +44,13 @@ void SYS_WaitMs(uint32_t ms) {
 }
 
 void SYS_WaitUs(int32_t us) {
+  // Long waits sleep, as SYS_WaitMs does; the last stretch spins, so short
+  // waits keep their precision.
+  constexpr int64_t spinNs = 2000000;
   const int64_t end = SYS_PerfCounter() + SYS_PerfCounts(us);
   do {
     SHELL().pumpMessages();
+    if (end - SYS_PerfCounter() > spinNs)
+      QThread::msleep(1);
   } while (SYS_PerfCounter() < end);
 }

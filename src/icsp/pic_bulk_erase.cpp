@@ -11,8 +11,8 @@ namespace {
 const QString ERASECHIP = QStringLiteral("ERASECHIP");
 
 bool finish(uint32_t elapsed, uint32_t address) {
-  if (!PIC_Ok()) {
-    PIC_Error(202, QStringLiteral("BULKERASE FAILED 0x") + PIC_Hex(address, 6));
+  if (!PIC_Finish()) {
+    PIC_Error(PIC_BulkEraseFailed, QStringLiteral("BULKERASE FAILED 0x") + PIC_Hex(address, 6));
     return false;
   }
   LOG_Write(QStringLiteral("BULKERASE:") + FMT_Duration(elapsed, true) + QStringLiteral(" 0x") +
@@ -32,7 +32,7 @@ bool PIC_BulkEraseE() {
   const bool done = PIC_NvmStartE(1000, 2500, ERASECHIP + QStringLiteral(" 000000"));
   const uint32_t elapsed = SYS_GetTick() - t0;
   if (!done)
-    PIC_Error(401, QStringLiteral("TIMEOUT %1ms [%2]").arg(elapsed).arg(ERASECHIP));
+    PIC_Error(PIC_TimeoutE, QStringLiteral("TIMEOUT %1ms [%2]").arg(elapsed).arg(ERASECHIP));
   else if (SYS_Facts().Devl || (PIC().logLevel & PIC_LOG_DETAIL))
     LOG_Write(QStringLiteral("%1 %2ms").arg(ERASECHIP).arg(elapsed));
   return finish(elapsed, 0);

@@ -33,11 +33,11 @@ void PIC_Nop(int n) {
   }
 }
 
-uint16_t PIC_RegOut() {
+uint16_t PIC_RegOut(bool sample) {
   const TCTRL_BITS &c = PIC().ctrlBits;
   PIC_ShiftLsb(1, 4);
-  PIC_ShiftLsb(0, 8 + 0x100);
-  const uint16_t visi = PIC_ShiftLsb(0, -16);
+  PIC_ShiftLsb(0, 8 + PIC_SHIFT_RELEASE);
+  const uint16_t visi = PIC_ShiftLsb(0, -(16 + (sample ? 0 : PIC_SHIFT_UNSAMPLED)));
   if (PIC().logLevel & PIC_LOG_VISI)
     LOG_Write(QStringLiteral(" VISI=0x") + PIC_Hex(visi, 4));
   PIC_WriteCBus(uint8_t((PIC_Image() | c.bitQPGD) & c.nitPGD));
@@ -58,7 +58,7 @@ void PIC_SetNvmAddr(uint32_t address) {
   PIC_WriteSfr(2, 0x72A, address & 0xFFFF);
 }
 
-uint16_t PIC_ReadNvmcon() {
+uint16_t PIC_ReadNvmcon(bool sample) {
   switch (PIC().family) {
   case PIC_FAMILY_E:
     PIC_Nop(1);
@@ -66,12 +66,12 @@ uint16_t PIC_ReadNvmcon() {
     PIC_Nop(1);
     PIC_Six(0x887C40); // MOV W0, VISI
     PIC_Nop(1);
-    return PIC_RegOut();
+    return PIC_RegOut(sample);
   case PIC_FAMILY_H:
     PIC_Six(0x803B00);
     PIC_Six(0x883C20);
     PIC_Six(NOP);
-    return PIC_RegOut();
+    return PIC_RegOut(sample);
   default:
     return 0;
   }

@@ -3,10 +3,28 @@
 
 #include "foundation/bytes.h"
 #include "foundation/log.h"
+#include "foundation/shell.h"
 #include "foundation/tick.h"
 
 namespace {
+// What a line nobody drives reads as: PGD is pulled high.
+constexpr uint16_t NoAnswer = 0xFFFF;
+
 bool logging() { return PIC().logLevel & PIC_LOG_EXEC; }
+
+// The executive keeps PGD high while it works on a command and pulls it low
+// once its answer is ready to be clocked out; the command's wait is the
+// longest it may take.
+bool answerReady(uint32_t waitMs) {
+  const uint32_t t0 = SYS_GetTick();
+  while (true) {
+    if (!(PIC_ReadCBus() & PIC().ctrlBits.bitPGD))
+      return true;
+    if (SYS_GetTick() - t0 > waitMs)
+      return false;
+    SHELL().pumpMessages();
+  }
+}
 } // namespace
 
 QByteArray PIC_ExecCommand(int opcode, const QByteArray &payload, uint32_t waitMs) {
@@ -25,26 +43,27 @@ QByteArray PIC_ExecCommand(int opcode, const QByteArray &payload, uint32_t waitM
   }
   // PGD belongs to the executive until its answer is read.
   PIC_WriteCBus(uint8_t(PIC_Image() & c.nitQPGD));
-  SYS_WaitUs(45);
-  if (waitMs > 0)
-    SYS_WaitMs(waitMs);
+  PIC_WaitUs(45);
+  const bool ready = answerReady(waitMs);
+  if (PIC().adapterFailed)
+    return {};
 
   QByteArray response;
-  const uint16_t header = PIC_ShiftMsb(0, -16);
+  const uint16_t header = ready ? PIC_ShiftMsb(0, -16) : NoAnswer;
   BYT_AppendLE(response, 2, header);
   if (logging())
     LOG_Write(QStringLiteral("#rd2 ") + PIC_Hex(header, 4));
   int errors = 0;
   if ((header >> 8 & 0xF) != uint32_t(opcode & 0xF)) {
-    PIC_Error(901, QStringLiteral("LCMD xXxx [0x%1] 0x%2").arg(PIC_Hex(uint32_t(opcode), 4), PIC_Hex(header, 4)));
+    PIC_Error(PIC_ExecWrongCommand, QStringLiteral("LCMD xXxx [0x%1] 0x%2").arg(PIC_Hex(uint32_t(opcode), 4), PIC_Hex(header, 4)));
     ++errors;
   }
   if ((header >> 12) != 1) {
-    PIC_Error(902, QStringLiteral("OPCD Xxxx [0x%1] 0x%2").arg(PIC_Hex(uint32_t(opcode), 4), PIC_Hex(header, 4)));
+    PIC_Error(PIC_ExecNotPassed, QStringLiteral("OPCD Xxxx [0x%1] 0x%2").arg(PIC_Hex(uint32_t(opcode), 4), PIC_Hex(header, 4)));
     ++errors;
   }
-  uint32_t length = PIC_ShiftMsb(0, -16);
-  if (length == 0xFFFF) {
+  uint32_t length = ready ? PIC_ShiftMsb(0, -16) : NoAnswer;
+  if (length == NoAnswer) {
     length = 0;
   } else {
     BYT_AppendLE(response, 2, length);
@@ -60,6 +79,8 @@ QByteArray PIC_ExecCommand(int opcode, const QByteArray &payload, uint32_t waitM
     BYT_AppendLE(response, 2, word);
   }
   PIC_WriteCBus(uint8_t((PIC_Image() | c.bitQPGD) & c.nitPGD));
+  if (!PIC_Flush())
+    return {};
   if (logging())
     LOG_Write(QStringLiteral("res=") + BYT_ToHex(response));
   return response;

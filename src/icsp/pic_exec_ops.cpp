@@ -45,7 +45,7 @@ bool PIC_ExecProgConfig(uint32_t address, uint8_t value) {
   BYT_AppendLE(payload, 2, value);
   const uint16_t answer = firstWord(PIC_ExecCommand(PROGC, payload, 100));
   if (answer != 0x1400)
-    PIC_Error(801, QStringLiteral("PROGC FAILED 0x%1:0x%2 (0x%3)")
+    PIC_Error(PIC_ProgConfigFailed, QStringLiteral("PROGC FAILED 0x%1:0x%2 (0x%3)")
                        .arg(PIC_Hex(address, 6), PIC_Hex(value, 2), PIC_Hex(answer, 4)));
   return PIC_Ok();
 }

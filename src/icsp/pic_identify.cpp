@@ -1,5 +1,6 @@
 #include "icsp/pic_operations.h"
 #include "icsp/pic_state.h"
+#include "icsp/pic_wire.h"
 
 #include "foundation/bytes.h"
 #include "foundation/facts.h"
@@ -31,6 +32,12 @@ TPicIdentity PIC_Identify() {
     PIC_EnterIcsp();
     pic.family = family;
     QByteArray info = PIC_ReadChipInfo();
+    if (!PIC_Flush()) {
+      // Levels never read are no identity: report the adapter, not a part.
+      pic.curChip = PIC_CatalogueEntry(0);
+      id.partName = pic.curChip.name;
+      return id;
+    }
     if (SYS_Facts().Devl || (pic.logLevel & PIC_LOG_DETAIL))
       LOG_Write(QStringLiteral("PIC_ID[%1]=<%2>").arg(family).arg(BYT_ToHex(info)));
     devId = BYT_TakeLE(info, 2);
@@ -54,7 +61,7 @@ TPicIdentity PIC_Identify() {
     id.executive = false;
     id.config.clear();
     pic.curChip.name = QStringLiteral("DEVID:0x") + PIC_Hex(devId, 4);
-    PIC_Error(101, QStringLiteral("NO DEVICE 0x%1/0x%2").arg(PIC_Hex(devId, 4), PIC_Hex(revision, 4)));
+    PIC_Error(PIC_NoDevice, QStringLiteral("NO DEVICE 0x%1/0x%2").arg(PIC_Hex(devId, 4), PIC_Hex(revision, 4)));
   }
   id.partName = pic.curChip.name;
   return id;

@@ -3,7 +3,6 @@
 #include "icsp/pic_wire.h"
 
 #include "foundation/log.h"
-#include "foundation/tick.h"
 
 namespace {
 constexpr uint32_t ICSP_KEY = 0x4D434851;
@@ -13,25 +12,26 @@ constexpr uint32_t EICSP_KEY = 0x4D434850;
 // reset released: the part starts in the mode the key names.
 void enterWithKey(uint32_t key) {
   const TCTRL_BITS &c = PIC().ctrlBits;
-  SYS_WaitMs(2);
+  PIC_WaitMs(2);
   PIC_WriteCBus(uint8_t((PIC_Image() | c.bitQPGC | c.bitQPGD) & c.nitPGC & c.nitPGD));
-  SYS_WaitMs(2);
+  PIC_WaitMs(2);
   PIC_WriteCBus(uint8_t(PIC_Image() | c.bitRES));
-  SYS_WaitMs(5);
+  PIC_WaitMs(5);
   PIC_ShiftMsb(key, 32);
-  SYS_WaitMs(5);
+  PIC_WaitMs(5);
   PIC_WriteCBus(uint8_t(PIC_Image() & c.nitRES));
-  SYS_WaitMs(50);
+  PIC_WaitMs(50);
 }
 } // namespace
 
 void PIC_EnterIcsp() {
   if (PIC().logLevel & PIC_LOG_MODE)
     LOG_Write(QStringLiteral("mode[ICSP]"));
-  SYS_WaitMs(2);
+  PIC_WaitMs(2);
   PIC_WriteCBus(uint8_t(PIC_Image() & PIC().ctrlBits.nitRES));
   enterWithKey(ICSP_KEY);
   PIC_ShiftLsb(0, 5);
+  PIC_Flush();
 }
 
 void PIC_EnterEicsp() {

@@ -9,14 +9,15 @@ constexpr uint16_t WR = 0x8000;
 constexpr uint16_t WRERR = 0x2000;
 
 // Polls WR until it clears or the time-out passes. The first reading may
-// still show the state from before the cycle started, so it is discarded
-// and never ends the poll, even on an adapter slower than the time-out.
+// still show the state from before the cycle started, so it is clocked past
+// unread and never ends the poll, even on an adapter slower than the
+// time-out.
 template <typename ReadNvmcon>
-bool pollWr(ReadNvmcon read, uint32_t timeoutMs, int32_t timeoutCode, const QString &label, uint16_t &nvmcon) {
+bool pollWr(ReadNvmcon read, uint32_t timeoutMs, TPicError timeoutCode, const QString &label, uint16_t &nvmcon) {
   const uint32_t t0 = SYS_GetTick();
-  nvmcon = read();
+  read(false);
   while (true) {
-    nvmcon = read();
+    nvmcon = read(true);
     if (!(nvmcon & WR))
       return true;
     const uint32_t elapsed = SYS_GetTick() - t0;
@@ -34,18 +35,18 @@ bool PIC_NvmStartE(int32_t waitUs, uint32_t timeoutMs, const QString &label) {
   PIC_WriteSfr(1, 0x72E, 0xAA); // NVMKEY
   PIC_Six(0xA8E729);            // BSET NVMCON, #WR
   PIC_Nop(5);
-  SYS_WaitUs(waitUs);
+  PIC_WaitUs(waitUs);
   uint16_t nvmcon = 0;
-  const auto read = [] {
+  const auto read = [](bool sample) {
     PIC_Nop(1);
-    const uint16_t n = PIC_ReadNvmcon();
+    const uint16_t n = PIC_ReadNvmcon(sample);
     PIC_ExitResetVector();
     return n;
   };
-  if (!pollWr(read, timeoutMs, 401, label, nvmcon))
+  if (!pollWr(read, timeoutMs, PIC_TimeoutE, label, nvmcon))
     return false;
   if (nvmcon & WRERR) {
-    PIC_Error(406, QStringLiteral("ICSP WRITE 0x") + PIC_Hex(nvmcon, 4));
+    PIC_Error(PIC_WriteErrorE, QStringLiteral("ICSP WRITE 0x") + PIC_Hex(nvmcon, 4));
     return false;
   }
   return true;
@@ -54,21 +55,21 @@ bool PIC_NvmStartE(int32_t waitUs, uint32_t timeoutMs, const QString &label) {
 bool PIC_NvmStartH(int32_t waitUs, uint32_t timeoutMs, bool checkWrErr, const QString &label) {
   PIC_Six(0xA8E761); // BSET NVMCON, #WR
   PIC_Nop(4);
-  SYS_WaitUs(waitUs);
+  PIC_WaitUs(waitUs);
   uint16_t nvmcon = 0;
-  const auto read = [] {
+  const auto read = [](bool sample) {
     PIC_Six(0x803B00); // MOV NVMCON, W0
     PIC_Six(0x883C20); // MOV W0, VISI
     PIC_Six(0x000000);
-    const uint16_t n = PIC_RegOut();
+    const uint16_t n = PIC_RegOut(sample);
     PIC_Six(0x040200);
     PIC_Six(0x000000);
     return n;
   };
-  if (!pollWr(read, timeoutMs, 301, label, nvmcon))
+  if (!pollWr(read, timeoutMs, PIC_TimeoutH, label, nvmcon))
     return false;
   if (checkWrErr && (nvmcon & WRERR)) {
-    PIC_Error(306, QStringLiteral("ICSP WRITE 0x") + PIC_Hex(nvmcon, 4));
+    PIC_Error(PIC_WriteErrorH, QStringLiteral("ICSP WRITE 0x") + PIC_Hex(nvmcon, 4));
     return false;
   }
   return true;

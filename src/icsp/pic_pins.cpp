@@ -2,7 +2,8 @@
 #include "icsp/pic_wire.h"
 
 #include "foundation/log.h"
-#include "seriallink/ser_obj.h"
+#include "foundation/tick.h"
+#include "seriallink/pin_port.h"
 
 namespace {
 QChar pinChar(uint8_t b, uint8_t level, uint8_t direction) {
@@ -16,28 +17,97 @@ void logPins(const char *what, uint8_t b) {
   LOG_Write(QLatin1String(what) + QLatin1Char(' ') + pinChar(b, c.bitPGC, c.bitQPGC) +
             pinChar(b, c.bitPGD, c.bitQPGD));
 }
+
+void adapterFailed(const char *what) {
+  TPicCfg &pic = PIC();
+  pic.adapterFailed = true;
+  pic.heldEdge = false;
+  PIC_Error(PIC_AdapterFailed, QStringLiteral("ADAPTER FAILED [%1]").arg(QLatin1String(what)));
+}
+
+bool fallingEdge(uint8_t before, uint8_t after) {
+  const uint8_t pgc = PIC().ctrlBits.bitPGC;
+  return (before & pgc) && !(after & pgc);
+}
+
+// A write that only sets the next data bit, lets go of PGD or moves the LED
+// may share the pin write that lowered the clock: the part latches on the
+// rising edge, so data may change on the falling one. Taking PGD back from
+// the part is never merged, so the two never drive it at once.
+bool ridesOnHeldEdge(uint8_t held, uint8_t next) {
+  const TCTRL_BITS &c = PIC().ctrlBits;
+  const auto free = uint8_t(c.bitPGD | c.bitQPGD | c.bitLED | c.bitQLED);
+  const bool takesPgd = (next & c.bitQPGD) && !(held & c.bitQPGD);
+  return !(next & c.bitPGC) && ((held ^ next) & ~free) == 0 && !takesPgd;
+}
+
+void releaseHeldEdge() {
+  TPicCfg &pic = PIC();
+  if (!pic.heldEdge)
+    return;
+  pic.heldEdge = false;
+  if (pic.serObj)
+    pic.serObj->pinWrite(pic.cBus);
+}
 } // namespace
 
 uint8_t PIC_Image() {
   const TPicCfg &pic = PIC();
-  return pic.serObj ? pic.serObj->cfg().CBus : pic.cBus;
+  return pic.serObj && !pic.heldEdge ? pic.serObj->pinImage() : pic.cBus;
 }
 
 void PIC_WriteCBus(uint8_t b) {
   TPicCfg &pic = PIC();
-  if (pic.serObj)
-    pic.serObj->serSetCBus(b);
-  pic.cBus = b;
+  if (pic.adapterFailed)
+    return;
+  const uint8_t before = PIC_Image();
+  if (b == before)
+    return;
   if (pic.logLevel & PIC_LOG_PINS)
     logPins("WR", b);
+  if (pic.heldEdge && ridesOnHeldEdge(pic.cBus, b)) {
+    pic.cBus = b;
+    return;
+  }
+  releaseHeldEdge();
+  pic.cBus = b;
+  pic.heldEdge = fallingEdge(before, b);
+  if (!pic.heldEdge && pic.serObj)
+    pic.serObj->pinWrite(b);
 }
 
 uint8_t PIC_ReadCBus() {
-  const TPicCfg &pic = PIC();
-  const uint8_t b = pic.serObj ? pic.serObj->serGetCBus() : uint8_t(pic.cBus & 0xF0);
+  TPicCfg &pic = PIC();
+  uint8_t levels = 0;
+  if (!pic.adapterFailed) {
+    releaseHeldEdge();
+    if (!pic.serObj || !pic.serObj->pinRead(levels))
+      adapterFailed("pin read");
+  }
+  const auto b = uint8_t((PIC_Image() & 0xF0) | (levels & 0x0F));
   if (pic.logLevel & PIC_LOG_PINS)
     logPins("RD", b);
   return b;
+}
+
+bool PIC_Flush() {
+  TPicCfg &pic = PIC();
+  if (pic.adapterFailed)
+    return false;
+  releaseHeldEdge();
+  if (!pic.serObj || !pic.serObj->pinFlush())
+    adapterFailed("pin write");
+  return !pic.adapterFailed;
+}
+
+void PIC_WaitMs(uint32_t ms) {
+  if (PIC_Flush())
+    SYS_WaitMs(ms);
+}
+
+void PIC_WaitUs(int32_t us) {
+  if (PIC_Flush())
+    SYS_WaitUs(us);
 }
 
 void PIC_DriveCtrlBits(bool on) {
@@ -51,11 +121,12 @@ struct TShiftCount {
   int bits;
   bool release;
   bool read;
+  bool sample; // a read whose bits are wanted
 };
 
 TShiftCount shiftCount(int32_t count) {
   const uint32_t magnitude = count < 0 ? uint32_t(-int64_t(count)) : uint32_t(count);
-  return {int(magnitude & 0xFF), (magnitude & 0x100) != 0, count < 0};
+  return {int(magnitude & 0xFF), (magnitude & 0x100) != 0, count < 0, !(magnitude & PIC_SHIFT_UNSAMPLED)};
 }
 
 void logShift(uint32_t value, const TShiftCount &n) {
@@ -70,15 +141,17 @@ uint8_t withPgd(uint8_t b, bool high) {
   const TCTRL_BITS &c = PIC().ctrlBits;
   return high ? uint8_t(b | c.bitPGD) : uint8_t(b & c.nitPGD);
 }
+
+bool pgdLevel() { return PIC_ReadCBus() & PIC().ctrlBits.bitPGD; }
 } // namespace
 
+// Two pin writes per bit: clock high (the part latches PGD or presents its
+// bit), then clock low together with the next data bit.
 uint16_t PIC_ShiftLsb(uint32_t value, int32_t count) {
   const TCTRL_BITS &c = PIC().ctrlBits;
   const TShiftCount n = shiftCount(count);
   logShift(value, n);
   uint8_t b = PIC_Image();
-  if (c.bitLED)
-    b |= c.bitQLED | c.bitLED; // one blink per transfer
   if (n.read)
     b &= c.nitQPGD;
   else
@@ -87,14 +160,17 @@ uint16_t PIC_ShiftLsb(uint32_t value, int32_t count) {
   uint32_t result = 0;
   for (int i = 0; i < n.bits; ++i) {
     value >>= 1;
+    if (i == 0 && c.bitLED)
+      b |= c.bitQLED | c.bitLED; // one blink per transfer, on the first bit
     PIC_WriteCBus(uint8_t(b | c.bitPGC));
-    if (n.read)
-      result = result >> 1 | ((PIC_ReadCBus() & c.bitPGD) ? 0x80000000u : 0u);
-    b = withPgd(b, value & 1);
+    if (n.read && n.sample)
+      result = result >> 1 | (pgdLevel() ? 0x80000000u : 0u);
+    if (!n.read)
+      b = withPgd(b, value & 1);
     if (n.release && i == n.bits - 1)
       b &= c.nitQPGD & c.nitPGD;
-    PIC_WriteCBus(b);
     b &= c.nitLED;
+    PIC_WriteCBus(b);
   }
   if (n.bits == 0)
     return 0;
@@ -122,8 +198,8 @@ uint16_t PIC_ShiftMsb(uint32_t value, int32_t count) {
     PIC_WriteCBus(b);
     if (n.release && i == n.bits - 1)
       b &= c.nitQPGD & c.nitPGD;
-    if (n.read)
-      result = result << 1 | ((PIC_ReadCBus() & c.bitPGD) ? 1u : 0u);
+    if (n.read && n.sample)
+      result = result << 1 | (pgdLevel() ? 1u : 0u);
     b &= c.nitPGC;
     PIC_WriteCBus(b);
   }

@@ -1,6 +1,8 @@
 #include "icsp/pic_state.h"
 
 #include "foundation/log.h"
+#include "icsp/pic_wire.h"
+#include "seriallink/cbus_pin_map.h"
 
 namespace {
 uint8_t pinMask(int pin) { return pin < 0 || pin > 3 ? 0 : uint8_t(1u << pin); }
@@ -30,7 +32,7 @@ TCTRL_BITS ctrlBitsFor(int res, int pgc, int pgd, int led, uint8_t clrBits, uint
 
 TPicCfg startState() {
   TPicCfg fresh;
-  fresh.ctrlBits = ctrlBitsFor(0, 1, 2, -1, 0, 0);
+  fresh.ctrlBits = ctrlBitsFor(CBUS_PIN_RESET, CBUS_PIN_PGC, CBUS_PIN_PGD, CBUS_PIN_NONE, 0, 0);
   return fresh;
 }
 } // namespace
@@ -42,7 +44,7 @@ TPicCfg &PIC() {
 
 void PIC_Reset() { PIC() = startState(); }
 
-void PIC_Setup(TSerObj *port, TPROC_PROINIT proInit, TPROC_PROSET proSet, TPROC_PROEXIT proExit, int res,
+void PIC_Setup(TPinPort *port, TPROC_PROINIT proInit, TPROC_PROSET proSet, TPROC_PROEXIT proExit, int res,
                int pgc, int pgd, int led, uint8_t clrBits, uint8_t setBits) {
   TPicCfg &pic = PIC();
   pic.serObj = port;
@@ -56,9 +58,12 @@ void PIC_SetPins(int res, int pgc, int pgd, int led, uint8_t clrBits, uint8_t se
   PIC().ctrlBits = ctrlBitsFor(res, pgc, pgd, led, clrBits, setBits);
 }
 
-void PIC_ClearError() { PIC().err = TERROR_OBJECT{}; }
+void PIC_ClearError() {
+  PIC().err = TERROR_OBJECT{};
+  PIC().adapterFailed = false;
+}
 
-void PIC_Error(int32_t code, const QString &text) {
+void PIC_Error(TPicError code, const QString &text) {
   TERROR_OBJECT &err = PIC().err;
   if (err.cod == 0) {
     err.cod = code;
@@ -76,6 +81,8 @@ QString PIC_ErrorText() {
 }
 
 bool PIC_Ok() { return PIC().err.cod == 0; }
+
+bool PIC_Finish() { return PIC_Flush() && PIC_Ok(); }
 
 QString PIC_Hex(uint32_t value, int digits) {
   return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();

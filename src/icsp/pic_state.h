@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-class TSerObj;
+class TPinPort;
 
 using TPROC_PROINIT = std::function<void(const QString &_lbl, int _min, int _max, uint32_t _col, bool abortable)>;
 using TPROC_PROSET = std::function<void(int position)>;
@@ -34,12 +34,30 @@ enum TPicLogBits : int32_t {
   PIC_LOG_DETAIL = 0x40,
 };
 
+// Codes of the error record. 301 is both the PIC24H write time-out and the
+// PIC24E configuration write failure.
+enum TPicError : int32_t {
+  PIC_NoError = 0,
+  PIC_NoDevice = 101,
+  PIC_BulkEraseFailed = 202,
+  PIC_TimeoutH = 301,
+  PIC_ConfigWriteFailedE = 301,
+  PIC_ConfigExtraIgnored = 302,
+  PIC_WriteErrorH = 306,
+  PIC_TimeoutE = 401,
+  PIC_WriteErrorE = 406,
+  PIC_AdapterFailed = 501,
+  PIC_ProgConfigFailed = 801,
+  PIC_ExecWrongCommand = 901,
+  PIC_ExecNotPassed = 902,
+};
+
 // Instruction-sequence families.
 enum TPicFamily : int32_t { PIC_FAMILY_NONE = 0, PIC_FAMILY_E = 1, PIC_FAMILY_H = 2 };
 
 struct TPicCfg {
   int32_t logLevel = 0;
-  TSerObj *serObj = nullptr;
+  TPinPort *serObj = nullptr;
   TPROC_PROINIT proInit;
   TPROC_PROSET proSet;
   TPROC_PROEXIT proExit;
@@ -49,22 +67,31 @@ struct TPicCfg {
   TCTRL_BITS ctrlBits;
   int32_t family = PIC_FAMILY_NONE;
   uint8_t cBus = 0;
+  // cBus lowers the clock and is held back, so that the next data bit can
+  // ride on the same pin write.
+  bool heldEdge = false;
+  // A pin write or read failed: nothing more goes to the adapter until the
+  // record is cleared.
+  bool adapterFailed = false;
 };
 
 TPicCfg &PIC();
 // Back to the start state: no port, pins res 0, pgc 1, pgd 2, no LED (tests).
 void PIC_Reset();
 
-void PIC_Setup(TSerObj *port, TPROC_PROINIT proInit, TPROC_PROSET proSet, TPROC_PROEXIT proExit, int res,
+void PIC_Setup(TPinPort *port, TPROC_PROINIT proInit, TPROC_PROSET proSet, TPROC_PROEXIT proExit, int res,
                int pgc, int pgd, int led, uint8_t clrBits, uint8_t setBits);
 void PIC_SetPins(int res, int pgc, int pgd, int led, uint8_t clrBits, uint8_t setBits);
 
 void PIC_ClearError();
 // Keeps the first error and logs it; later ones are only counted.
-void PIC_Error(int32_t code, const QString &text);
+void PIC_Error(TPicError code, const QString &text);
 // "ERROR(" code ")-[" message "]", empty while no error is recorded.
 QString PIC_ErrorText();
 bool PIC_Ok();
+// Sends every pin change still queued, then PIC_Ok: an operation succeeds
+// only once its last pin change has reached the part.
+bool PIC_Finish();
 
 // Upper-case hex with a fixed digit count, as log lines write numbers.
 QString PIC_Hex(uint32_t value, int digits);

@@ -23,7 +23,7 @@ bool inConfigRange(uint32_t address) {
 void reportExtra(const QByteArray &values, uint32_t start) {
   const auto room = int((configEnd() - start) / 2);
   if (values.size() > room)
-    PIC_Error(302, QStringLiteral("CONFIG WRITE EXTRA IGNORED <") + BYT_ToHex(values.mid(room)) + QLatin1Char('>'));
+    PIC_Error(PIC_ConfigExtraIgnored, QStringLiteral("CONFIG WRITE EXTRA IGNORED <") + BYT_ToHex(values.mid(room)) + QLatin1Char('>'));
 }
 
 // One register write; WR polled until it clears or 100 ms pass.
@@ -38,11 +38,11 @@ void writeOneE(uint32_t address, uint8_t v) {
   for (uint32_t word : {0x200551u, 0x883971u, 0x200AA1u, 0x883971u, 0xA8E729u, NOP, NOP, NOP})
     PIC_Six(word); // NVMKEY unlock, BSET NVMCON #WR
   const uint32_t t0 = SYS_GetTick();
-  SYS_WaitUs(100);
+  PIC_WaitUs(100);
   uint16_t nvmcon = WR;
   while (nvmcon & WR) {
     if (SYS_GetTick() - t0 >= 100) {
-      PIC_Error(301, QStringLiteral("CONFIG WRITE FAILED 0x%1:0x%2").arg(PIC_Hex(address, 6), PIC_Hex(v, 2)));
+      PIC_Error(PIC_ConfigWriteFailedE, QStringLiteral("CONFIG WRITE FAILED 0x%1:0x%2").arg(PIC_Hex(address, 6), PIC_Hex(v, 2)));
       return;
     }
     for (uint32_t word : {NOP, 0x803940u, NOP, 0x887C40u, NOP})
@@ -65,7 +65,7 @@ bool PIC_WriteConfigE(uint32_t address, const QByteArray &values) {
   for (; used < values.size() && PIC_Ok() && address < configEnd(); ++used, address += 2)
     writeOneE(address, uint8_t(values[used]));
   reportExtra(values, start);
-  return PIC_Ok();
+  return PIC_Finish();
 }
 
 bool PIC_WriteConfigH(uint32_t address, const QByteArray &values) {
@@ -88,7 +88,7 @@ bool PIC_WriteConfigH(uint32_t address, const QByteArray &values) {
     PIC_NvmStartH(100, 100, false, QStringLiteral("CONFIG_WRITE ") + PIC_Hex(address, 6));
   }
   reportExtra(values, start);
-  return PIC_Ok();
+  return PIC_Finish();
 }
 
 bool PIC_WriteConfig(uint32_t address, const QByteArray &values) {

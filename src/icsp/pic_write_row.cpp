@@ -39,5 +39,5 @@ bool PIC_WriteRowE(uint32_t address, const QByteArray &packedRow) {
   PIC_Nop(2);
   PIC_NvmStartE(1000, 100, QStringLiteral("WRITE_PAGE ") + PIC_Hex(address, 6));
   PIC_ExitResetVector();
-  return PIC_Ok();
+  return PIC_Finish();
 }

@@ -24,6 +24,10 @@ enum TFtStatus : int {
   FT_OTHER_ERROR = 17,
 };
 
+// D2XX bit modes.
+inline constexpr uint8_t FT_BITMODE_RESET = 0x00;
+inline constexpr uint8_t FT_BITMODE_CBUS = 0x20;
+
 class TFtdiAdapter {
 public:
   virtual ~TFtdiAdapter() = default;
@@ -46,6 +50,16 @@ public:
   // mode 0x20: CBUS bit-bang, mask bits 7..4 directions of CBUS3..0, 3..0 levels
   virtual int setBitMode(uint8_t mask, uint8_t mode) = 0;
   virtual int getBitMode(uint8_t &pins) = 0;
+  // CBUS bit-bang writes in order, stopping at the first failure; with
+  // levelsAfter, the pin levels right after the last write. An adapter that
+  // can queue the writes sends them as one transfer.
+  virtual int bitBang(const QByteArray &masks, uint8_t *levelsAfter) {
+    for (const char mask : masks) {
+      if (const int status = setBitMode(uint8_t(mask), FT_BITMODE_CBUS); status != FT_OK)
+        return status;
+    }
+    return levelsAfter ? getBitMode(*levelsAfter) : FT_OK;
+  }
   virtual int cyclePort() = 0;
   virtual int stopInTask() = 0;
   virtual int restartInTask() = 0;

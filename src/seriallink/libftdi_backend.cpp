@@ -19,7 +19,7 @@ public:
   TLibftdiAdapter &operator=(const TLibftdiAdapter &) = delete;
 
   int setBaudRate(int baud) override {
-    return ftdi_set_baudrate(ctx, baud) < 0 ? FT_INVALID_BAUD_RATE : FT_OK;
+    return status(ftdi_set_baudrate(ctx, baud), FT_INVALID_BAUD_RATE);
   }
   int setDataCharacteristics(int bits, int stop, int parity) override {
     if ((bits != 7 && bits != 8) || parity < 0 || parity > 4)
@@ -71,17 +71,17 @@ public:
         return FT_OK;
       // Each poll waits for the chip's next packet (the latency timer), so
       // this loop does not spin.
-      if (fetch(count - got) < 0)
-        return FT_IO_ERROR;
+      if (const int result = fetch(count - got); result < 0)
+        return status(result);
     }
   }
   int write(const char *src, int count, int &written) override {
     const int result = ftdi_write_data(ctx, reinterpret_cast<const unsigned char *>(src), count);
     written = std::max(result, 0);
-    return result < 0 ? FT_IO_ERROR : FT_OK;
+    return status(result);
   }
   int setLatencyTimer(uint8_t ms) override {
-    return ftdi_set_latency_timer(ctx, ms) < 0 ? FT_INVALID_PARAMETER : FT_OK;
+    return status(ftdi_set_latency_timer(ctx, ms), FT_INVALID_PARAMETER);
   }
   int setBitMode(uint8_t mask, uint8_t mode) override { return status(ftdi_set_bitmode(ctx, mask, mode)); }
   int getBitMode(uint8_t &pins) override {
@@ -94,6 +94,9 @@ public:
   // Reads are synchronous here; there is no receive task to stop.
   int stopInTask() override { return FT_OK; }
   int restartInTask() override { return FT_OK; }
+  // A queue poll here is a USB bulk read that waits up to the latency
+  // timer; the device counts as there until an operation on it fails.
+  int checkAlive() override { return ctx != nullptr && !failed ? FT_OK : FT_IO_ERROR; }
   int close() override {
     if (ctx == nullptr)
       return FT_INVALID_HANDLE;
@@ -104,7 +107,12 @@ public:
   }
 
 private:
-  static int status(int libftdiResult) { return libftdiResult < 0 ? FT_IO_ERROR : FT_OK; }
+  int status(int libftdiResult, int failure = FT_IO_ERROR) {
+    if (libftdiResult >= 0)
+      return FT_OK;
+    failed = true;
+    return failure;
+  }
 
   int fetch(int wanted) {
     unsigned char chunk[PendingChunk];
@@ -117,6 +125,7 @@ private:
   ftdi_context *ctx;
   QByteArray pending;
   int readTimeoutMs = 0;
+  bool failed = false;
 };
 
 QString usbNode(const TUsbFtdiDevice &device) {

@@ -1,26 +1,55 @@
 // The adapter's four CBUS pins in bit-bang mode: mask bits 7..4 are the
-// directions of CBUS3..0 (1 = output), bits 3..0 the levels driven.
+// directions of CBUS3..0 (1 = output), bits 3..0 the levels driven. The pin
+// interface queues its writes; every direct call sends them first, so the
+// pins change in the order they were asked for.
 #include "seriallink/ser_obj.h"
 
-namespace {
-constexpr uint8_t CbusBitBang = 0x20;
-constexpr uint8_t SerialMode = 0x00;
-} // namespace
+#include <utility>
 
 void TSerObj::serSetCBus(uint8_t b) {
+  pinFlush();
   if (!serValid())
     return;
-  driver.call("FT_SetBitMode ", [b](TFtdiAdapter &a) { return a.setBitMode(b, CbusBitBang); });
+  driver.call("FT_SetBitMode ", [b](TFtdiAdapter &a) { return a.setBitMode(b, FT_BITMODE_CBUS); });
   record.CBus = b;
 }
 
 uint8_t TSerObj::serGetCBus() {
+  pinFlush();
   uint8_t levels = 0;
   driver.call("FT_GetBitMode ", [&levels](TFtdiAdapter &a) { return a.getBitMode(levels); });
   return uint8_t((record.CBus & 0xF0) | (levels & 0x0F));
 }
 
 void TSerObj::serOffCBus() {
-  driver.call("FT_SetBitMode ", [](TFtdiAdapter &a) { return a.setBitMode(0, SerialMode); });
+  pinFlush();
+  driver.call("FT_SetBitMode ", [](TFtdiAdapter &a) { return a.setBitMode(0, FT_BITMODE_RESET); });
   record.CBus = 0;
+}
+
+void TSerObj::pinWrite(uint8_t b) {
+  pinQueue.append(char(b));
+  record.CBus = b;
+}
+
+bool TSerObj::pinRead(uint8_t &levels) { return sendPins(&levels); }
+
+bool TSerObj::pinFlush() { return sendPins(nullptr); }
+
+uint8_t TSerObj::pinImage() const { return record.CBus; }
+
+// One validity check per transfer, not per pin.
+bool TSerObj::sendPins(uint8_t *levels) {
+  const QByteArray masks = std::exchange(pinQueue, {});
+  if (masks.isEmpty() && levels == nullptr)
+    return true;
+  if (!serValid())
+    return false;
+  uint8_t raw = 0;
+  const char *label = masks.isEmpty() ? "FT_GetBitMode " : "FT_SetBitMode ";
+  const int status =
+      driver.call(label, [&](TFtdiAdapter &a) { return a.bitBang(masks, levels ? &raw : nullptr); });
+  if (levels)
+    *levels = uint8_t(raw & 0x0F);
+  return status == FT_OK;
 }

@@ -102,6 +102,7 @@ void TSerObj::serClose() {
   if (record.device.isEmpty())
     return;
   trace(SER_LOG_PORT, QStringLiteral(" close(%1/%2)").arg(record.device).arg(record.portType));
+  pinFlush();
   if (record.portType == SER_COM) {
     com.close();
     record.obj = SER_InvalidHandle;

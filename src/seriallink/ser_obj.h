@@ -5,6 +5,7 @@
 // SER().
 #include "seriallink/com_port.h"
 #include "seriallink/d2xx_layer.h"
+#include "seriallink/pin_port.h"
 #include "seriallink/ser_records.h"
 
 #include <QByteArray>
@@ -12,7 +13,7 @@
 #include <QStringList>
 #include <cstdint>
 
-class TSerObj {
+class TSerObj : public TPinPort {
 public:
   TSerObj(const TSerObj &) = delete;
   TSerObj &operator=(const TSerObj &) = delete;
@@ -56,6 +57,11 @@ public:
   void serOffCBus();
   void serSetInTask(bool b);
 
+  void pinWrite(uint8_t b) override;
+  bool pinRead(uint8_t &levels) override;
+  bool pinFlush() override;
+  uint8_t pinImage() const override;
+
   // The port record, read by the in-circuit programmer for its CBUS image.
   const TSerCfg &cfg() const { return record; }
   // The driver layer's process-wide state (D2XX_ShowErrors, last status).
@@ -77,10 +83,12 @@ private:
   void trace(int32_t bit, const QString &text);
   QString rxTrace(const QString &name, const QByteArray &bytes) const;
   int32_t usbRead(char *dst, int32_t cnt);
+  bool sendPins(uint8_t *levels);
 
   TSerCfg record;
   TD2xxLayer driver;
   TComPort com;
+  QByteArray pinQueue;
 };
 
 TSerObj &SER();

@@ -8,6 +8,9 @@
 
 namespace {
 constexpr int MaxSerialLength = 15;
+// Writes per BITBANG request: a server that charges each write a USB
+// control transfer (about 1 ms) still answers well within the 2 s limit.
+constexpr qsizetype MaxBitBangWrites = 1024;
 
 class TVirtualAdapter final : public TFtdiAdapter {
 public:
@@ -85,6 +88,15 @@ public:
     pins = uint8_t(levels & 0xFF);
     return status != FT_OK ? status : ok && levels <= 0xFF ? FT_OK : FT_IO_ERROR;
   }
+  int bitBang(const QByteArray &masks, uint8_t *levelsAfter) override {
+    for (qsizetype at = 0; at < masks.size(); at += MaxBitBangWrites) {
+      const QByteArray chunk = masks.mid(at, MaxBitBangWrites);
+      const bool last = at + MaxBitBangWrites >= masks.size();
+      if (const int status = queuedWrites(chunk, last ? levelsAfter : nullptr); status != FT_OK)
+        return status;
+    }
+    return masks.isEmpty() && levelsAfter ? getBitMode(*levelsAfter) : FT_OK;
+  }
   // The server drops the connection as a real adapter re-enumerates.
   int cyclePort() override {
     const int status = command("CYCLE");
@@ -108,6 +120,26 @@ private:
 
   int alive() const { return link->isGone() ? FT_IO_ERROR : FT_OK; }
 
+  // One BITBANG request; a server without it answers ERR once, and the
+  // writes go one by one from then on.
+  int queuedWrites(const QByteArray &masks, uint8_t *levelsAfter) {
+    if (!bitBangServed)
+      return TFtdiAdapter::bitBang(masks, levelsAfter);
+    QByteArray answer;
+    if (!link->exchange("BITBANG " + masks.toHex().toUpper(), answer))
+      return FT_IO_ERROR;
+    if (answer.startsWith("ERR")) {
+      bitBangServed = false;
+      return TFtdiAdapter::bitBang(masks, levelsAfter);
+    }
+    QByteArray levels;
+    if (!answer.startsWith("OK ") || !VA_HexToBytes(answer.mid(3), levels) || levels.size() != masks.size())
+      return FT_IO_ERROR;
+    if (levelsAfter)
+      *levelsAfter = uint8_t(levels.back());
+    return FT_OK;
+  }
+
   int command(const QByteArray &request) {
     QByteArray answer;
     if (!link->exchange(request, answer))
@@ -127,6 +159,7 @@ private:
 
   std::unique_ptr<TVirtualAdapterLink> link;
   int readTimeoutMs = 0;
+  bool bitBangServed = true;
 };
 
 class TVirtualBackend final : public TFtdiBackend {

@@ -7,6 +7,7 @@
 #include "icsp/pic_state.h"
 #include "icsp/pic_wire.h"
 #include "inproc/sim_inproc_backend.h"
+#include "seriallink/cbus_pin_map.h"
 #include "seriallink/ftdi_backends.h"
 #include "seriallink/ser_obj.h"
 #include "sim_adapter.h"
@@ -43,9 +44,10 @@ protected:
   void connect(SimPinTarget *target) {
     adapter->setPinTarget(target);
     ASSERT_TRUE(SER().serOpen(QStringLiteral("USB:[SIM48001]"), 0, 500000, 8, 1, 0, 100, 1, 1));
-    PIC_Setup(&SER(), {}, {}, {}, 0, 1, 2, 3, 0, 0);
+    PIC_Setup(&SER(), {}, {}, {}, CBUS_PIN_RESET, CBUS_PIN_PGC, CBUS_PIN_PGD, CBUS_PIN_LED, 0, 0);
     PIC_ClearError();
-    PIC_WriteCBus(0x70);
+    PIC_WriteCBus(CBUS_ProgrammerIdle);
+    ASSERT_TRUE(PIC_Flush());
   }
 
   uint32_t now = 0;

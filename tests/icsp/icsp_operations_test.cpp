@@ -229,6 +229,7 @@ TEST_F(TIcspRowTest, WriteFaultsReportTheirCodes) {
 
 TEST_F(TIcspRowTest, InstructionTheModelCannotExecuteIsRecorded) {
   PIC_Six(0x780001); // MOV W1, W0: outside the modelled set
+  ASSERT_TRUE(PIC_Flush());
   EXPECT_EQ(chip.diag().errorCount(), 1);
   EXPECT_EQ(chip.diag().firstError(), "cannot execute 0x780001");
 }

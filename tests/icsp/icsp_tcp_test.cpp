@@ -1,6 +1,5 @@
-// Identification over a virtual adapter: the same operations, every pin
-// change a request line over TCP (kept to one short job: each costs a round
-// trip).
+// Identification and a row write over a virtual adapter: queued pin writes
+// go as BITBANG requests; a version 1 server gets them one by one.
 #include "icsp_fixture.h"
 #include "icsp/pic_operations.h"
 #include "pic24/pic24_target.h"
@@ -12,6 +11,7 @@ class TIcspTcpTest : public TIcspFixture {
 protected:
   void SetUp() override {
     TIcspFixture::SetUp();
+    tcpAdapter.setPinTarget(&chip);
     ASSERT_TRUE(server.start());
     qputenv("KORVANITE_VIRTUAL_ADAPTERS", server.endpoint().toLatin1());
     FTDI_ResetBackends();
@@ -27,15 +27,28 @@ protected:
   SimServer server{tcpAdapter};
 };
 
-TEST_F(TIcspTcpTest, IdentifiesOverTheVirtualAdapter) {
-  tcpAdapter.setPinTarget(&chip);
-  ASSERT_TRUE(SER().serOpen(QStringLiteral("USB:[SIM48001]"), 0, 500000, 8, 1, 0, 100, 1, 1));
-  PIC_Setup(&SER(), {}, {}, {}, 0, 1, 2, 3, 0, 0);
-  PIC_WriteCBus(0x70);
-  const TPicIdentity id = PIC_Identify();
-  EXPECT_EQ(id.partName, QStringLiteral("PIC24EP512GP806(A4)"));
-  EXPECT_EQ(PIC().err.cod, 0) << PIC_ErrorText().toStdString();
-  EXPECT_EQ(chip.diag().errorCount(), 0) << chip.diag().firstError();
+TEST_F(TIcspTcpTest, IdentifiesAndWritesARowOverTheVirtualAdapter) {
+  for (const bool bitBang : {true, false}) {
+    tcpAdapter.setBitBangServed(bitBang);
+    connect(&chip);
+    const TPicIdentity id = PIC_Identify();
+    EXPECT_EQ(id.partName, QStringLiteral("PIC24EP512GP806(A4)"));
+    const QByteArray row = QByteArray::fromHex("112233665544");
+    EXPECT_TRUE(PIC_WriteRowE(0x000400, row)) << PIC_ErrorText().toStdString();
+    EXPECT_EQ(chip.memory().read(0x000402), 0x664455u) << "BITBANG " << bitBang;
+    EXPECT_EQ(chip.diag().errorCount(), 0) << chip.diag().firstError();
+    SER().serClose();
+  }
+}
+
+// A hung adapter answers nothing: the 2 s answer limit ends the write.
+TEST_F(TIcspTcpTest, HungAdapterEndsTheRowWrite) {
+  connect(&chip);
+  PIC_Identify();
+  tcpAdapter.failAfterPinWrites(20000, true);
+  EXPECT_FALSE(PIC_WriteRowE(0x000400, QByteArray(384, '\0')));
+  EXPECT_EQ(PIC().err.cod, PIC_AdapterFailed) << PIC_ErrorText().toStdString();
+  EXPECT_FALSE(SER().serValid());
 }
 
 } // namespace

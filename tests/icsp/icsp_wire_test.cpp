@@ -17,12 +17,24 @@ protected:
   TPinRecorder pins;
 };
 
+// Two pin writes per clock: the data bit rides on the write that lowers the
+// clock before, so no write changes nothing.
 TEST_F(TIcspWireTest, SixSendsControlCodeThenInstructionLeastSignificantBitFirst) {
   PIC_Six(0x040200);
+  ASSERT_TRUE(PIC_Flush());
   const std::vector<int> expected = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0,
                                      0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
   EXPECT_EQ(pins.sent, expected);
-  EXPECT_EQ(pins.writes.size(), 58u);
+  EXPECT_EQ(pins.writes.size(), 2 * expected.size());
+  for (size_t i = 0; i < pins.writes.size(); ++i)
+    EXPECT_EQ(bool(pins.writes[i].levels & 0x2), i % 2 == 0) << "write " << i;
+}
+
+TEST_F(TIcspWireTest, QueuedWritesLeaveOnlyAtAReadOrFlush) {
+  PIC_Nop(1);
+  EXPECT_TRUE(pins.writes.empty());
+  ASSERT_TRUE(PIC_Flush());
+  EXPECT_EQ(pins.writes.size(), 56u);
 }
 
 TEST_F(TIcspWireTest, LedPinIsTouchedOnlyWhenAssigned) {
@@ -34,6 +46,8 @@ TEST_F(TIcspWireTest, LedPinIsTouchedOnlyWhenAssigned) {
     PIC_SetPins(0, 1, 2, row.led, 0, 0);
     pins.writes.clear();
     PIC_Nop(1);
+    ASSERT_TRUE(PIC_Flush());
+    EXPECT_EQ(pins.writes.size(), 56u) << "led " << row.led;
     bool driven = false;
     for (const auto &w : pins.writes)
       driven = driven || (w.outputs & 0x8);
@@ -43,7 +57,8 @@ TEST_F(TIcspWireTest, LedPinIsTouchedOnlyWhenAssigned) {
 
 TEST_F(TIcspWireTest, ReleaseMakesPgdAnInputInTheWriteThatLowersTheLastClock) {
   PIC_ShiftLsb(0, 0x108);
-  ASSERT_EQ(pins.writes.size(), 17u);
+  ASSERT_TRUE(PIC_Flush());
+  ASSERT_EQ(pins.writes.size(), 16u);
   for (size_t i = 0; i + 1 < pins.writes.size(); ++i)
     EXPECT_TRUE(pins.writes[i].outputs & 0x4) << "write " << i;
   EXPECT_FALSE(pins.writes.back().outputs & 0x4);
@@ -53,12 +68,15 @@ TEST_F(TIcspWireTest, ReleaseMakesPgdAnInputInTheWriteThatLowersTheLastClock) {
 TEST_F(TIcspWireTest, RegOutReadsVisiLeastSignificantBitFirstAndTakesPgdBack) {
   pins.answer = {0xB400}; // bits as they appear on PGD, first one highest
   EXPECT_EQ(PIC_RegOut(), 0x002D);
+  ASSERT_TRUE(PIC_Flush());
   EXPECT_EQ(pins.sent, (std::vector<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(pins.writes.size(), 2u * 28u + 2u) << "28 clocks, the first data bit, PGD taken back";
   EXPECT_TRUE(pins.writes.back().outputs & 0x4);
   EXPECT_FALSE(pins.writes.back().levels & 0x4);
 }
 
 struct TAnswerRow {
+  int busyLooks; // < 0: the executive never signals its answer
   uint16_t header;
   uint16_t length;
   int32_t cod;
@@ -69,16 +87,19 @@ struct TAnswerRow {
 
 TEST_F(TIcspWireTest, ExecutiveAnswerChecks) {
   const TAnswerRow rows[] = {
-      {0x1400, 0x0002, 0, 0, "00140200", ""},
-      {0x1500, 0x0002, 901, 1, "00150200", "ERROR(901)-[LCMD xXxx [0x0004] 0x1500]"},
-      {0x2400, 0x0002, 902, 1, "00240200", "ERROR(902)-[OPCD Xxxx [0x0004] 0x2400]"},
-      {0xFFFF, 0xFFFF, 901, 2, "FFFF", "ERROR(901)-[LCMD xXxx [0x0004] 0xFFFF]"},
-      {0x1403, 0x0004, 0, 0, "03140400AAAA5555", ""},
+      {0, 0x1400, 0x0002, 0, 0, "00140200", ""},
+      {0, 0x1500, 0x0002, 901, 1, "00150200", "ERROR(901)-[LCMD xXxx [0x0004] 0x1500]"},
+      {0, 0x2400, 0x0002, 902, 1, "00240200", "ERROR(902)-[OPCD Xxxx [0x0004] 0x2400]"},
+      {0, 0xFFFF, 0xFFFF, 901, 2, "FFFF", "ERROR(901)-[LCMD xXxx [0x0004] 0xFFFF]"},
+      {0, 0x1403, 0x0004, 0, 0, "03140400AAAA5555", ""},
+      {3, 0x1400, 0x0002, 0, 0, "00140200", ""},
+      {-1, 0x1400, 0x0002, 901, 2, "FFFF", "ERROR(901)-[LCMD xXxx [0x0004] 0xFFFF]"},
   };
   for (const TAnswerRow &row : rows) {
     PIC_ClearError();
+    pins.busyLooks = row.busyLooks;
     pins.answer = {row.header, row.length, 0xAAAA, 0x5555};
-    const QByteArray response = PIC_ExecCommand(4, QByteArray(6, '\0'), 0);
+    const QByteArray response = PIC_ExecCommand(4, QByteArray(6, '\0'), 100);
     EXPECT_EQ(PIC().err.cod, row.cod) << std::hex << row.header;
     EXPECT_EQ(PIC().err.cnt, row.cnt) << std::hex << row.header;
     EXPECT_EQ(response.toHex().toUpper(), QByteArray(row.response)) << std::hex << row.header;
@@ -104,8 +125,8 @@ TEST_F(TIcspWireTest, ShortRowIsPaddedToTheChipsRowForTheExecutive) {
 
 TEST(TIcspErrorRecord, KeepsTheFirstErrorAndCountsTheRest) {
   PIC_Reset();
-  PIC_Error(101, QStringLiteral("NO DEVICE 0x1234/0x3004"));
-  PIC_Error(202, QStringLiteral("BULKERASE FAILED 0x000000"));
+  PIC_Error(PIC_NoDevice, QStringLiteral("NO DEVICE 0x1234/0x3004"));
+  PIC_Error(PIC_BulkEraseFailed, QStringLiteral("BULKERASE FAILED 0x000000"));
   EXPECT_EQ(PIC().err.cod, 101);
   EXPECT_EQ(PIC().err.cnt, 2);
   EXPECT_EQ(PIC_ErrorText(), QStringLiteral("ERROR(101)-[NO DEVICE 0x1234/0x3004]"));

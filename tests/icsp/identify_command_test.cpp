@@ -15,6 +15,8 @@ struct TCliRow {
   int exitCode;
   const char *out;
   const char *err;
+  int faultAfterPinWrites = -1; // the adapter dies (or hangs) after that many
+  bool freeze = false;
 };
 
 class TIdentifyCommandTest : public ::testing::TestWithParam<TCliRow> {};
@@ -25,6 +27,7 @@ TEST_P(TIdentifyCommandTest, PrintsThePartOrTheErrorAndReleasesThePins) {
     chip.executive().install();
   SimAdapter adapter;
   adapter.setPinTarget(&chip);
+  adapter.failAfterPinWrites(GetParam().faultAfterPinWrites, GetParam().freeze);
   SimServer server(adapter);
   ASSERT_TRUE(server.start());
 
@@ -38,16 +41,20 @@ TEST_P(TIdentifyCommandTest, PrintsThePartOrTheErrorAndReleasesThePins) {
   EXPECT_EQ(QString::fromUtf8(cli.readAllStandardOutput()), QString::fromLatin1(GetParam().out));
   EXPECT_TRUE(QString::fromUtf8(cli.readAllStandardError()).contains(QLatin1String(GetParam().err)));
   server.stop();
+  if (GetParam().faultAfterPinWrites >= 0)
+    return; // a dead adapter hands nothing back
   EXPECT_EQ(adapter.lineState().bitMask & 0xF0, 0) << "pins handed back as inputs";
   EXPECT_EQ(chip.mode(), Pic24Target::Mode::Run);
 }
 
 const TCliRow rows[] = {
     // Runs the whole job; the error paths of identification are covered in process.
-    {"WithExecutive", {}, true, 0, "part=PIC24EP512GP806(A4)\nfamily=1\nexecutive=True\nversion=3.1\n", ""},
-    {"UnknownPort", {QStringLiteral("--port"), QStringLiteral("USB:[NOSUCH]")}, false, 1, "",
+    {"WithExecutive", {}, true, 0, "part=PIC24EP512GP806(A4)\nfamily=1\nexecutive=True\nversion=3.1\nresult=OK\n", ""},
+    {"UnknownPort", {QStringLiteral("--port"), QStringLiteral("USB:[NOSUCH]")}, false, 1, "result=FAIL\n",
      "cannot open \"USB:[NOSUCH]\""},
     {"StrayArgument", {QStringLiteral("now")}, false, 2, "", "identify takes no arguments"},
+    {"AdapterClosedMidway", {}, true, 1, "code=501\nresult=FAIL\n", "ERROR(501)-[ADAPTER FAILED [", 3000},
+    {"AdapterFrozenMidway", {}, true, 1, "code=501\nresult=FAIL\n", "ERROR(501)-[ADAPTER FAILED [", 1500, true},
 };
 INSTANTIATE_TEST_SUITE_P(Cli, TIdentifyCommandTest, ::testing::ValuesIn(rows),
                          [](const auto &row) { return std::string(row.param.label); });

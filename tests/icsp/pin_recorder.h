@@ -2,7 +2,8 @@
 // A pin-level stand-in for the wire tests: it records every CBUS write, the
 // PGD level at each rising PGC edge while the host drives PGD, and answers
 // with scripted 16-bit words, most significant bit first, on the rising
-// edges that come while the host has let go of PGD.
+// edges that come while the host has let go of PGD. When the host lets go
+// of PGD it reads busy (high) for busyLooks looks, then ready (low).
 #include "sim_pin_target.h"
 
 #include <cstdint>
@@ -17,6 +18,10 @@ public:
 
   void drive(uint8_t outputs, uint8_t levels) override {
     const bool rising = (outputs & levels & 0x2) && !(last.outputs & last.levels & 0x2);
+    if ((last.outputs & 0x4) && !(outputs & 0x4)) {
+      busyLeft = busyLooks;
+      level = 0;
+    }
     writes.push_back({outputs, levels});
     last = {outputs, levels};
     if (!rising)
@@ -31,7 +36,13 @@ public:
       }
     }
   }
-  uint8_t sense() const override { return level ? 0x4 : 0; }
+  uint8_t sense() const override {
+    if (busyLeft != 0) {
+      busyLeft -= busyLeft > 0 ? 1 : 0;
+      return 0x4;
+    }
+    return level ? 0x4 : 0;
+  }
   uint8_t drivenByTarget() const override { return 0x4; }
 
   // The bits the host sent, regrouped as 16-bit words, first bit highest.
@@ -49,9 +60,11 @@ public:
   std::vector<Write> writes;
   std::vector<int> sent;
   std::vector<uint16_t> answer;
+  int busyLooks = 0; // < 0: never ready
 
 private:
   Write last{0, 0};
   int answerBit = 0;
   int level = 0;
+  mutable int busyLeft = 0;
 };

@@ -21,6 +21,7 @@ struct TFakeDevice {
   bool rts = false, dtr = false;
   int readTimeout = 0;
   int closes = 0;
+  int aliveChecks = 0;
 };
 
 class TFakeAdapter final : public TFtdiAdapter {
@@ -61,6 +62,10 @@ public:
     return status();
   }
   int getBitMode(uint8_t &pins) override { return get(pins, d->pins); }
+  int checkAlive() override {
+    ++d->aliveChecks;
+    return status();
+  }
   int cyclePort() override { return status(); }
   int stopInTask() override { return status(); }
   int restartInTask() override { return status(); }

@@ -79,6 +79,35 @@ TEST_F(TSerFixture, MakersAdapterGetsAllPinsOutputLowAtOpenAndClose) {
   EXPECT_EQ(SER().cfg().CBus, 0);
 }
 
+// The programmer's pin interface: writes wait for the next read or flush,
+// which checks the port once and reports a failed transfer.
+TEST_F(TSerFixture, QueuedPinWritesLeaveTogetherAtAReadOrFlush) {
+  auto device = backend->add("P1", "TMV-480Z");
+  device->pins = 0x04;
+  ASSERT_TRUE(openUsb("USB:[P1] TMV-480Z"));
+  TPinPort &pins = SER();
+  pins.pinWrite(0x71);
+  pins.pinWrite(0x73);
+  EXPECT_EQ(pins.pinImage(), 0x73);
+  EXPECT_TRUE(device->bitModes.empty());
+  const int checks = device->aliveChecks;
+  uint8_t levels = 0;
+  ASSERT_TRUE(pins.pinRead(levels));
+  EXPECT_EQ(levels, 0x04);
+  EXPECT_EQ(device->aliveChecks, checks + 1);
+  pins.pinWrite(0x71);
+  SER().serSetCBus(0x70); // a direct call keeps the order
+  const std::vector<std::pair<uint8_t, uint8_t>> expected{
+      {0x71, CbusBitBang}, {0x73, CbusBitBang}, {0x71, CbusBitBang}, {0x70, CbusBitBang}};
+  EXPECT_EQ(device->bitModes, expected);
+
+  device->gone = true;
+  pins.pinWrite(0x72);
+  EXPECT_FALSE(pins.pinFlush());
+  EXPECT_FALSE(pins.pinRead(levels));
+  EXPECT_TRUE(pins.pinFlush()) << "nothing queued, nothing to report";
+}
+
 TEST_F(TSerFixture, OffCBusLeavesBitBangMode) {
   auto device = backend->add("K1", "kiwi tester");
   ASSERT_TRUE(openUsb("USB:[K1] kiwi tester"));

@@ -89,4 +89,24 @@ TEST(SimSession, CbusPinsReadOutputsBackAndInputsFromTarget) {
   EXPECT_EQ(target.drivenOutputs, 0x00);
   EXPECT_EQ(target.drivenLevels, 0x00);
 }
+
+TEST(SimSession, BitBangAppliesEachWriteAndAnswersTheLevelsAfterEach) {
+  SimAdapter adapter(SimClock::manual());
+  TRecordingTarget target;
+  adapter.setPinTarget(&target);
+  SimSession session(adapter, {});
+  play(session, {{"OPEN", "OK"}, {"BITBANG 3133", "OK 0D0F"}, {"BITBANG zz", "ERR unknown or malformed request"}});
+  EXPECT_EQ(target.drivenLevels, 0x03);
+  EXPECT_EQ(adapter.lineState().bitMode, 0x20);
+
+  adapter.setBitBangServed(false); // a version 1 server
+  play(session, {{"BITBANG 31", "ERR unknown or malformed request"}});
+
+  adapter.setBitBangServed(true);
+  adapter.failAfterPinWrites(1, true); // hangs on the second write
+  const SimAnswer hung = session.handle("BITBANG 313331");
+  EXPECT_TRUE(hung.silent);
+  EXPECT_EQ(target.drivenLevels, 0x01);
+  EXPECT_TRUE(session.handle("PINS").silent);
+}
 } // namespace

@@ -11,6 +11,8 @@ class QWidget;
 struct TAppSettings {
   bool autoQuit = true;
   bool menuAutoHotKeys = false;
+  // Shows the Language menu's display modes (text, ID, tag).
+  bool translator = false;
 };
 
 // Reads (writing back missing defaults), places the window and hands the

@@ -23,7 +23,7 @@ int main(int argc, char *argv[]) {
   {
     TForm1 form;
     QObject::connect(&instance, &TSingleInstance::calledByAnotherStart, &form, &TForm1::comeForward);
-    form.applySettings(SYS_Initialize(form, QApplication::arguments().mid(1)));
+    SYS_Initialize(form, QApplication::arguments().mid(1));
     if (!UI_QuitFlag()) {
       form.show();
       result = QApplication::exec();

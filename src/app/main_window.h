@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMultiHash>
 #include <array>
+#include <cstdint>
 
 class QAction;
 class QLabel;
@@ -28,6 +29,18 @@ public:
 
   // Settings that shape the window after start-up.
   void applySettings(const TAppSettings &settings);
+  // The Language menu gets one entry per dictionary in dictFolder, and the
+  // dictionary of the system's locale (else its country, else the first)
+  // captions the menus.
+  void LANG_Initialize(const QString &dictFolder);
+  // Loads a listed dictionary and moves the Language menu's check mark.
+  void LANG_SelectDictionary(int index);
+  // Captions the menu entry of a dictionary ID; other IDs are ignored.
+  void LANG_SetMenuCaption(uint32_t id, const QString &text);
+  // Brings the dialog that is open in line with the tool's dialogs:
+  // centred on this window, dictionary captions on OK and Cancel, a
+  // single-line edit plain and with the caret at its end.
+  void adjustFrontDialog();
   // The close-down sequence, once the message loop has ended.
   void FormDestroy();
   // A second start asked for this window.
@@ -36,6 +49,8 @@ public:
   void pumpMessages() override;
   void errorBox(const QString &text) override;
   void infoBox(const QString &text) override;
+  bool selectFile(const QString &folder, const QString &typeName, const QString &mask,
+                  QString &chosen) override;
   void jobLine(const QString &text) override;
   void busyChanged(TBusyPhase phase) override;
   void abortRequested() override;
@@ -55,6 +70,9 @@ private:
   void createSideCar(QWidget *client);
   void createBusyControls(QWidget *client);
   void createMenus();
+  void markHotKeys();
+  void LANG_ToggleDisplayMode(bool &mode);
+  void LANG_AboutDictionary();
   QAction *addMenuEntry(QMenu *menu, const QString &name, const QString &caption,
                         const QKeySequence &shortcut, bool visible);
   void DSP_Layout();
@@ -91,6 +109,9 @@ private:
   QMenu *MM_Language = nullptr;
   QMenu *MM_Dataset = nullptr;
   QMenu *MM_Help = nullptr;
+  // Show message text, ID and tag, in that order.
+  QList<QAction *> displayModeEntries_;
+  bool menuAutoHotKeys_ = false;
   // Entries not shown in their menu, enabled and disabled with it.
   QMultiHash<QMenu *, QAction *> hiddenEntries_;
   TSoundPlayer *sounds_ = nullptr;

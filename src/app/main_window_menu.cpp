@@ -3,15 +3,16 @@
 #include "app/main_window.h"
 
 #include "app/app_settings.h"
+#include "app/dialogs.h"
 #include "app/menu_hotkeys.h"
 #include "device/frame_protocol.h"
+#include "dictionary/dictionary.h"
 #include "foundation/facts.h"
 #include "foundation/files.h"
 #include "foundation/format.h"
 #include "foundation/job.h"
 #include "foundation/log.h"
 
-#include <QActionGroup>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -38,49 +39,60 @@ QAction *TForm1::addMenuEntry(QMenu *menu, const QString &name, const QString &c
 void TForm1::createMenus() {
   MM_File = menuBar()->addMenu(QStringLiteral("File"));
   MM_File->setObjectName(QStringLiteral("MM_File"));
-  connect(addMenuEntry(MM_File, QStringLiteral("MM_Quit"), QStringLiteral("Quit"),
+  connect(addMenuEntry(MM_File, QStringLiteral("MM_FileQuit"), QStringLiteral("Quit"),
                        QKeySequence(Qt::CTRL | Qt::Key_Q), true),
           &QAction::triggered, this, [] { SYS_Quit(); });
 
-  // Dictionary entries join this menu once dictionaries are loaded.
+  // Dictionary entries go in front of these once dictionaries are listed.
   MM_Language = menuBar()->addMenu(QStringLiteral("Language"));
   MM_Language->setObjectName(QStringLiteral("MM_Language"));
-  auto *textModes = new QActionGroup(this);
-  const std::array<std::pair<const char *, const char *>, 3> modes{{
-      {"MM_ShowText", "Show message text"},
-      {"MM_ShowID", "Show message ID"},
-      {"MM_ShowTag", "Show message tag"},
-  }};
-  for (const auto &[name, caption] : modes) {
-    QAction *mode = addMenuEntry(MM_Language, QLatin1String(name), QLatin1String(caption), {}, false);
-    mode->setCheckable(true);
-    textModes->addAction(mode);
-  }
-  textModes->actions().constFirst()->setChecked(true);
   MM_Language->addSeparator();
-  addMenuEntry(MM_Language, QStringLiteral("MM_AboutDictionary"), QStringLiteral("About current dictionary"),
-               {}, true);
+  const std::array<std::pair<const char *, const char *>, 3> modes{{
+      {"MM_LanguageText", "Show message text"},
+      {"MM_LanguageID", "Show message ID"},
+      {"MM_LanguageStar", "Show message tag"},
+  }};
+  // Translators' entries: in the menu, shown only with [Language] Translator.
+  for (const auto &[name, caption] : modes) {
+    QAction *mode = addMenuEntry(MM_Language, QLatin1String(name), QLatin1String(caption), {}, true);
+    mode->setCheckable(true);
+    mode->setVisible(false);
+    displayModeEntries_.append(mode);
+  }
+  displayModeEntries_.constFirst()->setChecked(true);
+  connect(displayModeEntries_[0], &QAction::triggered, this,
+          [this] { LANG_ToggleDisplayMode(DICT_Display().showText); });
+  connect(displayModeEntries_[1], &QAction::triggered, this,
+          [this] { LANG_ToggleDisplayMode(DICT_Display().showId); });
+  connect(displayModeEntries_[2], &QAction::triggered, this,
+          [this] { LANG_ToggleDisplayMode(DICT_Display().showTag); });
+  MM_Language->addSeparator();
+  connect(addMenuEntry(MM_Language, QStringLiteral("MM_LanguageAbout"), QStringLiteral("About current dictionary"),
+                       {}, true),
+          &QAction::triggered, this, &TForm1::LANG_AboutDictionary);
 
   MM_Dataset = menuBar()->addMenu(QStringLiteral("Dataset"));
   MM_Dataset->setObjectName(QStringLiteral("MM_Dataset"));
-  addMenuEntry(MM_Dataset, QStringLiteral("MM_ExportSettings"), QStringLiteral("Export settings"),
+  addMenuEntry(MM_Dataset, QStringLiteral("MM_DatasetExport"), QStringLiteral("Export settings"),
                QKeySequence(Qt::CTRL | Qt::Key_E), true);
   MM_Dataset->addSeparator();
-  addMenuEntry(MM_Dataset, QStringLiteral("MM_ImportCurve"), QStringLiteral("Import sensor curve"), {}, true);
-  addMenuEntry(MM_Dataset, QStringLiteral("MM_ImportSettings"), QStringLiteral("Import settings"), {}, true);
+  addMenuEntry(MM_Dataset, QStringLiteral("MM_DatasetImportSENSOR"), QStringLiteral("Import sensor curve"), {},
+               true);
+  addMenuEntry(MM_Dataset, QStringLiteral("MM_DatasetImportSETUP"), QStringLiteral("Import settings"), {}, true);
 
   MM_Help = menuBar()->addMenu(QStringLiteral("Help"));
   MM_Help->setObjectName(QStringLiteral("MM_Help"));
-  addMenuEntry(MM_Help, QStringLiteral("MM_About"), QStringLiteral("About..."),
-               QKeySequence(Qt::CTRL | Qt::Key_I), true);
+  connect(addMenuEntry(MM_Help, QStringLiteral("MM_HelpAbout"), QStringLiteral("About..."),
+                       QKeySequence(Qt::CTRL | Qt::Key_I), true),
+          &QAction::triggered, this, [this] { DLG_About(this); });
   MM_Help->addSeparator();
-  connect(addMenuEntry(MM_Help, QStringLiteral("MM_OpenLog"), QStringLiteral("Open log file"),
+  connect(addMenuEntry(MM_Help, QStringLiteral("MM_HelpOpenLogFile"), QStringLiteral("Open log file"),
                        QKeySequence(Qt::Key_F4), true),
           &QAction::triggered, this, &TForm1::openLogFile);
-  connect(addMenuEntry(MM_Help, QStringLiteral("MM_OpenTemp"), QStringLiteral("Open temp folder"),
+  connect(addMenuEntry(MM_Help, QStringLiteral("MM_HelpOpenTempFolder"), QStringLiteral("Open temp folder"),
                        QKeySequence(Qt::CTRL | Qt::Key_F4), false),
           &QAction::triggered, this, &TForm1::openTempFolder);
-  connect(addMenuEntry(MM_Help, QStringLiteral("MM_ZapLog"), QStringLiteral("Zap log file"),
+  connect(addMenuEntry(MM_Help, QStringLiteral("MM_HelpZapTempFile"), QStringLiteral("Zap log file"),
                        QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F4), false),
           &QAction::triggered, this, &TForm1::zapLogFile);
   connect(addMenuEntry(MM_Help, QStringLiteral("MM_FrameLogging"), QStringLiteral("Log on(off"),
@@ -89,7 +101,14 @@ void TForm1::createMenus() {
 }
 
 void TForm1::applySettings(const TAppSettings &settings) {
-  if (!settings.menuAutoHotKeys)
+  menuAutoHotKeys_ = settings.menuAutoHotKeys;
+  for (QAction *mode : displayModeEntries_)
+    mode->setVisible(settings.translator);
+  markHotKeys();
+}
+
+void TForm1::markHotKeys() {
+  if (!menuAutoHotKeys_)
     return;
   const auto mark = [](const QList<QAction *> &actions) {
     QStringList captions;

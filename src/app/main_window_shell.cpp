@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 
 #include "app/app_settings.h"
+#include "app/dialogs.h"
 #include "app/dropped_files.h"
 #include "app/shape_widget.h"
 #include "app/sound_player.h"
@@ -20,7 +21,6 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -40,9 +40,17 @@ QColor orDefault(const QColor &colour, const QColor &fallback) {
 
 void TForm1::pumpMessages() { QApplication::processEvents(); }
 
-void TForm1::errorBox(const QString &text) { QMessageBox::critical(this, windowTitle(), text); }
+void TForm1::errorBox(const QString &text) {
+  DLG_Message(this, text, TDLG_KIND::Error, QMessageBox::Ok, QMessageBox::Ok);
+}
 
-void TForm1::infoBox(const QString &text) { QMessageBox::information(this, windowTitle(), text); }
+void TForm1::infoBox(const QString &text) {
+  DLG_Message(this, text, TDLG_KIND::Information, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool TForm1::selectFile(const QString &folder, const QString &typeName, const QString &mask, QString &chosen) {
+  return DLG_SelectFile(this, folder, typeName, mask, chosen);
+}
 
 void TForm1::jobLine(const QString &text) { MMO_FirmLog->appendPlainText(text); }
 

@@ -1,5 +1,6 @@
 #include "dictionary/dict_source.h"
 
+#include "foundation/facts.h"
 #include "foundation/files.h"
 #include "foundation/resources.h"
 #include "foundation/textfile.h"
@@ -30,6 +31,11 @@ bool DICT_ReadSource(const QString &source, QStringList &lines) {
   if (DICT_IsBuiltIn(source))
     return RES_LoadText(source.chopped(1), &lines);
   return TXT_ReadFile(source, lines);
+}
+
+QString DICT_Folder() {
+  const TSysFacts &facts = SYS_Facts();
+  return (facts.Desk ? facts.AppData : facts.WorkFolder) + QStringLiteral("Dict/");
 }
 
 QStringList DICT_FindFiles(const QString &folder) {

@@ -10,6 +10,10 @@ QString DICT_ResourceSource(int number);
 bool DICT_IsBuiltIn(const QString &source);
 // The source's text lines; false when it cannot be read.
 bool DICT_ReadSource(const QString &source, QStringList &lines);
+// WorkFolder + "Dict"; the per-user folder's "Dict" when the tool's own
+// folder is the desktop or cannot be written (an installed tool), where a
+// translator could not add files.
+QString DICT_Folder();
 // The dictionary files below folder ("Dict_*.txt", all subfolders), in
 // name order; none when the folder is not usable.
 QStringList DICT_FindFiles(const QString &folder);

@@ -18,6 +18,8 @@ void TShell::errorBox(const QString &text) {
 
 void TShell::infoBox(const QString &text) { std::fprintf(stdout, "%s\n", qPrintable(text)); }
 
+bool TShell::selectFile(const QString &, const QString &, const QString &, QString &) { return false; }
+
 void TShell::jobLine(const QString &) {}
 void TShell::busyChanged(TBusyPhase) {}
 void TShell::abortRequested() {}

@@ -12,6 +12,10 @@ public:
   // Modal message boxes; headless: the text goes to the log and stderr.
   virtual void errorBox(const QString &text);
   virtual void infoBox(const QString &text);
+  // A file of one type (display name and mask) chosen below folder; false
+  // when none was chosen. Headless: none.
+  virtual bool selectFile(const QString &folder, const QString &typeName, const QString &mask,
+                          QString &chosen);
   // One line of the job memo shown in busy mode.
   virtual void jobLine(const QString &text);
   // Busy mode swaps the display for the job memo and progress bar and the

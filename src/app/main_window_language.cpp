@@ -47,10 +47,6 @@ int dictionaryNumber(const QAction *action) {
   const QRegularExpressionMatch match = dictionaryEntry.match(action->objectName());
   return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
-
-QString localeCode(uint32_t locale) {
-  return QStringLiteral("0x") + QStringLiteral("%1").arg(locale, 4, 16, QLatin1Char('0')).toUpper();
-}
 } // namespace
 
 void TForm1::LANG_Initialize(const QString &dictFolder) {
@@ -72,11 +68,7 @@ void TForm1::LANG_Initialize(const QString &dictFolder) {
     connect(entry, &QAction::triggered, this, [this, index] { LANG_SelectDictionary(index); });
     MM_Language->insertAction(fixedEntries, entry);
   }
-  const TSysFacts &facts = SYS_Facts();
-  int chosen = DICT_FindLocale(localeCode(facts.Locale));
-  if (chosen < 0)
-    chosen = DICT_FindLocale(facts.Country);
-  LANG_SelectDictionary(chosen < 0 ? 0 : chosen);
+  LANG_SelectDictionary(DICT_ChooseForSystem(SYS_Facts().Locale, SYS_Facts().Country));
 }
 
 void TForm1::LANG_SelectDictionary(int index) {

@@ -20,4 +20,5 @@ struct TCliCommand {
   TCliRun run;
 };
 
+int CLI_Dict(const QStringList &args, QTextStream &out, QTextStream &err);
 int CLI_Hex(const QStringList &args, QTextStream &out, QTextStream &err);

@@ -16,6 +16,12 @@ const TCliCommand commands[] = {
      "Load an Intel HEX file as the firmware update does; print result, message, bytes, "
      "low and high address. --bin writes the loaded range (0xFF in gaps) to OUT.",
      CLI_Hex},
+    {"dict", "dict list | dict check FILE | dict text ID [--lang NAME]",
+     "Dictionaries as the window finds them (Dict beside the tool, or in the per-user folder when the tool's "
+     "folder is not writable, then the built-in ones). list: each usable one and the one the locale selects "
+     "(*); check: header, checksum, entries and the IDs of the built-in English dictionary that FILE lacks; "
+     "text: the text of hex ID in the selected dictionary, or in the one --lang names.",
+     CLI_Dict},
     {"identify", "identify [--port NAME]",
      "Enter ICSP on the instrument's adapter (default: the one described \"TMV-480Z\"), identify the "
      "PIC24 and print part, family, executive and version; then restart the instrument and release the pins.",

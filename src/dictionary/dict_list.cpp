@@ -98,6 +98,15 @@ int DICT_FindLocale(const QString &code) {
   return found;
 }
 
+int DICT_ChooseForSystem(uint32_t locale, const QString &country) {
+  if (DICT_List().isEmpty())
+    return -1;
+  int chosen = DICT_FindLocale(QStringLiteral("0x") + QStringLiteral("%1").arg(locale, 4, 16, QLatin1Char('0')).toUpper());
+  if (chosen < 0)
+    chosen = DICT_FindLocale(country);
+  return chosen < 0 ? 0 : chosen;
+}
+
 QString DICT_CurrentInfo() {
   const TDictState &state = DICT_State();
   if (state.current < 0 || state.current >= state.list.size())

@@ -26,6 +26,11 @@ const QStringList &DICT_List();
 // ignored); -1 when none does.
 int DICT_FindLocale(const QString &code);
 
+// The dictionary for a system: the one listing its locale number (written
+// "0x" and four hex digits), else its three-letter country code, else the
+// first; -1 when none is listed.
+int DICT_ChooseForSystem(uint32_t locale, const QString &country);
+
 // Loads a source into DICT_Lines; false (and no lines) when its header is
 // not valid or it cannot be read.
 bool DICT_Load(const QString &source);

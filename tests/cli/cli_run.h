@@ -11,11 +11,12 @@ struct TRun {
   QString err;
 };
 
-inline TRun runCli(const QStringList &args,
-                   const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment()) {
+// program: the tool, or a copy of it in a folder of a test's own.
+inline TRun runProgram(const QString &program, const QStringList &args,
+                       const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment()) {
   QProcess process;
   process.setProcessEnvironment(env);
-  process.start(QStringLiteral(KORVANITE_CLI_PATH), args);
+  process.start(program, args);
   TRun run;
   if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
     return run;
@@ -23,4 +24,9 @@ inline TRun runCli(const QStringList &args,
   run.out = QString::fromUtf8(process.readAllStandardOutput());
   run.err = QString::fromUtf8(process.readAllStandardError());
   return run;
+}
+
+inline TRun runCli(const QStringList &args,
+                   const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment()) {
+  return runProgram(QStringLiteral(KORVANITE_CLI_PATH), args, env);
 }

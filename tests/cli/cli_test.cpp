@@ -109,6 +109,11 @@ const TUsageCase usageCases[] = {
     {"hex_missing_file", {QStringLiteral("hex"), QStringLiteral("/nonexistent/firmware.hex")}, 1},
     {"ports_with_argument", {QStringLiteral("ports"), QStringLiteral("all")}, 2},
     {"doctor_with_argument", {QStringLiteral("doctor"), QStringLiteral("now")}, 2},
+    {"dict_without_action", {QStringLiteral("dict")}, 2},
+    {"dict_unknown_action", {QStringLiteral("dict"), QStringLiteral("show")}, 2},
+    {"dict_check_without_file", {QStringLiteral("dict"), QStringLiteral("check")}, 2},
+    {"dict_text_not_hex", {QStringLiteral("dict"), QStringLiteral("text"), QStringLiteral("0x3001G")}, 2},
+    {"dict_lang_only_for_text", {QStringLiteral("dict"), QStringLiteral("list"), QStringLiteral("--lang"), QStringLiteral("English")}, 2},
 };
 
 void PrintTo(const TUsageCase &c, std::ostream *os) { *os << c.name; }

@@ -110,3 +110,21 @@ TEST_F(DictList, LocaleChoosesTheLastDictionaryListingIt) {
 }
 
 } // namespace
+
+namespace {
+TEST_F(DictList, SystemChoosesByLocaleThenCountryThenTheFirst) {
+  EXPECT_EQ(DICT_ChooseForSystem(0x0407, "DEU"), -1) << "nothing listed";
+  ASSERT_EQ(DICT_Enumerate({}, true, {}, false), 2);
+  struct TCase {
+    uint32_t locale;
+    const char *country;
+    int index;
+  };
+  const TCase cases[] = {
+      {0x0C07, "ENU", 0}, // the locale number wins over the country
+      {0x0413, "ENU", 1}, {0x0413, "enu", 1}, {0x0000, "DES", 0}, {0x0413, "NLD", 0}, {0x0409, "", 1},
+  };
+  for (const TCase &c : cases)
+    EXPECT_EQ(DICT_ChooseForSystem(c.locale, c.country), c.index) << std::hex << c.locale << ' ' << c.country;
+}
+} // namespace

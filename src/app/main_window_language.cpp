@@ -110,7 +110,8 @@ void TForm1::LANG_AboutDictionary() {
       QFileInfo(source).fileName(),
       STR_GetField(info, DICT_FieldTitle),
       STR_GetField(info, DICT_FieldLanguage),
-      STR_GetField(info, DICT_FieldLocales),
+      // Blanks after the commas let a long list wrap inside the box.
+      STR_GetField(info, DICT_FieldLocales).split(u',').join(QStringLiteral(", ")),
   };
   DLG_Message(this, lines.join(u'\r'), TDLG_KIND::Information, QMessageBox::Ok, QMessageBox::Ok);
 }

@@ -3,6 +3,7 @@
 #include "device/frame_protocol.h"
 #include "device/link_supervisor.h"
 #include "device/panel_state.h"
+#include "dictionary/dictionary.h"
 #include "firmware/firmware_selection.h"
 #include "firmware/import_file.h"
 #include "foundation/facts.h"
@@ -21,6 +22,7 @@ void CORE_ResetForTests() {
   PIC_Reset();
   SER_Reset();
   JOB_ResetForTests();
+  DICT_ResetForTests();
   SYS_ResetForTests();
   FOUNDATION_ResetForTests();
 }

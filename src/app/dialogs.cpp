@@ -54,7 +54,9 @@ QString buttonKeyList() {
 }
 
 // Dictionary texts end their lines with CR; a Qt label breaks at LF.
-QString shownLines(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'); }
+QString shownLines(QString text) {
+  return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+}
 
 class TMessageDialog : public QMessageBox {
 public:
@@ -100,8 +102,9 @@ QMessageBox::StandardButton DLG_Message(QWidget *main, const QString &text, TDLG
 
 QString DLG_AboutText() {
   const TSysFacts &facts = SYS_Facts();
-  const QString built =
-      facts.AppStampTime.isValid() ? u' ' + FMT_DateTime(QStringLiteral("%4y-%2m-%2d"), facts.AppStampTime) : QString();
+  const QString built = facts.AppStampTime.isValid()
+                            ? u' ' + FMT_DateTime(QStringLiteral("%4y-%2m-%2d"), facts.AppStampTime)
+                            : QString();
   return QStringList{
       QStringLiteral("Quorvadent Flash Tool"),
       QStringLiteral("Version <") + facts.AppVersion + built + u'>',
@@ -109,7 +112,8 @@ QString DLG_AboutText() {
       QStringLiteral("\u00A9 ") + FMT_YearSpan(firstYear),
       QStringLiteral("Korvanite service tools"),
       QStringLiteral("for TMV-480Z instruments"),
-  }.join(u'\r');
+  }
+      .join(u'\r');
 }
 
 void DLG_About(QWidget *main) {

@@ -50,8 +50,8 @@ int dictionaryNumber(const QAction *action) {
 } // namespace
 
 void TForm1::LANG_Initialize(const QString &dictFolder) {
-  const int count = DICT_Enumerate(dictFolder, true,
-                                   [this](uint32_t id, const QString &text) { LANG_SetMenuCaption(id, text); }, false);
+  const int count = DICT_Enumerate(
+      dictFolder, true, [this](uint32_t id, const QString &text) { LANG_SetMenuCaption(id, text); }, false);
   if (count == 0)
     return;
   for (QAction *action : MM_Language->actions()) {

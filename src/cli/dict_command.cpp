@@ -34,10 +34,11 @@ int listCommand(QTextStream &out) {
   const int chosen = chosenBySystem();
   for (int i = 0; i < count; ++i)
     out << i << (i == chosen ? " * " : "   ") << field(i, DICT_FieldLanguage) << " | "
-        << field(i, DICT_FieldLocales) << " | " << field(i, DICT_FieldSource) << " | " << field(i, DICT_FieldTitle)
-        << '\n';
+        << field(i, DICT_FieldLocales) << " | " << field(i, DICT_FieldSource) << " | "
+        << field(i, DICT_FieldTitle) << '\n';
   out << "folder=" << DICT_Folder() << '\n'
-      << "locale=0x" << QStringLiteral("%1").arg(SYS_Facts().Locale, 4, 16, QLatin1Char('0')).toUpper() << '\n'
+      << "locale=0x" << QStringLiteral("%1").arg(SYS_Facts().Locale, 4, 16, QLatin1Char('0')).toUpper()
+      << '\n'
       << "country=" << SYS_Facts().Country << '\n'
       << "dictionaries=" << count << '\n'
       << "selected=" << field(chosen, DICT_FieldLanguage) << '\n'
@@ -128,7 +129,8 @@ int textCommand(const QString &idText, const QString &language, QTextStream &out
         index = i;
   }
   if (!DICT_Select(index)) {
-    err << "no usable dictionary" << (language.isEmpty() ? QString() : " for \"" + language + "\"") << Qt::endl;
+    err << "no usable dictionary" << (language.isEmpty() ? QString() : " for \"" + language + "\"")
+        << Qt::endl;
     out << "id=0x" << hex8(id) << '\n' << result(false) << Qt::endl;
     return CLI_Failure;
   }

@@ -47,7 +47,8 @@ QString listLine(const QString &source, const QStringList &lines, bool verifyChe
   }
   if (!valid)
     return {};
-  return fields({source, header.title, header.language, header.locales.toUpper(), nameAfterUnderscore(source)});
+  return fields(
+      {source, header.title, header.language, header.locales.toUpper(), nameAfterUnderscore(source)});
 }
 
 // Of two dictionaries of one language the earlier stays, unless it is a
@@ -101,7 +102,8 @@ int DICT_FindLocale(const QString &code) {
 int DICT_ChooseForSystem(uint32_t locale, const QString &country) {
   if (DICT_List().isEmpty())
     return -1;
-  int chosen = DICT_FindLocale(QStringLiteral("0x") + QStringLiteral("%1").arg(locale, 4, 16, QLatin1Char('0')).toUpper());
+  int chosen = DICT_FindLocale(QStringLiteral("0x") +
+                               QStringLiteral("%1").arg(locale, 4, 16, QLatin1Char('0')).toUpper());
   if (chosen < 0)
     chosen = DICT_FindLocale(country);
   return chosen < 0 ? 0 : chosen;

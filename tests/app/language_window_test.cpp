@@ -133,8 +133,11 @@ TEST_F(LanguageWindow, MenusFollowTheSystemLocale) {
 TEST_F(LanguageWindow, ChoosingAnotherLanguageRecaptionsEveryEntry) {
   startUnder("de_DE.UTF-8");
   const std::pair<const char *, const char *> german[] = {
-      {"MM_FileQuit", "Beenden"}, {"MM_LanguageText", "TEXT anzeigen"}, {"MM_LanguageAbout", "Über die Sprachdatei"},
-      {"MM_HelpAbout", "Info..."}, {"MM_HelpZapTempFile", "Protokolldatei löschen"},
+      {"MM_FileQuit", "Beenden"},
+      {"MM_LanguageText", "TEXT anzeigen"},
+      {"MM_LanguageAbout", "Über die Sprachdatei"},
+      {"MM_HelpAbout", "Info..."},
+      {"MM_HelpZapTempFile", "Protokolldatei löschen"},
       {"MM_DatasetImportSENSOR", "Sensor Stützkurve importieren"}};
   for (const auto &[name, text] : german)
     EXPECT_EQ(caption(name), QString::fromUtf8(text)) << name;
@@ -167,8 +170,8 @@ TEST_F(LanguageWindow, ChoosingAnotherLanguageRecaptionsEveryEntry) {
 }
 
 TEST_F(LanguageWindow, DictionaryFileBesideTheToolReplacesTheBuiltInOne) {
-  writeDictionary("Dict_English.txt", {"Dictionary \"English\" V2", "[English]", "[ENU,0x0409]", "[DICTIONARY]",
-                                       "00000100 Files"});
+  writeDictionary("Dict_English.txt", {"Dictionary \"English\" V2", "[English]", "[ENU,0x0409]",
+                                       "[DICTIONARY]", "00000100 Files"});
   writeDictionary("lang/Dict_Englisch.txt", {"Dictionary", "[Englisch]", "[XEN]", "[DICTIONARY]"});
   startUnder("en_US.UTF-8");
   EXPECT_EQ(languageEntries(), (QStringList{"English", "Englisch", "Deutsch"}));
@@ -181,13 +184,11 @@ TEST_F(LanguageWindow, DictionaryFileBesideTheToolReplacesTheBuiltInOne) {
 }
 
 TEST_F(LanguageWindow, DialogCaptionAndButtonsFollowTheDictionary) {
-  const auto info = [this] {
-    return seeDialog([this] { form->infoBox(QStringLiteral("build 12")); });
-  };
+  const auto info = [this] { return seeDialog([this] { form->infoBox(QStringLiteral("build 12")); }); };
   const auto confirm = [this] {
     return seeDialog([this] {
-      DLG_Message(form.get(), QStringLiteral("Sure?"), TDLG_KIND::Confirmation, QMessageBox::Yes | QMessageBox::No,
-                  QMessageBox::No);
+      DLG_Message(form.get(), QStringLiteral("Sure?"), TDLG_KIND::Confirmation,
+                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     });
   };
   TSeenDialog seen = info(); // no dictionary loaded
@@ -291,7 +292,8 @@ TEST(AboutBox, ProductVersionAndYears) {
   const QStringList lines = DLG_AboutText().split(u'\r');
   ASSERT_GE(lines.size(), 5);
   EXPECT_EQ(lines[0], "Quorvadent Flash Tool");
-  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Version <")) && lines[1].endsWith(u'>')) << qPrintable(lines[1]);
+  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Version <")) && lines[1].endsWith(u'>'))
+      << qPrintable(lines[1]);
   EXPECT_EQ(lines[2], "");
   EXPECT_TRUE(lines[3].contains(QStringLiteral("2020-%1").arg(QDate::currentDate().year())));
 }

@@ -11,9 +11,7 @@ namespace {
 
 class CliDict : public testing::Test {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVANITE_CLI_PATH), tool()));
-  }
+  void SetUp() override { ASSERT_TRUE(QFile::copy(QStringLiteral(KORVANITE_CLI_PATH), tool())); }
   QString tool() const { return dir.filePath(QStringLiteral("korvanite-cli")); }
   QString dictFolder() const { return dir.filePath(QStringLiteral("Dict")); }
   QString write(const QString &path, const QStringList &lines) const {
@@ -37,8 +35,9 @@ protected:
 };
 
 TEST_F(CliDict, ListShowsTheDictionariesTheWindowWouldOffer) {
-  const QString french = write(dictFolder() + QStringLiteral("/Dict_Francais.txt"),
-                               dictText(QString::fromUtf8("Français"), "FRA,FRB,0x040C", {"00000100 Fichier"}));
+  const QString french =
+      write(dictFolder() + QStringLiteral("/Dict_Francais.txt"),
+            dictText(QString::fromUtf8("Français"), "FRA,FRB,0x040C", {"00000100 Fichier"}));
   const QString english = write(dictFolder() + QStringLiteral("/more/Dict_English.txt"),
                                 dictText("English", "ENU,0x0409", {"00000100 Files"}));
   struct TCase {
@@ -54,8 +53,10 @@ TEST_F(CliDict, ListShowsTheDictionariesTheWindowWouldOffer) {
     EXPECT_TRUE(listed.out.endsWith(QStringLiteral("result=OK\n")));
   }
   const QStringList lines = run({"list"}, "fr_FR.UTF-8").out.split(u'\n');
-  EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8("0 * Français | FRA,FRB,0X040C | ") + french)) << qPrintable(lines[0]);
-  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1   English | ENU,0X0409 | ") + english)) << qPrintable(lines[1]);
+  EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8("0 * Français | FRA,FRB,0X040C | ") + french))
+      << qPrintable(lines[0]);
+  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1   English | ENU,0X0409 | ") + english))
+      << qPrintable(lines[1]);
   EXPECT_TRUE(lines[2].startsWith(QStringLiteral("2   Deutsch | "))) << qPrintable(lines[2]);
 }
 
@@ -75,7 +76,12 @@ TEST_F(CliDict, CheckReportsHeaderChecksumAndWhatTheFileLacks) {
       {"signed", complete, 0, "valid", "valid", "2"},
       {"edited", edited, 0, "valid", "invalid", "2"},
       {"unsigned", unsigned_, 0, "valid", "missing", "2"},
-      {"no_header", {"Dictionary", "[Test]", "[TST]", "[WORDS]", "00000100 File"}, 1, "invalid", "<none>", "<none>"},
+      {"no_header",
+       {"Dictionary", "[Test]", "[TST]", "[WORDS]", "00000100 File"},
+       1,
+       "invalid",
+       "<none>",
+       "<none>"},
   };
   for (const TCase &c : cases) {
     const TRun checked = run({"check", write(dir.filePath(QLatin1String(c.name)), c.lines)});
@@ -83,11 +89,13 @@ TEST_F(CliDict, CheckReportsHeaderChecksumAndWhatTheFileLacks) {
     EXPECT_EQ(value(checked, "header"), c.header) << c.name;
     EXPECT_EQ(value(checked, "checksum"), c.checksum) << c.name;
     EXPECT_EQ(value(checked, "entries"), c.entries) << c.name;
-    EXPECT_TRUE(checked.out.endsWith(c.exitCode == 0 ? QStringLiteral("result=OK\n") : QStringLiteral("result=FAIL\n")));
+    EXPECT_TRUE(checked.out.endsWith(c.exitCode == 0 ? QStringLiteral("result=OK\n")
+                                                     : QStringLiteral("result=FAIL\n")));
   }
   // The checksum line it offers makes the unsigned file verify.
   const TRun checked = run({"check", write(dir.filePath("unsigned"), unsigned_)});
-  EXPECT_TRUE(checked.out.contains(QStringLiteral("missing 00030015\n"))) << "an entry the English dictionary has";
+  EXPECT_TRUE(checked.out.contains(QStringLiteral("missing 00030015\n")))
+      << "an entry the English dictionary has";
   EXPECT_FALSE(checked.out.contains(QStringLiteral("missing 00000100\n")));
   EXPECT_EQ(value(checked, "missing").toInt(), checked.out.count(QStringLiteral("\nmissing ")));
   unsigned_.append(value(checked, "checksum_line"));
@@ -116,7 +124,8 @@ TEST_F(CliDict, TextPrintsEachLineFromTheChosenDictionary) {
   for (const TCase &c : cases) {
     const TRun looked = run(c.args, c.locale);
     EXPECT_EQ(looked.exitCode, c.exitCode) << qPrintable(c.args.join(' '));
-    EXPECT_TRUE(looked.out.startsWith(QLatin1String(c.text) + QStringLiteral("id=0x"))) << qPrintable(looked.out);
+    EXPECT_TRUE(looked.out.startsWith(QLatin1String(c.text) + QStringLiteral("id=0x")))
+        << qPrintable(looked.out);
     EXPECT_EQ(value(looked, "language"), c.language) << qPrintable(c.args.join(' '));
     if (c.exitCode != 0) {
       EXPECT_FALSE(looked.err.isEmpty());

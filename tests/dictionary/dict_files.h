@@ -12,8 +12,8 @@
 inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << qPrintable(text) << '"'; }
 
 inline QStringList dictText(const QString &language, const QString &locales, const QStringList &entries) {
-  QStringList lines{QStringLiteral("Dictionary \"%1\" V1.00 2026-12-15").arg(language), u'[' + language + u']',
-                    u'[' + locales + u']', QStringLiteral("[DICTIONARY]")};
+  QStringList lines{QStringLiteral("Dictionary \"%1\" V1.00 2026-12-15").arg(language),
+                    u'[' + language + u']', u'[' + locales + u']', QStringLiteral("[DICTIONARY]")};
   lines += entries;
   CHK_Append(lines, CHK_SEED_DICTIONARY);
   return lines;

@@ -28,15 +28,17 @@ TEST_F(DictList, BuiltInDictionariesCarryEveryUsedTextWithValidChecksums) {
   ASSERT_EQ(DICT_Enumerate({}, true, {}, true), 2);
   EXPECT_EQ(fieldOfAll(DICT_FieldSource), (QStringList{"DICT_0000@", "DICT_0001@"}));
   EXPECT_EQ(fieldOfAll(DICT_FieldLanguage), (QStringList{"Deutsch", "English"}));
-  EXPECT_EQ(STR_GetField(DICT_List()[0], DICT_FieldLocales), "DEA,DEU,DEC,DEL,DES,0X0407,0X0807,0X0C07,0X1007,0X1407");
+  EXPECT_EQ(STR_GetField(DICT_List()[0], DICT_FieldLocales),
+            "DEA,DEU,DEC,DEL,DES,0X0407,0X0807,0X0C07,0X1007,0X1407");
 
-  const uint32_t used[] = {DICT_FileMenu, DICT_FileQuit, DICT_LanguageMenu, DICT_LanguageText, DICT_LanguageID,
-                           DICT_LanguageStar, DICT_LanguageAbout, DICT_HelpMenu, DICT_HelpAbout,
-                           DICT_HelpOpenLogFile, DICT_HelpOpenTempFolder, DICT_HelpZapTempFile, DICT_DatasetMenu,
-                           DICT_DatasetExport, DICT_DatasetImportSensor, DICT_DatasetImportSetup, DICT_ButtonOk,
-                           DICT_ButtonCancel, DICT_ButtonYes, DICT_ButtonNo, DICT_ButtonAbort,
-                           DICT_CaptionInformation, DICT_CaptionConfirmation, DICT_CaptionWarning,
-                           DICT_CaptionError, DICT_SelectFileTitle, DICT_SelectFileLabel};
+  const uint32_t used[] = {
+      DICT_FileMenu,     DICT_FileQuit,           DICT_LanguageMenu,        DICT_LanguageText,
+      DICT_LanguageID,   DICT_LanguageStar,       DICT_LanguageAbout,       DICT_HelpMenu,
+      DICT_HelpAbout,    DICT_HelpOpenLogFile,    DICT_HelpOpenTempFolder,  DICT_HelpZapTempFile,
+      DICT_DatasetMenu,  DICT_DatasetExport,      DICT_DatasetImportSensor, DICT_DatasetImportSetup,
+      DICT_ButtonOk,     DICT_ButtonCancel,       DICT_ButtonYes,           DICT_ButtonNo,
+      DICT_ButtonAbort,  DICT_CaptionInformation, DICT_CaptionConfirmation, DICT_CaptionWarning,
+      DICT_CaptionError, DICT_SelectFileTitle,    DICT_SelectFileLabel};
   for (int index : {0, 1}) {
     ASSERT_TRUE(DICT_Select(index));
     for (uint32_t id : used)
@@ -99,7 +101,7 @@ TEST_F(DictList, LocaleChoosesTheLastDictionaryListingIt) {
     int index;
   };
   const TCase cases[] = {
-      {"0x0C07", 1}, {"0X0C07", 1}, {"deu", 1}, {"0x0807", 1}, // the built-in German comes later
+      {"0x0C07", 1}, {"0X0C07", 1}, {"deu", 1},    {"0x0807", 1}, // the built-in German comes later
       {"DES", 1},    {"ENU", 2},    {"0x0409", 2}, {"0x0407x", -1}, {"0x0413", -1}, {"", -1},
   };
   for (const TCase &c : cases)

@@ -17,9 +17,10 @@ protected:
   // Loads entries with a callback that records what the menu would get.
   void load(const QStringList &entries) {
     const QString file = folder.write(QStringLiteral("Dict_Test.txt"), dictText("Test", "TST", entries));
-    ASSERT_EQ(DICT_Enumerate(folder.path(), false, [this](uint32_t id, const QString &text) {
-      calls.emplace_back(id, text);
-    }, false), 1);
+    ASSERT_EQ(DICT_Enumerate(
+                  folder.path(), false,
+                  [this](uint32_t id, const QString &text) { calls.emplace_back(id, text); }, false),
+              1);
     ASSERT_TRUE(DICT_Select(0));
     EXPECT_EQ(STR_GetField(DICT_CurrentInfo(), DICT_FieldSource), file);
   }
@@ -35,7 +36,7 @@ const QStringList layoutEntries{
     "// a comment line",
     "00030015 Information // trailing comment",
     "         more",
-    "0003001G Gee",  // not hex: continues 0x30015 with "Gee"
+    "0003001G Gee",   // not hex: continues 0x30015 with "Gee"
     "00030015 again", // the same ID right after: one more line of it
     "00000000 never",
     "         never either",
@@ -43,7 +44,7 @@ const QStringList layoutEntries{
     "/* a block",
     "00030017 commented out",
     "*/ 00030018 Error",
-    "12345678",      // 8 characters: skipped
+    "12345678", // 8 characters: skipped
     "00000106 Quit",
     "00000300 Help",
     "00000106 later repetition, not right after: never found",
@@ -71,11 +72,9 @@ TEST_F(DictLookup, EntriesContinuationsAndComments) {
 
   // Continuations reach the callback with ID 0, so menus ignore them.
   const std::vector<std::pair<uint32_t, QString>> firstCalls(calls.begin(), calls.begin() + 4);
-  EXPECT_EQ(firstCalls, (std::vector<std::pair<uint32_t, QString>>{
-                            {0x100, "File"},
-                            {0, "second line of File"},
-                            {0x30015, "Information"},
-                            {0, "more"}}));
+  EXPECT_EQ(firstCalls,
+            (std::vector<std::pair<uint32_t, QString>>{
+                {0x100, "File"}, {0, "second line of File"}, {0x30015, "Information"}, {0, "more"}}));
 }
 
 TEST_F(DictLookup, DisplayModesPrefixAndTag) {

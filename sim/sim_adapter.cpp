@@ -69,13 +69,12 @@ void SimAdapter::purge(int mask) {
 int SimAdapter::transmit(const QByteArray &bytes) {
   std::lock_guard lock(mutex_);
   const int64_t now = clock_->nowMs();
-  for (const SimReply &reply : instrument_.receive(reader_, bytes)) {
-    // The wire keeps order: a reply never overtakes the one before it.
-    int64_t due = now + reply.delayMs;
-    if (!pending_.empty())
-      due = std::max(due, pending_.back().dueMs);
-    pending_.push_back({due, reply.bytes});
-  }
+  if (unplugged_)
+    return 0;
+  for (const SimReply &reply : instrument_.receive(reader_, bytes))
+    queueLocked(now + reply.delayMs, reply.bytes);
+  if (instrument_.takeUnplugRequest())
+    unplugLocked();
   arrived_.notify_all();
   return int(bytes.size());
 }
@@ -223,7 +222,16 @@ int SimAdapter::cycles() const {
   return cycles_;
 }
 
+void SimAdapter::queueLocked(int64_t dueMs, const QByteArray &bytes) {
+  // The wire keeps order: a reply never overtakes the one before it.
+  if (!pending_.empty())
+    dueMs = std::max(dueMs, pending_.back().dueMs);
+  pending_.push_back({dueMs, bytes});
+}
+
 void SimAdapter::releaseDueLocked() {
+  for (const auto &[dueMs, bytes] : instrument_.takeUnprompted())
+    queueLocked(dueMs, bytes);
   const int64_t now = clock_->nowMs();
   while (!pending_.empty() && pending_.front().dueMs <= now) {
     received_.append(pending_.front().bytes);

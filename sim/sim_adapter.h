@@ -77,6 +77,7 @@ public:
   int generation() const;
 
 private:
+  void queueLocked(int64_t dueMs, const QByteArray &bytes);
   void releaseDueLocked();
   void driveTargetLocked();
   uint8_t pinsLocked() const;

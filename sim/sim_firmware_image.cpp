@@ -24,8 +24,19 @@ bool readRecord(const QString &line, QByteArray &bytes) {
   return sum == 0 && bytes.size() == uint8_t(bytes[0]) + 5;
 }
 
-// Flash bytes by HEX byte address.
-bool loadFlash(const QStringList &hexLines, std::map<uint32_t, uint8_t> &flash) {
+QString valueOf(const QByteArray &text, const QByteArray &tag) {
+  const qsizetype at = text.indexOf(tag);
+  if (at < 0)
+    return {};
+  const qsizetype start = at + tag.size();
+  qsizetype end = text.indexOf('\0', start);
+  if (end < 0)
+    end = text.size();
+  return QString::fromLatin1(text.mid(start, std::min<qsizetype>(end - start, maxValueLength)));
+}
+} // namespace
+
+bool SIM_ReadHexBytes(const QStringList &hexLines, std::map<uint32_t, uint8_t> &flash) {
   uint32_t base = 0;
   for (const QString &line : hexLines) {
     if (line.trimmed().isEmpty())
@@ -46,28 +57,19 @@ bool loadFlash(const QStringList &hexLines, std::map<uint32_t, uint8_t> &flash) 
   return !flash.empty();
 }
 
-QString valueOf(const QByteArray &text, const QByteArray &tag) {
-  const qsizetype at = text.indexOf(tag);
-  if (at < 0)
-    return {};
-  const qsizetype start = at + tag.size();
-  qsizetype end = text.indexOf('\0', start);
-  if (end < 0)
-    end = text.size();
-  return QString::fromLatin1(text.mid(start, std::min<qsizetype>(end - start, maxValueLength)));
+SimFirmwareTags SIM_TagsFromText(const QByteArray &text) {
+  return {valueOf(text, "_0xCA97_VERSION="), valueOf(text, "_0xCA97_SID=")};
 }
-} // namespace
 
 bool SIM_ReadFirmwareTags(const QStringList &hexLines, SimFirmwareTags &tags) {
   std::map<uint32_t, uint8_t> flash;
-  if (!loadFlash(hexLines, flash))
+  if (!SIM_ReadHexBytes(hexLines, flash))
     return false;
   // Each program word takes four HEX addresses; its low 16 bits hold text.
   QByteArray text;
   for (const auto &[address, byte] : flash)
     if (address % 4 < 2)
       text.append(char(byte));
-  tags.version = valueOf(text, "_0xCA97_VERSION=");
-  tags.sid = valueOf(text, "_0xCA97_SID=");
+  tags = SIM_TagsFromText(text);
   return true;
 }

@@ -3,6 +3,8 @@
 #include "foundation/bytes.h"
 #include "sim_firmware_image.h"
 
+#include <utility>
+
 namespace {
 constexpr uint8_t linkCheckCode = 0x2E;
 constexpr uint8_t systemCode = 0x16;
@@ -86,8 +88,40 @@ SimFaults SimInstrument::faults() const {
   return faults_;
 }
 
+void SimInstrument::setRawReceiver(RawReceiver receiver) {
+  std::lock_guard lock(mutex_);
+  rawReceiver_ = std::move(receiver);
+}
+
+void SimInstrument::sendUnprompted(const QByteArray &bytes, int64_t dueMs) {
+  std::lock_guard lock(mutex_);
+  unprompted_.emplace_back(dueMs, bytes);
+}
+
+std::vector<std::pair<int64_t, QByteArray>> SimInstrument::takeUnprompted() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(unprompted_, {});
+}
+
+void SimInstrument::requestUnplug() {
+  std::lock_guard lock(mutex_);
+  unplugRequested_ = true;
+}
+
+bool SimInstrument::takeUnplugRequest() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(unplugRequested_, false);
+}
+
 std::vector<SimReply> SimInstrument::receive(SimFrameReader &reader, const QByteArray &bytes) {
   std::lock_guard lock(mutex_);
+  if (rawReceiver_) {
+    std::optional<std::vector<SimReply>> taken = rawReceiver_(bytes);
+    if (taken) {
+      reader.clear();
+      return *taken;
+    }
+  }
   const int rejectedBefore = reader.rejected();
   std::vector<SimReply> replies;
   for (const SimRequest &request : reader.feed(bytes)) {

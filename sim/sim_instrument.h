@@ -27,10 +27,21 @@ class SimInstrument {
 public:
   // Returns the reply body, or nothing to stay silent.
   using Handler = std::function<std::optional<QByteArray>(const SimRequest &)>;
+  // Takes the host's bytes before the frame reader does: replies to send,
+  // or nothing to let the running firmware's frames have them.
+  using RawReceiver = std::function<std::optional<std::vector<SimReply>>(const QByteArray &)>;
 
   SimInstrument();
 
   void setHandler(uint8_t code, uint16_t argument, Handler handler);
+  void setRawReceiver(RawReceiver receiver);
+  // Bytes the instrument sends on its own (a start message after reset),
+  // due at the clock's dueMs; the adapter collects them.
+  void sendUnprompted(const QByteArray &bytes, int64_t dueMs);
+  std::vector<std::pair<int64_t, QByteArray>> takeUnprompted();
+  // The instrument asks its adapter to vanish (a cable pulled mid-transfer).
+  void requestUnplug();
+  bool takeUnplugRequest();
   void setIdentity(const SimIdentity &identity);
   SimIdentity identity() const;
   // Takes version and SID of the image's identity block over into the
@@ -58,6 +69,9 @@ private:
 
   mutable std::recursive_mutex mutex_;
   std::map<uint32_t, Handler> handlers_;
+  RawReceiver rawReceiver_;
+  std::vector<std::pair<int64_t, QByteArray>> unprompted_;
+  bool unplugRequested_ = false;
   SimIdentity identity_;
   SimFrontPanel frontPanel_;
   SimFaults faults_;

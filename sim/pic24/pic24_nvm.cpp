@@ -50,7 +50,7 @@ bool Pic24Nvm::run(uint16_t nvmcon, uint32_t target) {
   if (part.family == Pic24Family::E ? op == 0xE : (erase && op == 0xF)) {
     ok = bulkErase();
   } else if (part.family == Pic24Family::E ? op == 0x3 : erase) {
-    ok = !faults.writeError && memory.isFlash(target);
+    ok = !faults.writeError && (memory.isFlash(target) || memory.isExec(target));
     if (ok)
       memory.erasePage(target);
   } else if (op == (part.family == Pic24Family::E ? 0x2u : 0x1u)) {

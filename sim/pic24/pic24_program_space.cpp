@@ -70,9 +70,11 @@ void Pic24ProgramSpace::eraseFlash() {
 
 void Pic24ProgramSpace::erasePage(uint32_t addr) {
   const uint32_t pageInstr = part.rowInstr * part.pageRows;
-  const uint32_t first = (addr / 2) / pageInstr * pageInstr;
-  for (uint32_t i = first; i < first + pageInstr && i < flash.size(); ++i)
-    flash[i] = ERASED;
+  std::vector<uint32_t> &cells = isExec(addr) ? exec : flash;
+  const uint32_t index = (isExec(addr) ? addr - EXEC_BASE : addr) / 2;
+  const uint32_t first = index / pageInstr * pageInstr;
+  for (uint32_t i = first; i < first + pageInstr && i < cells.size(); ++i)
+    cells[i] = ERASED;
 }
 
 void Pic24ProgramSpace::poke(uint32_t addr, uint32_t word) {

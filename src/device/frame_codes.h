@@ -14,3 +14,9 @@ constexpr uint16_t DEV_StatusArgument = 0x0100;
 constexpr uint32_t DEV_StatusRequest = 0x00000080; // the front-panel status block
 constexpr uint8_t DEV_KeyCode = 0x1D;
 constexpr uint16_t DEV_KeyArgument = 0x0102;
+// The running firmware's flash service.
+constexpr uint8_t DEV_FlashCode = 0x10;
+constexpr uint16_t DEV_FlashQueryArgument = 0x0701;
+constexpr uint16_t DEV_FlashEraseArgument = 0x0703;
+constexpr uint16_t DEV_FlashWriteArgument = 0x0704;
+constexpr uint16_t DEV_FlashLoaderArgument = 0x0705;

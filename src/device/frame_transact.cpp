@@ -8,16 +8,12 @@
 #include "foundation/log.h"
 #include "foundation/tick.h"
 #include "seriallink/ser_obj.h"
+#include "seriallink/ser_rx_waiter.h"
 
 #include <QDateTime>
 #include <algorithm>
 
 namespace {
-// Longest single wait on the adapter while nothing arrives; a read returns
-// as soon as a byte is in, so this bounds only how often the deadline is
-// looked at, never how late a reply is seen.
-constexpr int32_t waitSliceMs = 25;
-
 // Signed distance, so a deadline past the 2^32 wrap of the tick still lies
 // ahead.
 int32_t msUntil(uint32_t deadline) { return int32_t(deadline - SYS_GetTick()); }
@@ -26,41 +22,6 @@ QString frameText(const char *tag, const QByteArray &bytes) {
   return FMT_LogStamp(QDateTime::currentDateTime()) + QString::asprintf(" %s:(%03X) ", tag, unsigned(bytes.size())) +
          BYT_ToHex(bytes);
 }
-
-// Waits on the adapter with a read time-out no longer than the time left,
-// instead of polling the receive queue in a tight loop.
-class TRxWaiter {
-public:
-  ~TRxWaiter() {
-    if (readTimeout != DEV_LinkReadTimeoutMs)
-      SER().serSetTimeOut(DEV_LinkReadTimeoutMs);
-  }
-
-  // Whatever waits now, or what arrives within waitMs. False when the port
-  // is gone: nothing can arrive then, and waiting on would only spin.
-  bool next(int32_t waitMs, QByteArray &bytes) {
-    const int32_t waiting = SER().serGetRxBytes();
-    if (waiting > 0) {
-      bytes = SER().serRx(waiting);
-      return true;
-    }
-    const int32_t slice = std::clamp(waitMs, int32_t(1), waitSliceMs);
-    if (slice != readTimeout) {
-      SER().serSetTimeOut(slice);
-      readTimeout = slice;
-    }
-    bytes = SER().serRx(1);
-    if (bytes.isEmpty())
-      return SER().serValid();
-    const int32_t more = SER().serGetRxBytes();
-    if (more > 0)
-      bytes.append(SER().serRx(more));
-    return true;
-  }
-
-private:
-  int32_t readTimeout = DEV_LinkReadTimeoutMs;
-};
 
 // A late reply to an earlier request must not pass for this one's.
 void discardStaleInput() {
@@ -75,7 +36,7 @@ void discardStaleInput() {
 // Reads until the scanner decides or the deadline passes; the deadline
 // moves to the announced length's once a plausible length is in.
 void collectReply(TReplyScanner &scanner, uint32_t deadline) {
-  TRxWaiter waiter;
+  TRxWaiter waiter(DEV_LinkReadTimeoutMs);
   int timedLength = -1;
   while (msUntil(deadline) > 0) {
     QByteArray chunk;

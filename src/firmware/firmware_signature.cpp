@@ -90,7 +90,12 @@ TFW_SIGNATURE FW_ReadSignature(const QStringList &lines) {
   uint32_t stored = 0, low = 0, high = 0;
   if (hLoadFromTSLHex(lines, image, nullptr, 0, imageSize, 0, imageSize - 1, stored, low, high, true) != 0)
     return signature;
-  stored = std::min(stored, imageSize);
+  return FW_ScanSignature(image, std::min(stored, imageSize));
+}
+
+TFW_SIGNATURE FW_ScanSignature(const QByteArray &image, uint32_t stored) {
+  TFW_SIGNATURE signature;
+  stored = std::min(stored, uint32_t(image.size()) / groupSize * groupSize);
   if (stored == 0)
     return signature;
   const QByteArray stream = textStream(image, stored);

@@ -31,6 +31,9 @@ bool PIC_BulkEraseE();
 bool PIC_BulkEraseH(uint32_t address);
 bool PIC_BulkErase();
 
+// One page of program or executive memory (PIC24E).
+bool PIC_ErasePageE(uint32_t address);
+
 bool PIC_WriteRowE(uint32_t address, const QByteArray &packedRow);
 
 bool PIC_WriteConfigE(uint32_t address, const QByteArray &values);

@@ -6,8 +6,16 @@
 namespace {
 constexpr int bytesPerRecord = 16;
 
-// GOTO 0x000100, then NOPs and a RETURN: enough to look like code.
-const std::vector<uint32_t> codeWords = {0x040100, 0x000000, 0x000000, 0x000000,
+constexpr uint32_t rowInstructions = 128;
+constexpr uint32_t rowHexBytes = rowInstructions * 4;
+constexpr uint32_t bootRowFirst = 8;
+constexpr uint32_t bootRows = 8;
+constexpr uint32_t configHexAddress = 0x1F00008;
+const std::vector<uint8_t> configBytes = {0xCF, 0x7F, 0x87, 0xE3, 0xFB, 0x3F, 0xFF, 0x5F};
+
+// GOTO 0x000800 (the boot loader), then NOPs and a RETURN: enough to look
+// like code.
+const std::vector<uint32_t> codeWords = {0x040800, 0x000000, 0x000000, 0x000000,
                                          0x200000, 0x780001, 0x000000, 0x060000};
 
 std::string record(uint8_t type, uint16_t address, const std::vector<uint8_t> &data) {
@@ -25,6 +33,19 @@ std::string record(uint8_t type, uint16_t address, const std::vector<uint8_t> &d
   }
   return line;
 }
+
+void appendWord(std::vector<uint8_t> &image, uint32_t word);
+
+// Rows of instruction-like words that differ from row to row and never
+// read as erased flash.
+void appendRows(std::vector<uint8_t> &image, uint32_t firstRow, uint32_t count) {
+  for (uint32_t i = 0; i < count * rowInstructions; ++i) {
+    const uint32_t n = firstRow * rowInstructions + i;
+    appendWord(image, (n * 2654435761u >> 8) & 0x7FFFFF);
+  }
+}
+
+void appendRecords(std::vector<std::string> &lines, uint32_t hexAddress, const std::vector<uint8_t> &bytes);
 
 void appendWord(std::vector<uint8_t> &image, uint32_t word) {
   image.push_back(uint8_t(word));
@@ -54,13 +75,38 @@ std::vector<std::string> TESTFW_HexLines(const TTestFirmware &firmware) {
   appendText(image, block);
   for (uint32_t word : codeWords)
     appendWord(image, word);
+  std::vector<std::string> lines;
+  appendRecords(lines, 0, image);
 
-  std::vector<std::string> lines = {record(0x04, 0, {0x00, 0x00})};
-  for (size_t at = 0; at < image.size(); at += bytesPerRecord) {
-    const size_t end = std::min(image.size(), at + bytesPerRecord);
-    lines.push_back(
-        record(0x00, uint16_t(at), std::vector<uint8_t>(image.begin() + long(at), image.begin() + long(end))));
-  }
+  std::vector<uint8_t> boot;
+  appendRows(boot, bootRowFirst, bootRows);
+  appendRecords(lines, bootRowFirst * rowHexBytes, boot);
+  std::vector<uint8_t> application;
+  appendRows(application, bootRowFirst + bootRows, uint32_t(std::max(firmware.applicationRows, 0)));
+  appendRecords(lines, (bootRowFirst + bootRows) * rowHexBytes, application);
+
+  std::vector<uint8_t> config;
+  for (uint8_t value : configBytes)
+    appendWord(config, value);
+  appendRecords(lines, configHexAddress, config);
   lines.push_back(record(0x01, 0, {}));
   return lines;
 }
+
+namespace {
+// Data records with an extended linear address record wherever the upper
+// 16 bits change.
+void appendRecords(std::vector<std::string> &lines, uint32_t hexAddress, const std::vector<uint8_t> &bytes) {
+  uint32_t upper = 0xFFFFFFFF;
+  for (size_t at = 0; at < bytes.size(); at += bytesPerRecord) {
+    const uint32_t address = hexAddress + uint32_t(at);
+    if (address >> 16 != upper) {
+      upper = address >> 16;
+      lines.push_back(record(0x04, 0, {uint8_t(upper >> 8), uint8_t(upper)}));
+    }
+    const size_t end = std::min(bytes.size(), at + bytesPerRecord);
+    lines.push_back(
+        record(0x00, uint16_t(address), std::vector<uint8_t>(bytes.begin() + long(at), bytes.begin() + long(end))));
+  }
+}
+} // namespace

@@ -1,6 +1,9 @@
 #pragma once
 // A small PIC24 firmware image for tests and for tools built without the
-// real one: a few code words and the identity block, as Intel HEX text.
+// real one, as Intel HEX text: the reset vector into the boot loader, a few
+// code words and the identity block, the boot loader area (program
+// addresses 0x800 to 0xFFF), application rows above it and the eight
+// configuration bytes.
 #include <string>
 #include <vector>
 
@@ -8,6 +11,9 @@ struct TTestFirmware {
   std::string version = "G01.05";
   // Build 0x0105, unique id 0xCA974800, built 2024-03-15 10:30.
   std::string sid = "0105CA9748000000000040E626CE";
+  // Rows of 128 instructions filled above the boot loader area; 1344 makes
+  // a full-size image (1352 application rows with the eight below it).
+  int applicationRows = 4;
 };
 
 // Lines without line ends; the first is the extended linear address record

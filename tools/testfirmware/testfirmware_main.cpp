@@ -1,8 +1,9 @@
-// korvanite_testfirmware --out FILE [--version TEXT] [--sid HEX]: writes the
+// korvanite_testfirmware --out FILE [--version TEXT] [--sid HEX] [--rows N]: writes the
 // test firmware image as Intel HEX text.
 #include "test_firmware_image.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -13,7 +14,7 @@ constexpr size_t maxValueLength = 34;
 
 int usage() {
   std::fprintf(stderr, "usage: korvanite_testfirmware --out FILE [--version "
-                       "TEXT] [--sid HEX]\n");
+                       "TEXT] [--sid HEX] [--rows N]\n");
   return 2;
 }
 
@@ -39,6 +40,8 @@ int main(int argc, char *argv[]) {
       firmware.version = value;
     else if (std::strcmp(option, "--sid") == 0)
       firmware.sid = value;
+    else if (std::strcmp(option, "--rows") == 0)
+      firmware.applicationRows = std::atoi(value.c_str());
     else
       return usage();
   }

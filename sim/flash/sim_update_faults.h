@@ -1,0 +1,27 @@
+#pragma once
+// Fault switches of what a firmware update meets in the instrument: the
+// running firmware's flash service, the boot loader and the wire between.
+// Row numbers count the boot loader's row commands from 1; 0 is off.
+#include <cstdint>
+
+struct SimUpdateFaults {
+  bool serviceSilent = false;  // no answer to the geometry query
+  bool capaZero = false;       // the geometry query answers capa 0
+  bool serviceFails = false;   // page erase and row write answer FAIL
+  bool serviceHangs = false;   // page erase and row write never answer
+  uint16_t bootLoaderVersion = 0x0417;
+  bool bootEraseHangs = false; // the boot loader's erase never ends
+  int rowHangsAt = 0;          // the boot loader never answers this row
+  int dropByteAt = 0;          // one byte of this row command is lost
+  int corruptAt = 0;           // this row command's letter arrives garbled
+  int unplugAt = 0;            // the adapter is pulled as this row arrives
+};
+
+// Wire and flash times; off, every answer is due at once.
+struct SimTiming {
+  bool enabled = false;
+  int baud = 500000;
+  int latencyMs = 1; // the adapter's latency timer flushes short replies
+  int rowWriteUs = 1500;
+  int pageEraseUs = 20000;
+};

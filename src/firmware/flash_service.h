@@ -1,0 +1,17 @@
+#pragma once
+// The running firmware's flash service (command 0x10): geometry, page
+// erase, row write and the restart into the boot loader.
+#include "firmware/update_state.h"
+
+#include <QByteArray>
+
+// Selects the programmer's current chip by type (1 PIC24HJ128GP504,
+// 2 PIC24EP512GP806, else none) and fills capa with that chip's defaults.
+void FLS_Defaults(int chipType, TFLUSHY_CAPA &capa);
+// The service's geometry reply; fields a short reply lacks read 0.
+TFLUSHY_CAPA FLS_Query(bool beforeUpdate);
+TFLUSHY_CAPA FLS_ParseCapa(QByteArray reply);
+bool FLS_ErasePage(uint32_t address);
+bool FLS_WriteRow(uint32_t address, const QByteArray &packedRow);
+// Send only: the instrument leaves its firmware for the boot loader.
+void FLS_EnterLoader();

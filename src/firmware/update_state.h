@@ -1,0 +1,65 @@
+#pragma once
+// What the update Parts share during one run: the flash geometry, the
+// first error of the run and the run's debug setting.
+#include <QString>
+#include <cstdint>
+
+// The boot loader's flash geometry, as the running firmware's flash
+// service reports it or the defaults give it.
+struct TFLUSHY_CAPA {
+  uint32_t capa = 0; // 0x0417 when the running firmware offers the service
+  uint32_t bootAdrFirst = 0;
+  uint32_t bootAdrLast = 0;
+  uint32_t bootRowFirst = 0;
+  uint32_t bootRowLast = 0;
+  uint32_t rowsPerPage = 0;
+  uint32_t rowBytes = 0;
+  uint32_t rowAdr = 0;
+  uint32_t rowCount = 0;
+  uint32_t execRowFirst = 0;
+  uint32_t execRowLast = 0;
+};
+
+constexpr uint32_t FLS_ServiceCapa = 0x0417;
+constexpr uint32_t BL_MinimumVersion = 0x0417;
+// The row transfer always packs this many instructions (the PIC24E row).
+constexpr int BL_RowInstructions = 128;
+
+// Error codes of an update run. The 71x codes mark failures that the
+// original procedure would have let pass as success.
+enum TUpdError : int32_t {
+  UPD_E_BULK_ERASE = 601,
+  UPD_E_PROG_ROW = 602,
+  UPD_E_HEX = 706,
+  UPD_E_LEA = 708,
+  UPD_E_SERVICE_ERASE = 710,
+  UPD_E_SERVICE_WRITE = 711,
+  UPD_E_VERSION = 712,
+  UPD_E_VERIFY = 713,
+  UPD_E_STOPPED = 714,
+  UPD_E_NO_APPLICATION = 715,
+  UPD_E_NO_FIRMWARE = 716,
+  UPD_E_START = 801,
+  UPD_E_ERASE_TIMEOUT = 803,
+  UPD_E_PROGRAM_TIMEOUT = 807,
+  UPD_E_EXECUTIVE = 809,
+};
+
+struct TUPD_STATE {
+  int32_t error = 0;
+  QString text;
+  bool debug = false;    // [Flash] Debug of the running update
+  bool stopAsked = false; // the user asked to stop after the current row
+};
+
+TUPD_STATE &UPD();
+// A new run: no error, no stop request.
+void UPD_Clear();
+// Keeps the first error of the run and logs it to the job.
+void UPD_Fail(int32_t code, const QString &text);
+bool UPD_Ok();
+// Asks a running update to stop after the row in hand.
+void UPD_RequestStop();
+// Where a row loop may stop: records the stop as the run's error. False
+// when the loop should end.
+bool UPD_GoOn();

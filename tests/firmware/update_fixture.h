@@ -1,0 +1,157 @@
+#pragma once
+// The update driven end to end against the simulated instrument inside the
+// test process: the tool's port on an in-process adapter, a PIC24 behind
+// its CBUS pins and the flash runtime that the flash service, the boot
+// loader and ICSP all write. The clock moves 1 ms at every look, so
+// time-outs pass without waiting.
+#include "device/frame_protocol.h"
+#include "device/panel_state.h"
+#include "firmware/firmware_resource.h"
+#include "firmware/firmware_selection.h"
+#include "firmware/update_firmware.h"
+#include "firmware/update_state.h"
+#include "firmware_files.h"
+#include "flash/sim_flash_runtime.h"
+#include "foundation/facts.h"
+#include "foundation/job.h"
+#include "foundation/resources.h"
+#include "foundation/settings.h"
+#include "foundation/shell.h"
+#include "foundation/tick.h"
+#include "hexfile/hex_reader.h"
+#include "icsp/pic_state.h"
+#include "inproc/sim_inproc_backend.h"
+#include "pic24/pic24_target.h"
+#include "seriallink/ftdi_backends.h"
+#include "seriallink/ser_obj.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+// Presses OK as soon as a job shows it; keeps memo lines and sounds.
+class TUpdateShell : public TShell {
+public:
+  void pumpMessages() override {
+    if (onPump)
+      onPump();
+  }
+  void errorBox(const QString &) override {}
+  void jobLine(const QString &text) override { lines << text; }
+  void busyChanged(TBusyPhase phase) override {
+    if (phase == TBusyPhase::Finishing)
+      UI_SetAbortFlag();
+  }
+  void playSound(int index) override { sounds.push_back(index); }
+
+  QStringList lines;
+  std::vector<int> sounds;
+  std::function<void()> onPump;
+};
+
+class TUpdateFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    qunsetenv("KORVANITE_VIRTUAL_ADAPTERS");
+    ASSERT_TRUE(dir.isValid());
+    SYS_ResetForTests();
+    SYS_Startup(dir.filePath(QStringLiteral("Korvanite")));
+    SER_Reset();
+    DEV_ResetState();
+    PIC_Reset();
+    JOB_ResetForTests();
+    FW_ResetSelectionForTests();
+    PANEL_ResetForTests();
+    SHELL_Install(&shell);
+    SYS_SetTickSource([clock = clock] {
+      clock->advance(1);
+      return uint32_t(clock->nowMs());
+    });
+    adapter->setPinTarget(&runtime);
+    backend->add(adapter);
+    FTDI_RegisterBackend(backend);
+    ASSERT_TRUE(runtime.loadImage(FW_TestImage("G01.04")));
+    ASSERT_TRUE(SER().serOpen(QStringLiteral("USB:[SIM48001]"), 0, 500000, 8, 1, 0, DEV_LinkReadTimeoutMs, 1, 1));
+    PIC_Setup(&SER(), {}, {}, {}, 0, 1, 2, 3, 0, 0);
+    select(FW_TestImage("G01.05"));
+  }
+  void TearDown() override {
+    FTDI_UnregisterBackend(backend);
+    SER_Reset();
+    PIC_Reset();
+    SHELL_Install(nullptr);
+    SYS_SetTickSource({});
+    FW_ResetSelectionForTests();
+    DEV_ResetState();
+    JOB_ResetForTests();
+    SYS_ResetForTests();
+  }
+
+  void select(const QStringList &lines) {
+    image = lines;
+    FW_Selection().fwLines = lines;
+    FW_Selection().fwFile = QStringLiteral("firmware.txt");
+  }
+  void setFlash(const char *key, const char *value) {
+    CFG_WriteValue(QStringLiteral("Flash"), QString::fromLatin1(key), QString::fromLatin1(value));
+  }
+  // Flash erased, no executive: a part that never ran.
+  void blankPart() {
+    chip.memory().eraseFlash();
+    for (uint32_t a = 0x800000; chip.memory().isExec(a); a += 2)
+      chip.memory().poke(a, 0xFFFFFF);
+    runtime.powerOn();
+  }
+
+  // Every program word and configuration byte of the part against the
+  // image; the first difference, empty when there is none.
+  std::string differenceFromImage() {
+    QByteArray bytes(0x2100000, char(0xFF));
+    uint32_t n = 0, lo = 0, hi = 0;
+    if (hLoadFromTSLHex(image, bytes, nullptr, 0, uint32_t(bytes.size()), 0, uint32_t(bytes.size()) - 1, n, lo, hi,
+                        false) != 0)
+      return "image does not load";
+    Pic24ProgramSpace &memory = chip.memory();
+    for (uint32_t a = 0; memory.isFlash(a); a += 2) {
+      const uint32_t at = 2 * a;
+      const uint32_t want = uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8 | uint32_t(uint8_t(bytes[at + 2])) << 16;
+      if (memory.read(a) != want)
+        return "word at " + std::to_string(a) + " is " + std::to_string(memory.read(a)) + ", image " +
+               std::to_string(want);
+    }
+    for (uint32_t k = 0; k < 8; ++k)
+      if (memory.config(k) != uint8_t(bytes[0x1F00008 + 4 * k]))
+        return "configuration byte " + std::to_string(k);
+    return {};
+  }
+  // Executive memory against the executive the tool carries.
+  std::string differenceFromExecutive() {
+    FW_InitResources();
+    QStringList lines;
+    QByteArray bytes(0x10000, char(0xFF));
+    uint32_t n = 0, lo = 0, hi = 0;
+    if (!RES_LoadText(QStringLiteral("RIPE_10_000031"), &lines) ||
+        hLoadFromTSLHex(lines, bytes, nullptr, 0x1000000, 0x10000, 0x1000000, 0x100FFFF, n, lo, hi, false) != 0)
+      return "no executive image";
+    for (uint32_t a = 0x800000; chip.memory().isExec(a); a += 2) {
+      const uint32_t at = 2 * (a - 0x800000);
+      const uint32_t want = uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8 | uint32_t(uint8_t(bytes[at + 2])) << 16;
+      if (chip.memory().read(a) != want)
+        return "executive word at " + std::to_string(a);
+    }
+    return {};
+  }
+  bool executiveInstalled() { return chip.executive().installed(); }
+  bool memoHas(const QString &line) const { return shell.lines.contains(line); }
+  int lastSound() const { return shell.sounds.empty() ? -1 : shell.sounds.back(); }
+
+  QTemporaryDir dir;
+  TUpdateShell shell;
+  QStringList image;
+  std::shared_ptr<SimClock> clock = SimClock::manual(100000);
+  std::shared_ptr<SimAdapter> adapter = std::make_shared<SimAdapter>(clock);
+  std::shared_ptr<SimInprocBackend> backend = std::make_shared<SimInprocBackend>();
+  Pic24Target chip{PIC24_EP512GP806()};
+  SimFlashRuntime runtime{adapter->instrument(), chip, clock};
+};

@@ -93,7 +93,8 @@ bool SimFlashRuntime::bootCommand(std::vector<SimReply> &replies) {
     return false;
   const QByteArray command = input_.left(length);
   input_.remove(0, length);
-  bootCommanded_ = true;
+  const bool known = QByteArray("eipfb").contains(letter);
+  bootCommanded_ = bootCommanded_ || known;
   switch (letter) {
   case 'e':
     bootErase(value == 1, replies);
@@ -116,10 +117,12 @@ bool SimFlashRuntime::bootCommand(std::vector<SimReply> &replies) {
     startApplication();
     break;
   default:
-    // Out of step: the rest of what came is no command either.
-    protocolError(std::string("unknown boot loader command ") + PIC24_Hex(uint8_t(letter), 2));
+    // Out of step: the rest of what came is no command either. Before its
+    // first command the boot loader hears the link check and ignores it.
+    if (bootCommanded_)
+      protocolError(std::string("unknown boot loader command ") + PIC24_Hex(uint8_t(letter), 2));
     input_.clear();
-    break;
+    return state_ == State::BootLoader;
   }
   return state_ == State::BootLoader;
 }
@@ -136,6 +139,9 @@ void SimFlashRuntime::bootErase(bool withExecutive, std::vector<SimReply> &repli
     if (page == bootRowFirst / chip_.part().pageRows)
       continue;
     memory.erasePage(page * pageAdr);
+    // The boot loader keeps the reset vector pointing at itself.
+    if (page == 0)
+      writeResetVector();
     replies.push_back(message('E', uint16_t(page), inBytes, timing_.pageEraseUs));
     inBytes = 0;
   }
@@ -157,7 +163,7 @@ void SimFlashRuntime::bootProgram(uint32_t row, const QByteArray &packed, std::v
   else if (!chip_.memory().isFlash(row * rowAdr()) && !chip_.memory().isExec(row * rowAdr()))
     protocolError("row " + std::to_string(row) + " outside memory");
   else
-    programPacked(row * rowAdr(), packed);
+    programPacked(row * rowAdr(), packed, row == 0 ? vectorWords : 0);
   if (rowCommands_ == faults_.rowHangsAt)
     return;
   replies.push_back(message('P', uint16_t(row), commandBytes + int(packed.size()), timing_.rowWriteUs));

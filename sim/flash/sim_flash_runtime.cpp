@@ -186,17 +186,29 @@ bool SimFlashRuntime::bootAreaValid() const {
   return memory.read(bootRowFirst * rowAdr()) != erased && memory.read((bootRowLast + 1) * rowAdr() - 2) != erased;
 }
 
+// Row 0 goes last in a transfer: without it, the application is
+// incomplete and the boot loader keeps waiting.
 bool SimFlashRuntime::applicationValid() const {
   const Pic24ProgramSpace &memory = chip_.memory();
+  bool rowZero = false;
+  for (uint32_t address = 2 * vectorWords; address < rowAdr(); address += 2)
+    rowZero = rowZero || memory.read(address) != erased;
+  if (!rowZero)
+    return false;
   for (uint32_t address = (bootRowLast + 1) * rowAdr(); memory.isFlash(address); address += 2)
     if (memory.read(address) != erased)
       return true;
   return false;
 }
 
+void SimFlashRuntime::writeResetVector() {
+  chip_.memory().poke(0, gotoOpcode | bootAdrFirst);
+  chip_.memory().poke(2, 0);
+}
+
 // Unpacks the packed row form: per pair of instructions low and middle byte
 // of the first, its high byte, the second's high byte, its low and middle.
-bool SimFlashRuntime::programPacked(uint32_t address, const QByteArray &packed) {
+bool SimFlashRuntime::programPacked(uint32_t address, const QByteArray &packed, uint32_t keepWords) {
   Pic24ProgramSpace &memory = chip_.memory();
   const auto byte = [&packed](qsizetype i) { return uint32_t(uint8_t(packed[i])); };
   bool ok = true;
@@ -204,6 +216,11 @@ bool SimFlashRuntime::programPacked(uint32_t address, const QByteArray &packed) 
     const uint32_t first = byte(i) | byte(i + 1) << 8 | byte(i + 2) << 16;
     const uint32_t second = byte(i + 4) | byte(i + 5) << 8 | byte(i + 3) << 16;
     for (const uint32_t word : {first, second}) {
+      if (keepWords > 0) {
+        --keepWords;
+        address += 2;
+        continue;
+      }
       const uint32_t old = memory.read(address);
       if ((old & word) != word) {
         protocolError("programmed over data at " + PIC24_Hex(address, 6));

@@ -55,6 +55,8 @@ public:
   static constexpr uint32_t bootRowFirst = 8;
   static constexpr uint32_t bootRowLast = 15;
   static constexpr uint32_t execRowFirst = 0x8000;
+  // The reset vector: GOTO into the boot loader and its second word.
+  static constexpr uint32_t vectorWords = 2;
 
 private:
   // flash service
@@ -76,7 +78,9 @@ private:
   void startApplication();
   bool bootAreaValid() const;
   bool applicationValid() const;
-  bool programPacked(uint32_t address, const QByteArray &packed);
+  // keepWords: leading instructions left as they are.
+  bool programPacked(uint32_t address, const QByteArray &packed, uint32_t keepWords = 0);
+  void writeResetVector();
   void protocolError(const std::string &text);
 
   SimInstrument &instrument_;

@@ -37,7 +37,7 @@ std::optional<QByteArray> SimFlashRuntime::erasePage(const SimRequest &request) 
     return std::nullopt;
   QByteArray body = request.body;
   const uint32_t address = BYT_TakeLE(body, 4);
-  const bool ok = !faults_.serviceFails && chip_.memory().isFlash(address);
+  const bool ok = !faults_.eraseFails && chip_.memory().isFlash(address);
   if (ok)
     chip_.memory().erasePage(address);
   return BYT_FromLE(2, ok ? statusOk : 0);
@@ -54,7 +54,7 @@ std::optional<QByteArray> SimFlashRuntime::writeRow(const SimRequest &request) {
   if (!fits)
     protocolError("flash service row at 0x" + std::to_string(address) + " with " + std::to_string(body.size()) +
                   " bytes");
-  const bool ok = fits && !faults_.serviceFails && programPacked(address, body);
+  const bool ok = fits && !faults_.writeFails && programPacked(address, body);
   return BYT_FromLE(2, ok ? statusOk : 0);
 }
 

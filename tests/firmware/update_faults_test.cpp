@@ -1,0 +1,68 @@
+// What the update meets going wrong: every case ends with a failed result,
+// its code, the failure sound and within a bounded time, and a clean run
+// afterwards brings the instrument back to exactly the image.
+#include "update_fixture.h"
+
+namespace {
+struct TFaultCase {
+  const char *name;
+  SimUpdateFaults sim;
+  Pic24Faults pic;
+  bool deadPart; // flash erased: the firmware never answers
+  int32_t code;
+  const char *mode;
+};
+
+class UpdateFaults : public TUpdateFixture, public ::testing::WithParamInterface<TFaultCase> {};
+
+TEST_P(UpdateFaults, FailsInBoundedTimeAndACleanRunRecovers) {
+  const TFaultCase &c = GetParam();
+  if (c.deadPart)
+    blankPart();
+  runtime.setFaults(c.sim);
+  chip.faults() = c.pic;
+  const int64_t start = clock->nowMs();
+
+  const TUPD_RESULT failed = updateFirmware();
+
+  EXPECT_FALSE(failed.ok);
+  EXPECT_EQ(failed.code, c.code) << failed.message.toStdString();
+  EXPECT_EQ(failed.mode, QString::fromLatin1(c.mode));
+  EXPECT_EQ(lastSound(), 30);
+  EXPECT_TRUE(memoHas(QStringLiteral("RESULT ERROR (E%1)=<%2>").arg(c.code).arg(failed.message)) ||
+              memoHas(QStringLiteral("result:FAIL")));
+  EXPECT_FALSE(memoHas(QStringLiteral("RESULT SUCCESS")) || memoHas(QStringLiteral("result:OK")));
+  EXPECT_LT(clock->nowMs() - start, 60000);
+
+  runtime.setFaults({});
+  chip.faults() = {};
+  adapter->setUnplugged(false);
+  if (!SER().serValid()) {
+    SER().serClose();
+    ASSERT_TRUE(SER().serOpen(QStringLiteral("USB:[SIM48001]"), 0, 500000, 8, 1, 0, DEV_LinkReadTimeoutMs, 1, 1));
+  }
+  const TUPD_RESULT clean = updateFirmware();
+  EXPECT_TRUE(clean.ok) << clean.code << " " << clean.message.toStdString();
+  EXPECT_EQ(differenceFromImage(), "");
+  EXPECT_EQ(adapter->instrument().identity().vers, QStringLiteral("G01.05"));
+}
+
+TFaultCase live(const char *name, SimUpdateFaults sim, int32_t code) { return {name, sim, {}, false, code, "LIVE"}; }
+TFaultCase prime(const char *name, Pic24Faults pic, int32_t code) { return {name, {}, pic, true, code, "PRIME"}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, UpdateFaults,
+    ::testing::Values(live("ServiceEraseFails", {.eraseFails = true}, UPD_E_SERVICE_ERASE),
+                      live("ServiceWriteFails", {.writeFails = true}, UPD_E_SERVICE_WRITE),
+                      live("ServiceNeverFinishes", {.serviceHangs = true}, UPD_E_SERVICE_ERASE),
+                      live("OldBootLoader", {.bootLoaderVersion = 0x0416}, UPD_E_START),
+                      live("BootLoaderEraseNeverFinishes", {.bootEraseHangs = true}, UPD_E_ERASE_TIMEOUT),
+                      live("BootLoaderRowNeverFinishes", {.rowHangsAt = 3}, UPD_E_PROGRAM_TIMEOUT),
+                      live("ByteDroppedInARow", {.dropByteAt = 2}, UPD_E_PROGRAM_TIMEOUT),
+                      live("ByteCorruptedInARow", {.corruptAt = 2}, UPD_E_PROGRAM_TIMEOUT),
+                      live("UnpluggedDuringTheRows", {.unplugAt = 2}, UPD_E_PROGRAM_TIMEOUT),
+                      prime("PoweredOffPart", {.silent = true}, 101),
+                      prime("IcspFlashFails", {.writeError = true}, UPD_E_BULK_ERASE),
+                      prime("IcspFlashNeverFinishes", {.writeHangs = true}, UPD_E_BULK_ERASE)),
+    [](const ::testing::TestParamInfo<TFaultCase> &param) { return std::string(param.param.name); });
+} // namespace

@@ -1,9 +1,11 @@
 // tmv480z-sim: serves one simulated instrument until SIGINT or SIGTERM.
+#include "flash/sim_flash_runtime.h"
 #include "pic24/pic24_target.h"
 #include "sim_adapter.h"
 #include "sim_options.h"
 #include "sim_pty_port.h"
 #include "sim_server.h"
+#include "test_firmware_image.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -31,21 +33,32 @@ int main(int argc, char *argv[]) {
 
   SimAdapter adapter;
   adapter.instrument().setIdentity(options.identity);
+  QStringList firmware;
   if (!options.firmwareFile.isEmpty()) {
     QFile file(options.firmwareFile);
-    if (!file.open(QIODevice::ReadOnly) ||
-        !adapter.instrument().loadFirmware(QString::fromLatin1(file.readAll()).split(QLatin1Char('\n')))) {
+    if (file.open(QIODevice::ReadOnly))
+      firmware = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));
+    if (!adapter.instrument().loadFirmware(firmware)) {
       std::fprintf(stderr, "No firmware identity in %s\n", qPrintable(options.firmwareFile));
       return 1;
     }
   }
   std::unique_ptr<Pic24Target> chip;
+  std::unique_ptr<SimFlashRuntime> runtime;
   if (!options.pic.isEmpty()) {
     chip = std::make_unique<Pic24Target>(options.pic == QStringLiteral("EP512") ? PIC24_EP512GP806()
                                                                                  : PIC24_HJ128GP504());
     if (options.executive)
       chip->executive().install();
-    adapter.setPinTarget(chip.get());
+    // The flash holds what the instrument runs: the given file, else the
+    // test image of the configured version.
+    if (firmware.isEmpty())
+      for (const std::string &line : TESTFW_HexLines({options.identity.vers.toStdString()}))
+        firmware << QString::fromStdString(line);
+    runtime = std::make_unique<SimFlashRuntime>(adapter.instrument(), *chip, adapter.clock());
+    runtime->setTiming({.enabled = options.timing});
+    runtime->loadImage(firmware);
+    adapter.setPinTarget(runtime.get());
   }
   SimServer server(adapter, options.name);
   if (!server.start(options.port)) {

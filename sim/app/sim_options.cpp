@@ -34,7 +34,9 @@ bool SIM_ParseOptions(const QStringList &arguments, SimOptions &options, QString
                                  QStringLiteral("N"), QString::number(options.identity.opTime));
   const QCommandLineOption firmware(QStringLiteral("firmware"),
                                     QStringLiteral("Intel HEX firmware in the flash; its identity block gives the "
-                                                   "version and SID (else --fw-version and the built-in SID)."),
+                                                   "version and SID (else --fw-version and the built-in SID). "
+                                                   "With --pic and no file, the flash holds the test image "
+                                                   "of version --fw-version."),
                                     QStringLiteral("FILE"));
   const QCommandLineOption pic(QStringLiteral("pic"),
                                QStringLiteral("PIC24 behind the adapter's CBUS pins for in-circuit programming: "
@@ -42,7 +44,11 @@ bool SIM_ParseOptions(const QStringList &arguments, SimOptions &options, QString
                                QStringLiteral("PART"));
   const QCommandLineOption executive(QStringLiteral("executive"),
                                      QStringLiteral("The PIC24 holds the programming executive."));
-  parser.addOptions({help, port, serial, com, pty, version, project, deviceSerial, hours, firmware, pic, executive});
+  const QCommandLineOption timing(QStringLiteral("timing"),
+                                  QStringLiteral("Model the wire (10 bits a byte at the set baud rate), a 1 ms "
+                                                 "latency timer and flash times (row 1.5 ms, page erase 20 ms)."));
+  parser.addOptions(
+      {help, port, serial, com, pty, version, project, deviceSerial, hours, firmware, pic, executive, timing});
 
   helpAsked = false;
   if (!parser.parse(arguments)) {
@@ -88,5 +94,6 @@ bool SIM_ParseOptions(const QStringList &arguments, SimOptions &options, QString
     return false;
   }
   options.executive = parser.isSet(executive);
+  options.timing = parser.isSet(timing);
   return true;
 }

@@ -4,12 +4,13 @@
 #include "cli/identify_command.h"
 
 #include "cli/cli_command.h"
+#include "cli/cli_port.h"
+#include "firmware/update_firmware.h"
 #include "foundation/tick.h"
 #include "icsp/pic_operations.h"
 #include "icsp/pic_state.h"
 #include "icsp/pic_wire.h"
 #include "seriallink/cbus_pin_map.h"
-#include "seriallink/ftdi_backends.h"
 #include "seriallink/ser_obj.h"
 
 #include <QCommandLineParser>
@@ -17,27 +18,6 @@
 namespace {
 
 const QString instrumentAdapter = QStringLiteral("TMV-480Z");
-
-// The adapter the link supervisor would pick: the instrument's own.
-QString defaultPort() {
-  for (const TFtdiListedDevice &device : FTDI_ListDevices())
-    if (device.info.description == instrumentAdapter)
-      return QStringLiteral("USB:[") + device.info.serial + QLatin1Char(']');
-  return {};
-}
-
-// Restarts the instrument; the last value turns the pins back into inputs.
-// Nothing goes out once the adapter is gone.
-void resetPulse() {
-  if (!SER().serValid())
-    return;
-  SER().serSetCBus(CBUS_ProgrammerIdle);
-  SYS_WaitMs(50);
-  SER().serSetCBus(CBUS_ProgrammerReset);
-  SYS_WaitMs(50);
-  SER().serSetCBus(CBUS_ProgrammerIdle);
-  SER().serSetCBus(CBUS_AllInputs);
-}
 
 TPicIdentity identify() {
   PIC_ClearError();
@@ -60,7 +40,7 @@ int CLI_Identify(const QStringList &args, QTextStream &out, QTextStream &err) {
         << Qt::endl;
     return CLI_Usage;
   }
-  const QString port = parser.isSet(portOption) ? parser.value(portOption) : defaultPort();
+  const QString port = parser.isSet(portOption) ? CLI_PortName(parser.value(portOption)) : CLI_DefaultPort();
   if (port.isEmpty()) {
     err << "no adapter \"" << instrumentAdapter << "\" found" << Qt::endl;
     out << "result=FAIL" << Qt::endl;
@@ -73,7 +53,7 @@ int CLI_Identify(const QStringList &args, QTextStream &out, QTextStream &err) {
   }
   const TPicIdentity id = identify();
   const QString error = PIC_ErrorText();
-  resetPulse();
+  UPD_ResetPulse();
   SER().serClose();
   if (!error.isEmpty()) {
     err << error << Qt::endl;

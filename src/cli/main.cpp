@@ -4,6 +4,7 @@
 #include "cli/identify_command.h"
 #include "cli/ports_command.h"
 #include "cli/version_command.h"
+#include "cli/update_command.h"
 #include "core/core_start.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,13 @@ const TCliCommand commands[] = {
      "audio output, settings, log and Dataset folders, configured port, latency timer) and give a one-line fix for each "
      "problem. Exits 0 when nothing blocks using the tool.",
      CLI_Doctor},
+    {"update", "update [--firmware FILE] [--port NAME] [--no-live] [--no-executive] [--debug]",
+     "Write the firmware into the instrument as the update button does: live through its flash service, else in "
+     "circuit (PRIME or RECOVERY), then the application through the boot loader. --firmware takes a HEX file or "
+     "its wrapped and sealed form (default: the embedded firmware); --port a listed name or an adapter's serial "
+     "number; --no-live, --no-executive and --debug set [Flash] Experimental=0, UseExecutive=0 and Debug=1 for "
+     "this run. Prints the job's lines, then mode=, result= and on failure code= and message=.",
+     CLI_Update},
 };
 
 const TCliCommand *findCommand(const QString &name) {

@@ -114,6 +114,8 @@ const TUsageCase usageCases[] = {
     {"dict_check_without_file", {QStringLiteral("dict"), QStringLiteral("check")}, 2},
     {"dict_text_not_hex", {QStringLiteral("dict"), QStringLiteral("text"), QStringLiteral("0x3001G")}, 2},
     {"dict_lang_only_for_text", {QStringLiteral("dict"), QStringLiteral("list"), QStringLiteral("--lang"), QStringLiteral("English")}, 2},
+    {"update_unknown_option", {QStringLiteral("update"), QStringLiteral("--fast")}, 2},
+    {"update_missing_firmware", {QStringLiteral("update"), QStringLiteral("--firmware"), QStringLiteral("/nonexistent/fw.hex")}, 2},
 };
 
 void PrintTo(const TUsageCase &c, std::ostream *os) { *os << c.name; }

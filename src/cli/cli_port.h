@@ -1,0 +1,11 @@
+#pragma once
+// Which adapter a command opens.
+#include <QString>
+
+// The adapter the link supervisor would pick: the one described
+// "TMV-480Z"; empty when none is listed.
+QString CLI_DefaultPort();
+// A name as port discovery lists it, or just an adapter's serial number.
+QString CLI_PortName(const QString &argument);
+// The serial number inside "USB:[serial] ...", else the name itself.
+QString CLI_PortSerial(const QString &portName);

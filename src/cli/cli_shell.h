@@ -1,0 +1,33 @@
+#pragma once
+// The shell of korvanite-cli: job memo lines to stdout as they are logged,
+// progress to stderr (a bar with percentage and time left on a terminal,
+// otherwise a line every 10 %), OK pressed as soon as a job offers it, and
+// Ctrl-C turned into a stop request for the running update.
+#include "foundation/shell.h"
+
+#include <QTextStream>
+#include <cstdint>
+
+class TCliShell : public TShell {
+public:
+  TCliShell(QTextStream &out, QTextStream &err, bool terminal);
+  ~TCliShell() override;
+
+  void pumpMessages() override;
+  void errorBox(const QString &text) override;
+  void infoBox(const QString &text) override;
+  void jobLine(const QString &text) override;
+  void busyChanged(TBusyPhase phase) override;
+  void progressChanged(int maximum, int position) override;
+
+private:
+  void endBar();
+
+  QTextStream &out;
+  QTextStream &err;
+  bool terminal;
+  bool barShown = false;
+  int lastTenth = -1;
+  int interruptsSeen = 0;
+  uint32_t spanStart = 0;
+};

@@ -1,0 +1,98 @@
+// korvanite-cli update: the update button's job on the same core, with a
+// headless shell.
+#include "cli/update_command.h"
+
+#include "cli/cli_command.h"
+#include "cli/cli_port.h"
+#include "cli/cli_shell.h"
+#include "device/link_supervisor.h"
+#include "firmware/firmware_selection.h"
+#include "firmware/import_file.h"
+#include "firmware/update_firmware.h"
+#include "firmware/update_state.h"
+#include "foundation/facts.h"
+#include "foundation/files.h"
+#include "foundation/job.h"
+#include "foundation/log.h"
+#include "seriallink/ser_obj.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <unistd.h>
+
+namespace {
+// One protocol log per adapter, so parallel runs on a production line keep
+// their exchanges apart.
+void logPerAdapter(const QString &portName) {
+  LOG_SetFileName(FIL_SafeName(SYS_Facts().TempFolder,
+                               QStringLiteral("_protocol_") + CLI_PortSerial(portName).remove(QLatin1Char(' ')),
+                               QStringLiteral(".log")));
+  LOG_New();
+  SER().setLogFileName(LOG_FileName());
+}
+
+void printResult(QTextStream &out, const TUPD_RESULT &result) {
+  out << "mode=" << result.mode << '\n' << "result=" << (result.ok ? "OK" : "FAIL") << '\n';
+  if (!result.ok)
+    out << "code=" << result.code << '\n' << "message=" << result.message << '\n';
+  out.flush();
+}
+} // namespace
+
+int CLI_Update(const QStringList &args, QTextStream &out, QTextStream &err) {
+  QCommandLineParser parser;
+  const QCommandLineOption firmwareOption(QStringLiteral("firmware"), QString(), QStringLiteral("FILE"));
+  const QCommandLineOption portOption(QStringLiteral("port"), QString(), QStringLiteral("NAME"));
+  const QCommandLineOption noLive(QStringLiteral("no-live"));
+  const QCommandLineOption noExecutive(QStringLiteral("no-executive"));
+  const QCommandLineOption debug(QStringLiteral("debug"));
+  parser.addOptions({firmwareOption, portOption, noLive, noExecutive, debug});
+  if (!parser.parse(QStringList{QStringLiteral("update")} + args) || !parser.positionalArguments().isEmpty()) {
+    err << (parser.errorText().isEmpty() ? QStringLiteral("update takes no arguments besides its options")
+                                         : parser.errorText())
+        << Qt::endl;
+    return CLI_Usage;
+  }
+  const QString firmwareFile = parser.value(firmwareOption);
+  if (parser.isSet(firmwareOption) && !QFileInfo(firmwareFile).isFile()) {
+    err << "no firmware file \"" << firmwareFile << "\"" << Qt::endl;
+    return CLI_Usage;
+  }
+  const QString port = parser.isSet(portOption) ? CLI_PortName(parser.value(portOption)) : CLI_DefaultPort();
+  TUPD_RESULT result;
+  result.code = UPD_E_NO_PORT;
+  result.message = QStringLiteral("PORT NOT OPENED ") + port;
+  if (port.isEmpty()) {
+    err << "no adapter \"TMV-480Z\" found" << Qt::endl;
+    printResult(out, result);
+    return CLI_Failure;
+  }
+  logPerAdapter(port);
+  TCliShell shell(out, err, isatty(STDERR_FILENO) != 0);
+  SHELL_Install(&shell);
+  if (!firmwareFile.isEmpty() &&
+      (!ImportFile(QFileInfo(firmwareFile).absoluteFilePath(), false, TDS_OPTIONS{}) ||
+       FW_Selection().fwFile != QFileInfo(firmwareFile).absoluteFilePath())) {
+    err << "\"" << firmwareFile << "\" is no firmware file" << Qt::endl;
+    SHELL_Install(nullptr);
+    return CLI_Usage;
+  }
+  if (!LINK_Connect(port)) {
+    err << "cannot open \"" << port << "\"" << Qt::endl;
+    SHELL_Install(nullptr);
+    printResult(out, result);
+    return CLI_Failure;
+  }
+  TUPD_OPTIONS options;
+  if (parser.isSet(noLive))
+    options.live = 0;
+  if (parser.isSet(noExecutive))
+    options.useExecutive = 0;
+  if (parser.isSet(debug))
+    options.debug = 1;
+  result = updateFirmware(options);
+  SER().serClose();
+  SHELL_Install(nullptr);
+  printResult(out, result);
+  return result.ok ? CLI_Success : CLI_Failure;
+}

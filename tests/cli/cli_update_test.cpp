@@ -1,0 +1,88 @@
+// `korvanite-cli update` as a production line runs it: against simulator
+// processes over their virtual adapters, one run per adapter.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+constexpr int runTimeoutMs = 120000;
+
+// A tmv480z-sim process serving one adapter with a PIC24 whose flash holds
+// the test image of the given version.
+class TSimProcess {
+public:
+  TSimProcess(const QString &serial, const QString &version) {
+    process.start(QStringLiteral(TMV480Z_SIM_PATH), {QStringLiteral("--port"), QStringLiteral("0"),
+                                                      QStringLiteral("--serial"), serial, QStringLiteral("--pic"),
+                                                      QStringLiteral("EP512"), QStringLiteral("--fw-version"), version});
+    while (endpoint.isEmpty() && process.waitForReadyRead(10000)) {
+      const QString line = QString::fromLatin1(process.readLine()).trimmed();
+      if (line.startsWith(QLatin1String("KORVANITE_VIRTUAL_ADAPTERS=")))
+        endpoint = line.section(QLatin1Char('='), 1);
+    }
+  }
+  ~TSimProcess() {
+    process.terminate();
+    process.waitForFinished(10000);
+  }
+  QProcess process;
+  QString endpoint;
+};
+
+std::unique_ptr<QProcess> startUpdate(const QString &endpoints, const QStringList &args) {
+  auto process = std::make_unique<QProcess>();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("KORVANITE_VIRTUAL_ADAPTERS"), endpoints);
+  process->setProcessEnvironment(env);
+  process->start(QStringLiteral(KORVANITE_CLI_PATH), QStringList{QStringLiteral("update")} + args);
+  return process;
+}
+
+QString logOf(const QString &serial) {
+  QFile file(QFileInfo(QStringLiteral(KORVANITE_CLI_PATH)).absolutePath() + QStringLiteral("/Temp/_protocol_") +
+             serial + QStringLiteral(".log"));
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  const QByteArray bytes = file.readAll().mid(2);
+  return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+}
+
+TEST(CliUpdate, TwoAdaptersAtOnceBothSucceedWithoutDisturbingEachOther) {
+  TSimProcess first(QStringLiteral("LINEA01"), QStringLiteral("G01.03"));
+  TSimProcess second(QStringLiteral("LINEB02"), QStringLiteral("G01.04"));
+  ASSERT_FALSE(first.endpoint.isEmpty());
+  ASSERT_FALSE(second.endpoint.isEmpty());
+  const QString endpoints = first.endpoint + QLatin1Char(',') + second.endpoint;
+
+  auto a = startUpdate(endpoints, {QStringLiteral("--port"), QStringLiteral("LINEA01")});
+  auto b = startUpdate(endpoints, {QStringLiteral("--port"), QStringLiteral("USB:[LINEB02] TMV-480Z")});
+  ASSERT_TRUE(a->waitForFinished(runTimeoutMs));
+  ASSERT_TRUE(b->waitForFinished(runTimeoutMs));
+
+  for (const auto &[run, serial, from] :
+       {std::tuple{a.get(), QStringLiteral("LINEA01"), QStringLiteral("G01.03")},
+        std::tuple{b.get(), QStringLiteral("LINEB02"), QStringLiteral("G01.04")}}) {
+    const QString out = QString::fromUtf8(run->readAllStandardOutput());
+    EXPECT_EQ(run->exitCode(), 0) << out.toStdString() << run->readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("UPGRADE ") + from + QStringLiteral(" ==> G01.05\n")));
+    EXPECT_TRUE(out.contains(QStringLiteral("running version=<G01.05>\n")));
+    EXPECT_TRUE(out.endsWith(QStringLiteral("mode=LIVE\nresult=OK\n"))) << out.toStdString();
+    const QString log = logOf(serial);
+    EXPECT_TRUE(log.contains(QStringLiteral("UPGRADE ") + from)) << serial.toStdString();
+    EXPECT_FALSE(log.contains(serial == QStringLiteral("LINEA01") ? QStringLiteral("G01.04 ==>")
+                                                                   : QStringLiteral("G01.03 ==>")));
+  }
+}
+
+TEST(CliUpdate, NoAdapterEndsWithFailAndItsCode) {
+  auto run = startUpdate({}, {QStringLiteral("--port"), QStringLiteral("NOSUCH1")});
+  ASSERT_TRUE(run->waitForFinished(runTimeoutMs));
+  EXPECT_EQ(run->exitCode(), 1);
+  EXPECT_TRUE(QString::fromUtf8(run->readAllStandardOutput())
+                  .endsWith(QStringLiteral("mode=NONE\nresult=FAIL\ncode=717\nmessage=PORT NOT OPENED USB:[NOSUCH1]\n")));
+}
+} // namespace

@@ -8,6 +8,7 @@
 #include "device/link_supervisor.h"
 #include "device/panel_colours.h"
 #include "firmware/link_hooks.h"
+#include "firmware/update_firmware.h"
 #include "foundation/job.h"
 
 #include <QGuiApplication>
@@ -160,6 +161,7 @@ void TForm1::createSideCar(QWidget *client) {
   BTN_PicUpdate = named(new TWrapButton(PNL_SideCar), "BTN_PicUpdate");
   BTN_PicUpdate->setGeometry(5, 205, 120, 190);
   BTN_PicUpdate->setEnabled(false);
+  connect(BTN_PicUpdate, &QPushButton::clicked, this, [] { updateFirmware(); });
 }
 
 void TForm1::createBusyControls(QWidget *client) {

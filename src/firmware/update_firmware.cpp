@@ -45,7 +45,10 @@ QString trueFalse(bool b) { return b ? QStringLiteral("True") : QStringLiteral("
 bool setting(int override, const QString &key, const QString &defaultValue, bool numeric) {
   if (override >= 0)
     return override != 0;
-  const QString value = CFG_ReadValue(flash, key, defaultValue);
+  QString value = CFG_ReadValue(flash, key, defaultValue);
+  // No settings file to read (a tool started without one): the default.
+  if (value.isEmpty())
+    value = defaultValue;
   return numeric ? STR_ToInt(value) != 0 : STR_ToBool(value);
 }
 

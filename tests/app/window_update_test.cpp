@@ -1,0 +1,116 @@
+// The update button against the simulated instrument: the job runs in busy
+// mode with memo, progress and result, OK ends it, and the side panel then
+// shows the version just written.
+#include "app/wrap_button.h"
+#include "device/frame_protocol.h"
+#include "device/link_supervisor.h"
+#include "firmware/firmware_selection.h"
+#include "flash/sim_flash_runtime.h"
+#include "foundation/log.h"
+#include "foundation/tick.h"
+#include "icsp/pic_state.h"
+#include "inproc/sim_inproc_backend.h"
+#include "pic24/pic24_target.h"
+#include "seriallink/ftdi_backends.h"
+#include "seriallink/ser_obj.h"
+#include "test_firmware_image.h"
+#include "window_fixture.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+QStringList testImage(const std::string &version) {
+  QStringList lines;
+  for (const std::string &line : TESTFW_HexLines({version}))
+    lines << QString::fromStdString(line);
+  return lines;
+}
+
+class WindowUpdateTest : public WindowTest {
+protected:
+  void SetUp() override {
+    qunsetenv("KORVANITE_VIRTUAL_ADAPTERS");
+    ASSERT_TRUE(dir.isValid());
+    LOG_SetFileName(dir.filePath(QStringLiteral("protocol.log")));
+    SER_Reset();
+    DEV_ResetState();
+    PIC_Reset();
+    FW_ResetSelectionForTests();
+    LINK_ResetForTests();
+    // The clock moves at every look: waits inside the job pass at once.
+    SYS_SetTickSource([clock = clock] {
+      clock->advance(1);
+      return uint32_t(clock->nowMs());
+    });
+    ASSERT_TRUE(runtime.loadImage(testImage("G01.04")));
+    adapter->setPinTarget(&runtime);
+    backend->add(adapter);
+    FTDI_RegisterBackend(backend);
+    WindowTest::SetUp();
+    PIC_Setup(&SER(), {}, {}, {}, 0, 1, 2, 3, 0, 0);
+  }
+  void TearDown() override {
+    WindowTest::TearDown();
+    FTDI_UnregisterBackend(backend);
+    SER_Reset();
+    PIC_Reset();
+    SYS_SetTickSource({});
+    LINK_ResetForTests();
+    FW_ResetSelectionForTests();
+    DEV_ResetState();
+    LOG_SetFileName({});
+  }
+  void ticks(int count) {
+    for (int i = 0; i < count; ++i) {
+      LINK_Supervise();
+      clock->advance(100);
+    }
+  }
+
+  QTemporaryDir dir;
+  std::shared_ptr<SimClock> clock = SimClock::manual(100000);
+  std::shared_ptr<SimAdapter> adapter = std::make_shared<SimAdapter>(clock);
+  std::shared_ptr<SimInprocBackend> backend = std::make_shared<SimInprocBackend>();
+  Pic24Target chip{PIC24_EP512GP806()};
+  SimFlashRuntime runtime{adapter->instrument(), chip, clock};
+};
+
+TEST_F(WindowUpdateTest, UpdateButtonWritesTheFirmwareAndThePanelShowsTheNewVersion) {
+  ticks(3);
+  EXPECT_EQ(child<QLabel>("LB_DevVer")->text(), QStringLiteral("G01.04"));
+  ASSERT_TRUE(child<QPushButton>("BTN_PicUpdate")->isEnabled());
+
+  // Seen while the job waits for OK, then OK pressed.
+  bool busyShown = false;
+  int progressMaximum = 0;
+  QTimer okPresser;
+  QObject::connect(&okPresser, &QTimer::timeout, [&] {
+    auto *abort = child<QPushButton>("BTN_Abort");
+    if (abort->text() != QStringLiteral("OK"))
+      return;
+    busyShown = child<QPlainTextEdit>("MMO_FirmLog")->isVisible() && !child<QWidget>("BTN_PicUpdate")->isVisible() &&
+                !menuEnabled("MM_Dataset");
+    progressMaximum = child<QProgressBar>("PB_Flash")->maximum();
+    abort->click();
+  });
+  okPresser.start(20);
+  child<QPushButton>("BTN_PicUpdate")->click();
+  okPresser.stop();
+
+  EXPECT_TRUE(busyShown);
+  EXPECT_GT(progressMaximum, 0);
+  const QString memo = child<QPlainTextEdit>("MMO_FirmLog")->toPlainText();
+  EXPECT_TRUE(memo.contains(QStringLiteral("MODE=<LIVE>"))) << memo.toStdString();
+  EXPECT_TRUE(memo.contains(QStringLiteral("RESULT SUCCESS"))) << memo.toStdString();
+  EXPECT_EQ(form->played.back(), 17);
+  EXPECT_TRUE(child<QWidget>("BTN_PicUpdate")->isVisible());
+
+  ticks(3);
+  EXPECT_EQ(child<QLabel>("LB_DevVer")->text(), QStringLiteral("G01.05"));
+  EXPECT_EQ(runtime.protocolErrors(), 0) << runtime.firstProtocolError();
+}
+} // namespace

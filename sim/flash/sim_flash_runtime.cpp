@@ -128,12 +128,15 @@ void SimFlashRuntime::protocolError(const std::string &text) {
 }
 
 // After a reset the PIC24 jumps through its reset vector: into the boot
-// loader when one is there; the boot loader hands over to the application.
+// loader, which hands over to the application; a vector into an erased or
+// half-written boot area runs nothing.
 void SimFlashRuntime::restart() {
   input_.clear();
-  if (bootAreaValid())
+  const Pic24ProgramSpace &memory = chip_.memory();
+  const bool intoBootLoader = memory.read(0) == (gotoOpcode | bootAdrFirst) && memory.read(2) == 0;
+  if (intoBootLoader && bootAreaValid())
     startBootLoader();
-  else if (applicationValid())
+  else if (!intoBootLoader && applicationValid())
     startApplication();
   else
     state_ = State::Dead;
@@ -157,6 +160,9 @@ void SimFlashRuntime::startApplication() {
     state_ = State::Dead;
     return;
   }
+  state_ = State::Application;
+  if (faults_.staleIdentity)
+    return;
   // The running firmware reports the identity block of the image in flash.
   QByteArray text;
   const Pic24ProgramSpace &memory = chip_.memory();
@@ -173,7 +179,6 @@ void SimFlashRuntime::startApplication() {
   if (!tags.sid.isEmpty())
     identity.sid = tags.sid;
   instrument_.setIdentity(identity);
-  state_ = State::Application;
 }
 
 bool SimFlashRuntime::bootAreaValid() const {

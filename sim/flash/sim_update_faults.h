@@ -16,6 +16,7 @@ struct SimUpdateFaults {
   int dropByteAt = 0;          // one byte of this row command is lost
   int corruptAt = 0;           // this row command's letter arrives garbled
   int unplugAt = 0;            // the adapter is pulled as this row arrives
+  bool staleIdentity = false;  // the application reports the identity it had
 };
 
 // Wire and flash times; off, every answer is due at once.

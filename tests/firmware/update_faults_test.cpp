@@ -66,3 +66,50 @@ INSTANTIATE_TEST_SUITE_P(
                       prime("IcspFlashNeverFinishes", {.writeHangs = true}, UPD_E_BULK_ERASE)),
     [](const ::testing::TestParamInfo<TFaultCase> &param) { return std::string(param.param.name); });
 } // namespace
+
+namespace {
+class UpdateChecks : public TUpdateFixture {
+protected:
+  void progressStopsAt(int position) {
+    shell.onProgress = [position](int, int at) {
+      if (at >= position)
+        UPD_RequestStop();
+    };
+  }
+};
+
+TEST_F(UpdateChecks, ARunningVersionOtherThanTheImageFailsUnlessVerifyIsOff) {
+  runtime.setFaults({.staleIdentity = true});
+  const TUPD_RESULT checked = updateFirmware();
+  EXPECT_EQ(checked.code, UPD_E_VERSION);
+  EXPECT_EQ(checked.message, QStringLiteral("VERSION MISMATCH running=<G01.04> image=<G01.05>"));
+  EXPECT_EQ(lastSound(), 30);
+
+  setFlash("Verify", "0");
+  const TUPD_RESULT unchecked = updateFirmware();
+  EXPECT_TRUE(unchecked.ok) << unchecked.message.toStdString();
+  EXPECT_EQ(differenceFromImage(), "");
+}
+
+TEST_F(UpdateChecks, AFailedServiceWriteNeverStartsTheBootLoaderAndSaysHowToRecover) {
+  runtime.setFaults({.writeFails = true});
+  const TUPD_RESULT result = updateFirmware();
+  EXPECT_EQ(result.code, UPD_E_SERVICE_WRITE);
+  EXPECT_EQ(result.message, QStringLiteral("FLUSH WRITE ROW FAILED 0x000800"));
+  EXPECT_FALSE(memoHas(QStringLiteral("flushyStartMsg=<410417>")));
+  EXPECT_TRUE(memoHas(QStringLiteral("boot loader area incomplete: the next run recovers the instrument in circuit")));
+  // The reset pulse after the error finds no boot loader to start.
+  EXPECT_EQ(runtime.state(), SimFlashRuntime::State::Dead);
+}
+
+TEST_F(UpdateChecks, AStopDuringTheRowsEndsAfterTheRowInHandAndFails) {
+  progressStopsAt(175);
+  const TUPD_RESULT result = updateFirmware();
+  EXPECT_EQ(result.code, UPD_E_STOPPED);
+  EXPECT_EQ(lastSound(), 30);
+  EXPECT_TRUE(memoHas(QStringLiteral("RESULT ERROR (E714)=<STOPPED BY USER>")));
+  // The boot loader is intact and waits for the next run.
+  EXPECT_EQ(runtime.state(), SimFlashRuntime::State::BootLoader);
+  EXPECT_EQ(runtime.protocolErrors(), 0) << runtime.firstProtocolError();
+}
+} // namespace

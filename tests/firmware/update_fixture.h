@@ -44,8 +44,13 @@ public:
       UI_SetAbortFlag();
   }
   void playSound(int index) override { sounds.push_back(index); }
+  void progressChanged(int maximum, int position) override {
+    if (onProgress)
+      onProgress(maximum, position);
+  }
 
   QStringList lines;
+  std::function<void(int, int)> onProgress;
   std::vector<int> sounds;
   std::function<void()> onPump;
 };

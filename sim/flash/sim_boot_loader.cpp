@@ -47,7 +47,8 @@ SimReply SimFlashRuntime::message(char letter, uint16_t value, int inBytes, int 
   const int64_t startUs = std::max(nowUs, busyUntilUs_);
   busyUntilUs_ = startUs + inBytes * usPerByte + operationUs;
   const int64_t dueUs = busyUntilUs_ + messageBytes * usPerByte + timing_.latencyMs * 1000;
-  return {bytes, int((dueUs - nowUs + 500) / 1000)};
+  // Rounded up: the adapter hands bytes over on whole milliseconds.
+  return {bytes, int((dueUs - nowUs + 999) / 1000)};
 }
 
 std::vector<SimReply> SimFlashRuntime::bootLoaderBytes(const QByteArray &bytes) {

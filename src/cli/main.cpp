@@ -3,8 +3,8 @@
 #include "cli/doctor_command.h"
 #include "cli/identify_command.h"
 #include "cli/ports_command.h"
-#include "cli/version_command.h"
 #include "cli/update_command.h"
+#include "cli/version_command.h"
 #include "core/core_start.h"
 
 #include <QCoreApplication>

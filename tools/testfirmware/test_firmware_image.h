@@ -4,6 +4,7 @@
 // code words and the identity block, the boot loader area (program
 // addresses 0x800 to 0xFFF), application rows above it and the eight
 // configuration bytes.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,3 +20,11 @@ struct TTestFirmware {
 // Lines without line ends; the first is the extended linear address record
 // ":020000040000FA".
 std::vector<std::string> TESTFW_HexLines(const TTestFirmware &firmware);
+
+// One Intel HEX record, without its line end.
+std::string TESTFW_Record(uint8_t type, uint16_t address, const std::vector<uint8_t> &data);
+// Data records of 16 bytes from hexAddress on, with an extended linear
+// address record wherever the upper 16 bits change.
+void TESTFW_AppendRecords(std::vector<std::string> &lines, uint32_t hexAddress, const std::vector<uint8_t> &bytes);
+// A 24-bit program word as the four HEX bytes of an instruction.
+void TESTFW_AppendWord(std::vector<uint8_t> &image, uint32_t word);

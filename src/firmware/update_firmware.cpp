@@ -24,6 +24,7 @@
 #include "icsp/pic_operations.h"
 #include "icsp/pic_state.h"
 #include "icsp/pic_wire.h"
+#include "seriallink/cbus_pin_map.h"
 #include "seriallink/ser_obj.h"
 
 #include <QDateTime>
@@ -132,9 +133,8 @@ void writeBootAreaLive(const QByteArray &image, TFLUSHY_CAPA &capa) {
 QString writeBootAreaInCircuit(const QByteArray &image, const TFLUSHY_CAPA &capa, bool useExecutive,
                                QStringList &execRows, const QByteArray &configBytes, const QStringList &firmware) {
   QString mode = QStringLiteral("PRIME");
-  const TCTRL_BITS &c = PIC().ctrlBits;
   PIC_ClearError();
-  PIC_WriteCBus(uint8_t(c.bitQRES | c.bitQPGC | c.bitQPGD));
+  PIC_WriteCBus(CBUS_ProgrammerIdle);
   PIC_DriveCtrlBits(true);
   SYS_WaitMs(icspSettleMs);
   PIC_EnterIcsp();

@@ -1,22 +1,22 @@
 #include "firmware/update_firmware.h"
 
 #include "foundation/tick.h"
+#include "seriallink/cbus_pin_map.h"
 #include "seriallink/ser_obj.h"
 
 namespace {
-// High nibble: CBUS outputs; low nibble: levels. CBUS0 driven 1 holds the
-// PIC24 in reset.
-constexpr uint8_t pinsLow = 0x70;
-constexpr uint8_t holdReset = 0x71;
-constexpr uint8_t pinsReleased = 0x00;
 constexpr uint32_t pulseMs = 50;
 } // namespace
 
+// The last value turns the pins back into inputs. Nothing goes out once the
+// adapter is gone.
 void UPD_ResetPulse() {
-  SER().serSetCBus(pinsLow);
+  if (!SER().serValid())
+    return;
+  SER().serSetCBus(CBUS_ProgrammerIdle);
   SYS_WaitMs(pulseMs);
-  SER().serSetCBus(holdReset);
+  SER().serSetCBus(CBUS_ProgrammerReset);
   SYS_WaitMs(pulseMs);
-  SER().serSetCBus(pinsLow);
-  SER().serSetCBus(pinsReleased);
+  SER().serSetCBus(CBUS_ProgrammerIdle);
+  SER().serSetCBus(CBUS_AllInputs);
 }

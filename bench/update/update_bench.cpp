@@ -40,7 +40,7 @@ public:
   }
 };
 
-// Counts what the programmer asks of the adapter's CBUS pins.
+// Counts the pin states the adapter applies and the levels read back.
 class TCountingPins : public SimPinTarget {
 public:
   explicit TCountingPins(SimPinTarget &t) : target(t) {}
@@ -135,10 +135,10 @@ void liveUpdateFullSize(benchmark::State &state) {
 }
 BENCHMARK(liveUpdateFullSize)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// Rows written by ICSP (reset vector and boot loader area): CBUS requests
-// and time per row, with plain ICSP sequences (PRIME) and through the
-// executive (RECOVERY). In process the time is the tool's own work; on a
-// USB adapter every synchronous request adds its round trip.
+// Rows written by ICSP (reset vector and boot loader area): CBUS pin states
+// the part sees and time per row, with plain ICSP sequences (PRIME) and
+// through the executive (RECOVERY). In process the time is the tool's own
+// work; on a USB adapter the queued writes add their transfer times.
 void icspRows(benchmark::State &state) {
   const bool recovery = state.range(0) != 0;
   for (auto _ : state) {
@@ -173,7 +173,7 @@ void icspRows(benchmark::State &state) {
     if (!UPD_Ok())
       state.SkipWithError(qPrintable(UPD().text));
     state.counters["rows"] = double(rows);
-    state.counters["cbus_requests_per_row"] = double(bench.pins.writes + bench.pins.reads) / double(rows);
+    state.counters["cbus_pin_changes_per_row"] = double(bench.pins.writes + bench.pins.reads) / double(rows);
     state.counters["ms_per_row_in_process"] = 1000 * seconds / double(rows);
   }
 }

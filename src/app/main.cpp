@@ -8,6 +8,7 @@
 #include "foundation/job.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char *argv[]) {
   QApplication app(argc, argv);
@@ -16,8 +17,10 @@ int main(int argc, char *argv[]) {
   // Checked before the start-up, which would empty the running instance's
   // temporary folder and restart its log.
   TSingleInstance instance(nullptr);
-  if (!instance.SYS_CheckSingleInstance())
-    return 0;
+  if (!instance.SYS_CheckSingleInstance()) {
+    fprintf(stderr, "Korvanite: %s\n", qPrintable(instance.refusal()));
+    return instance.failed() ? 1 : 0;
+  }
   CORE_Start(TCoreFrontEnd::Window);
   int result = 0;
   {

@@ -1,9 +1,10 @@
 #pragma once
-// One running tool per user: a lock file stands for the named mutex, and a
-// local socket carries the second start's call to the first.
-#include <QLockFile>
+// One running tool per user: a lock held with flock() stands for the named
+// mutex, and a local socket carries the second start's call to the first.
+// Both live in the user's private runtime folder, so no other account can
+// hold or fake them, and the kernel drops the lock when its process ends.
 #include <QObject>
-#include <memory>
+#include <QString>
 
 class QLocalServer;
 
@@ -16,6 +17,10 @@ public:
   // told to come forward.
   bool SYS_CheckSingleInstance();
   void release();
+  // Why the check did not give this start the instance ("" when it did).
+  QString refusal() const { return refusal_; }
+  // The check itself could not be made (no private folder, no lock file).
+  bool failed() const { return failed_; }
 
 signals:
   // Another start asked this instance to come forward.
@@ -23,9 +28,16 @@ signals:
 
 private:
   void readCall();
-  std::unique_ptr<QLockFile> lock_;
+  bool callRunningInstance(const QString &socketPath) const;
+  int lockFd_ = -1;
   QLocalServer *server_ = nullptr;
+  QString refusal_;
+  bool failed_ = false;
 };
 
 // Per user, so two users on one machine each run their own tool.
 QString SYS_InstanceName();
+// $XDG_RUNTIME_DIR when it is the user's own folder with mode 0700, else a
+// folder of ours under the user's cache folder, created with mode 0700.
+// Empty when neither can be had.
+QString SYS_InstanceFolder();

@@ -2,6 +2,7 @@
 // update does and reports what the reader made of it.
 #include "cli/cli_command.h"
 
+#include "foundation/regular_file.h"
 #include "foundation/textfile.h"
 #include "hexfile/hex_reader.h"
 
@@ -41,9 +42,18 @@ int CLI_Hex(const QStringList &args, QTextStream &out, QTextStream &err) {
   }
 
   const QString path = parser.positionalArguments().constFirst();
+  const QString binPath = parser.value(binOption);
+  if (parser.isSet(binOption)) {
+    const QString problem = FIL_RegularOutputProblem(binPath);
+    if (!problem.isEmpty()) {
+      err << problem << Qt::endl;
+      return CLI_Failure;
+    }
+  }
   QStringList lines;
-  if (!TXT_ReadFile(path, lines)) {
-    err << "cannot read \"" << path << "\"" << Qt::endl;
+  QString why;
+  if (!TXT_ReadFile(path, lines, nullptr, TXT_MaxFirmwareBytes, &why)) {
+    err << why << Qt::endl;
     return CLI_Failure;
   }
 
@@ -66,7 +76,7 @@ int CLI_Hex(const QStringList &args, QTextStream &out, QTextStream &err) {
   if (parser.isSet(binOption)) {
     // bufOff is 0, so image offsets are HEX addresses.
     const QByteArray stored = image.mid(aLo, qsizetype{aHi} - aLo + 1);
-    if (!writeBinary(parser.value(binOption), stored, err)) return CLI_Failure;
+    if (!writeBinary(binPath, stored, err)) return CLI_Failure;
   }
   return CLI_Success;
 }

@@ -103,8 +103,13 @@ bool ImportFile(const QString &fileName, bool onlyNewer, const TDS_OPTIONS &opti
   bool result = false;
   const QFileInfo file(fileName);
   QStringList lines;
-  if (file.isFile() && hasTextExtension(file) && TXT_ReadFile(fileName, lines))
-    result = importLines(fileName, lines, onlyNewer, options);
+  QString why;
+  if (file.isFile() && hasTextExtension(file)) {
+    if (TXT_ReadFile(fileName, lines, nullptr, TXT_MaxFirmwareBytes, &why))
+      result = importLines(fileName, lines, onlyNewer, options);
+    else
+      JOB_Log(why);
+  }
   JOB_Log("ImportFile \"" + fileName + "\" " + (result ? "OK" : "FAILED"));
   SND_Result(result);
   return result;

@@ -1,8 +1,8 @@
 #include "foundation/textfile.h"
 
 #include "foundation/ansi.h"
+#include "foundation/regular_file.h"
 
-#include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -106,12 +106,17 @@ QByteArray TXT_EncodeLines(const QStringList &lines, TTextEncoding enc) {
   return byteOrderMark(enc) + encodeText(text, enc);
 }
 
-bool TXT_ReadFile(const QString &path, QStringList &lines, TTextEncoding *found) {
+bool TXT_ReadFile(const QString &path, QStringList &lines, TTextEncoding *found, qint64 maxBytes,
+                  QString *error) {
   lines.clear();
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
+  QString why;
+  const QByteArray data = FIL_ReadRegularFile(path, maxBytes, why);
+  if (!why.isEmpty()) {
+    if (error)
+      *error = why;
     return false;
-  lines = TXT_DecodeLines(file.readAll(), found);
+  }
+  lines = TXT_DecodeLines(data, found);
   return true;
 }
 

@@ -15,7 +15,16 @@ QStringList TXT_DecodeLines(const QByteArray &data, TTextEncoding *found = nullp
 // Byte-order mark for Utf8Bom and Utf16*, CR LF after every line.
 QByteArray TXT_EncodeLines(const QStringList &lines, TTextEncoding enc);
 
-// False when the file cannot be read; lines are then left empty.
-bool TXT_ReadFile(const QString &path, QStringList &lines, TTextEncoding *found = nullptr);
+// The largest text files the tool takes: a HEX image of the whole program
+// space stays far below the first; settings, dictionaries and parameter
+// lists below the second.
+constexpr qint64 TXT_MaxFirmwareBytes = qint64{128} << 20;
+constexpr qint64 TXT_MaxTextBytes = qint64{16} << 20;
+
+// False when the file cannot be read, is no regular file (a device, a FIFO)
+// or is larger than maxBytes; lines are then left empty and error, when
+// given, says why.
+bool TXT_ReadFile(const QString &path, QStringList &lines, TTextEncoding *found = nullptr,
+                  qint64 maxBytes = TXT_MaxTextBytes, QString *error = nullptr);
 // False when the file cannot be written; an existing file then stays as it was.
 bool TXT_WriteFile(const QString &path, const QStringList &lines, TTextEncoding enc);

@@ -1,10 +1,10 @@
 #include "seriallink/d2xx_library_backend.h"
 
 #include "foundation/log.h"
+#include "seriallink/trusted_library_linux.h"
 
 #include <QFileInfo>
 #include <dlfcn.h>
-#include <sys/stat.h>
 
 namespace {
 // The driver's own calling convention, as its programmer's guide gives it.
@@ -76,14 +76,6 @@ bool resolveAll(TD2xxApi &api) {
          resolve(l, "FT_GetBitMode", api.GetBitMode) && resolve(l, "FT_SetBitMode", api.SetBitMode) &&
          resolve(l, "FT_StopInTask", api.StopInTask) && resolve(l, "FT_RestartInTask", api.RestartInTask) &&
          resolve(l, "FT_GetLibraryVersion", api.GetLibraryVersion);
-}
-
-// A library file that others may replace is not loaded into the tool.
-bool trustworthy(const QString &path) {
-  struct stat info {};
-  if (::stat(path.toLocal8Bit().constData(), &info) != 0)
-    return false;
-  return S_ISREG(info.st_mode) && info.st_uid == 0 && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 int asStatus(FtStatus status) { return status > 0xFFFF ? FT_OTHER_ERROR : int(status); }
@@ -223,14 +215,13 @@ std::shared_ptr<TFtdiBackend> FTDI_CreateD2xxLibraryBackend() {
   for (const QString &path : FTDI_D2xxLibraryPaths()) {
     if (!QFileInfo::exists(path))
       continue;
-    if (!trustworthy(path)) {
-      LOG_Write("D2XX library not loaded, file may be changed by other users: " + path);
+    QString why;
+    auto api = std::make_shared<TD2xxApi>();
+    api->library = SYS_LoadTrustedLibrary(path, why);
+    if (api->library == nullptr) {
+      LOG_Write("D2XX library not loaded: " + why);
       continue;
     }
-    auto api = std::make_shared<TD2xxApi>();
-    api->library = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
-    if (api->library == nullptr)
-      continue;
     if (resolveAll(*api))
       return std::make_shared<TD2xxLibraryBackend>(std::move(api));
     LOG_Write("D2XX library lacks needed functions: " + path);

@@ -4,11 +4,14 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // The tool copied into a folder of its own, with private temporary and home
@@ -72,8 +75,56 @@ TEST_F(ToolProcess, SecondStartEndsAtOnceAndLeavesTheFirstAlone) {
   ASSERT_TRUE(second.waitForFinished(20000));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_TRUE(second.readAllStandardError().contains("another instance is running"));
   EXPECT_EQ(first.state(), QProcess::Running);
   EXPECT_TRUE(startedUp()) << "the second start must not restart the first one's log";
+}
+
+// Lock files that no running tool holds never keep the tool from starting:
+// a garbled one left by a crash in the private folder, or one that another
+// account planted in the shared temporary folder.
+TEST_F(ToolProcess, LocksHeldByNoRunningToolDoNotBlockTheStart) {
+  QFile garbled(dir.filePath(SYS_InstanceName() + QStringLiteral(".lock")));
+  ASSERT_TRUE(garbled.open(QIODevice::WriteOnly));
+  garbled.write("\x01\xFFnot a pid\n");
+  garbled.close();
+
+  const QString shared = dir.filePath(QStringLiteral("shared-tmp"));
+  ASSERT_TRUE(QDir().mkpath(shared));
+  QFile::setPermissions(shared, QFile::Permissions(0x7777));
+  const QString planted = shared + QLatin1Char('/') + SYS_InstanceName() + QStringLiteral(".lock");
+  QFile plantedLock(planted);
+  ASSERT_TRUE(plantedLock.open(QIODevice::WriteOnly));
+  plantedLock.write("999999\nother-host\n");
+  plantedLock.close();
+  if (getuid() == 0)
+    ASSERT_EQ(chown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
+
+  QProcessEnvironment env = first.processEnvironment();
+  env.insert(QStringLiteral("TMPDIR"), shared);
+  first.setProcessEnvironment(env);
+  startFirst({});
+  EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+// Without a usable runtime folder the tool keeps its lock in a folder of its
+// own that only the user can enter.
+TEST_F(ToolProcess, WithoutAPrivateRuntimeFolderTheLockGoesToAnOwnPrivateFolder) {
+  const QString open = dir.filePath(QStringLiteral("open-runtime"));
+  ASSERT_TRUE(QDir().mkpath(open));
+  QFile::setPermissions(open, QFile::Permissions(0x7777));
+  QProcessEnvironment env = first.processEnvironment();
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), open);
+  env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+  first.setProcessEnvironment(env);
+  startFirst({});
+
+  const QString own = dir.filePath(QStringLiteral("cache/Korvanite/run"));
+  EXPECT_TRUE(QFile::exists(own + QLatin1Char('/') + SYS_InstanceName() + QStringLiteral(".lock")));
+  EXPECT_FALSE(QFile::exists(open + QLatin1Char('/') + SYS_InstanceName() + QStringLiteral(".lock")));
+  struct stat info {};
+  ASSERT_EQ(stat(QFile::encodeName(own).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
 TEST_F(ToolProcess, ParametersAreLoggedAndAutoQuitEndsTheStart) {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -84,6 +85,46 @@ TEST_F(CliHex, UnwritableBinFails) {
   const TRun run = runCli({QStringLiteral("hex"), in, QStringLiteral("--bin"), dir.filePath(QStringLiteral("no/such/dir/out.bin"))});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_FALSE(run.err.isEmpty());
+}
+
+// Only regular files go in or get replaced: a device read would never end,
+// a FIFO without a writer would block, and a device node as --bin output
+// would be swapped for a plain file.
+TEST_F(CliHex, RefusesFilesThatAreNotRegular) {
+  const QString fifo = dir.filePath(QStringLiteral("pipe"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString in = writeFile("in.hex", hexCases[0].text);
+  struct TCase {
+    QStringList args;
+    const char *says;
+  };
+  const TCase cases[] = {
+      {{QStringLiteral("hex"), QStringLiteral("/dev/zero")}, "not a regular file"},
+      {{QStringLiteral("hex"), fifo}, "not a regular file"},
+      {{QStringLiteral("hex"), in, QStringLiteral("--bin"), QStringLiteral("/dev/null")}, "not a regular file"},
+      {{QStringLiteral("hex"), in, QStringLiteral("--bin"), fifo}, "not a regular file"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+    const TRun run = runCli(c.args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QLatin1String(c.says))) << run.err.toStdString();
+  }
+  struct stat info {};
+  ASSERT_EQ(stat("/dev/null", &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
+TEST_F(CliHex, RefusesAFileLargerThanAnyFirmwareWithSizeAndLimit) {
+  const QString big = dir.filePath(QStringLiteral("big.hex"));
+  QFile file(big);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(file.resize((qint64{128} << 20) + 1)); // sparse: no disk used
+  file.close();
+  const TRun run = runCli({QStringLiteral("hex"), big});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains(QStringLiteral("134217729"))) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(QStringLiteral("134217728"))) << run.err.toStdString();
 }
 
 struct TUsageCase {

@@ -97,8 +97,9 @@ TEST_F(ToolProcess, LocksHeldByNoRunningToolDoNotBlockTheStart) {
   ASSERT_TRUE(plantedLock.open(QIODevice::WriteOnly));
   plantedLock.write("999999\nother-host\n");
   plantedLock.close();
-  if (getuid() == 0)
+  if (getuid() == 0) {
     ASSERT_EQ(chown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
+  }
 
   QProcessEnvironment env = first.processEnvironment();
   env.insert(QStringLiteral("TMPDIR"), shared);

@@ -8,5 +8,5 @@ as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-r
   build-essential cmake ninja-build pkg-config \
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev qt6-base-dev-tools \
   libftdi1-dev libgtest-dev libgmock-dev libbenchmark-dev \
-  srecord xvfb xauth \
+  clang libclang-rt-14-dev srecord xvfb xauth \
   librsvg2-bin desktop-file-utils man-db dpkg-dev x11-utils >/dev/null

@@ -13,9 +13,9 @@
 #include "device/link_supervisor.h"
 #include "device/panel_state.h"
 #include "foundation/facts.h"
-#include "foundation/files.h"
 #include "foundation/job.h"
 #include "foundation/log.h"
+#include "foundation/temp_folder.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -162,8 +162,8 @@ void TForm1::FormDestroy() {
   LOG_Write(QStringLiteral("Action=<CloseApplication>"));
   LOG_Write(facts.RuleLine);
   SYS_SaveSettings(*this);
-  if (!facts.Devl && facts.TempFolder.size() > 3 && FIL_FolderUsable(facts.TempFolder))
-    FIL_CleanFolder(facts.TempFolder, QStringLiteral("*.*"), 100);
+  if (!facts.Devl)
+    SYS_CleanTempFolder(facts.TempFolder);
   LINK_Disconnect();
 }
 

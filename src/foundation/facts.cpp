@@ -2,6 +2,7 @@
 
 #include "foundation/files.h"
 #include "foundation/folders.h"
+#include "foundation/temp_folder.h"
 #include "foundation/format.h"
 #include "foundation/log.h"
 #include "foundation/platform.h"
@@ -103,9 +104,10 @@ void SYS_Startup(const QString &exePath, TStartRole role, const QString &appName
   FIL_ForceFolder(facts.TempFolder);
   LOG_SetFileName(facts.TempFolder + QStringLiteral("_protocol_.log"));
   if (role == TStartRole::Owner) {
-    if (facts.TempFolder.size() > 3 && FIL_FolderUsable(facts.TempFolder))
-      FIL_CleanFolder(facts.TempFolder, QStringLiteral("*.*"), 100);
+    const QStringList kept = SYS_CleanTempFolder(facts.TempFolder);
     LOG_New();
+    for (const QString &name : kept)
+      LOG_Write(QStringLiteral("tempKept=<%1>").arg(name));
   }
   facts.RuleLine = SYS_RuleLine(100, false);
 

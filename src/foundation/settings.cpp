@@ -1,5 +1,6 @@
 #include "foundation/settings.h"
 
+#include "foundation/ansi.h"
 #include "foundation/facts.h"
 #include "foundation/foundation_state.h"
 #include "foundation/log.h"
@@ -104,6 +105,10 @@ bool INI_WriteValue(const QString &file, const QString &section, const QString &
     ini.lines.append('[' + section + ']');
     ini.lines.append(line);
   }
+  // A value the file's 8-bit code page cannot hold would come back as "?":
+  // the file becomes UTF-16 instead, keeping every line.
+  if (ini.encoding == TTextEncoding::Ansi && ANSI_Decode(ANSI_Encode(line)) != line)
+    ini.encoding = TTextEncoding::Utf16LE;
   if (TXT_WriteFile(file, ini.lines, ini.encoding))
     return true;
   reportWriteFailure(file);

@@ -13,10 +13,7 @@ bool isUtf16(TTextEncoding encoding) {
 }
 } // namespace
 
-QString SYS_SettingsFile() {
-  const TSysFacts &facts = SYS_Facts();
-  return (facts.Desk ? facts.AppData : facts.WorkFolder) + QStringLiteral("Korvanite.ini");
-}
+QString SYS_SettingsFile() { return SYS_Facts().AppSettings; }
 
 bool SYS_PrepareSettingsFile(const QString &path) {
   if (!QFileInfo::exists(path))

@@ -1,6 +1,7 @@
 // The built tool, started as a user would start it.
 #include "app/single_instance.h"
 #include "foundation/settings.h"
+#include "foundation/textfile.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -126,6 +127,23 @@ TEST_F(ToolProcess, WithoutAPrivateRuntimeFolderTheLockGoesToAnOwnPrivateFolder)
   struct stat info {};
   ASSERT_EQ(stat(QFile::encodeName(own).constData(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+// A renamed tool keeps every key, the window's and the core's alike, in the
+// one file its own name gives.
+TEST_F(ToolProcess, ARenamedToolKeepsAllItsSettingsInOneFile) {
+  const QString renamed = dir.filePath(QStringLiteral("Flasher"));
+  ASSERT_TRUE(QFile::rename(exe(), renamed));
+  QFile::rename(dir.filePath(QStringLiteral("Korvanite.devl")), dir.filePath(QStringLiteral("Flasher.devl")));
+  const QString ownIni = dir.filePath(QStringLiteral("Flasher.ini"));
+  INI_WriteValue(ownIni, QStringLiteral("Config"), QStringLiteral("AutoQuit"), QStringLiteral("1"));
+  first.start(renamed, {QStringLiteral("--quit")});
+  ASSERT_TRUE(first.waitForFinished(30000));
+  EXPECT_FALSE(QFile::exists(ini()));
+  QStringList lines;
+  ASSERT_TRUE(TXT_ReadFile(ownIni, lines));
+  for (const char *section : {"[Config]", "[Window]", "[DebugLogging]"})
+    EXPECT_TRUE(lines.contains(QLatin1String(section))) << section;
 }
 
 TEST_F(ToolProcess, ParametersAreLoggedAndAutoQuitEndsTheStart) {

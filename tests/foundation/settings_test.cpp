@@ -43,6 +43,24 @@ TEST_F(SettingsTest, PresentKeysAreReadWithoutCaseAndHandEditsWin) {
   EXPECT_EQ(kept, (QStringList{"; comment", "[CONFIG]", " autoquit = 1 ", "Empty=5", "[Other]", "AutoQuit=7"}));
 }
 
+// An 8-bit file keeps its code page while values fit it; a value that does
+// not turns the whole file into UTF-16 rather than into question marks.
+TEST_F(SettingsTest, AValueTheCodePageCannotHoldTurnsTheFileIntoUtf16) {
+  TXT_WriteFile(path(), {"[Config]", "Name=M\u00FCller"}, TTextEncoding::Ansi);
+  ASSERT_TRUE(INI_WriteValue(path(), "Config", "City", QStringLiteral("K\u00F6ln")));
+  TTextEncoding encoding = TTextEncoding::Utf16LE;
+  QStringList kept;
+  TXT_ReadFile(path(), kept, &encoding);
+  EXPECT_EQ(encoding, TTextEncoding::Ansi);
+
+  const QString cyrillic = QStringLiteral("\u041C\u043E\u0441\u043A\u0432\u0430");
+  ASSERT_TRUE(INI_WriteValue(path(), "Config", "City", cyrillic));
+  EXPECT_EQ(INI_ReadRaw(path(), "Config", "City"), cyrillic);
+  EXPECT_EQ(INI_ReadRaw(path(), "Config", "Name"), QStringLiteral("M\u00FCller"));
+  TXT_ReadFile(path(), kept, &encoding);
+  EXPECT_EQ(encoding, TTextEncoding::Utf16LE);
+}
+
 TEST_F(SettingsTest, NoFileNameReadsNothingAndCreatesNothing) {
   EXPECT_EQ(INI_ReadValue(QString(), "A", "B", "C"), QString());
   EXPECT_TRUE(QDir(dir.path()).isEmpty());

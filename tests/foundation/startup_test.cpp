@@ -144,16 +144,28 @@ TEST_F(StartupTest, InstalledToolWorksInThePerUserFolders) {
   EXPECT_EQ(f.TempFolder, root.filePath(QStringLiteral("home/.cache/Tool/")));
 }
 
-TEST_F(StartupTest, TemporaryFolderIsCleanedOnlyUpToOneHundredFiles) {
-  for (int files : {101, 100}) {
-    SYS_ResetForTests();
-    const QString temp = root.filePath(QStringLiteral("p%1/Temp/").arg(files));
-    for (int i = 0; i < files; ++i)
-      touch(temp + QStringLiteral("sub%1/f%2.txt").arg(i % 3).arg(i));
-    SYS_Startup(exeIn(QStringLiteral("p%1").arg(files)));
-    const bool cleaned = !QFile::exists(temp + QStringLiteral("sub0/f0.txt"));
-    EXPECT_EQ(cleaned, files == 100) << files;
-  }
+// The start removes what the tool wrote into its temporary folder, however
+// much, and nothing else: a user's files and subfolders stay and are logged.
+TEST_F(StartupTest, TemporaryFolderLosesOnlyTheToolsOwnFiles) {
+  const QString temp = root.filePath(QStringLiteral("p/Temp/"));
+  const QStringList own{"_protocol_.log", "_flashData_.txt", "_DATASETDECODED_.txt"};
+  const QStringList users{"notes.txt", "_protocol_.log.bak", "_a b_.txt", "sub/_flashData_.txt"};
+  for (const QString &name : own + users)
+    touch(temp + name);
+  for (int i = 0; i < 150; ++i)
+    touch(temp + QStringLiteral("_job%1_.txt").arg(i));
+  SYS_Startup(exeIn(QStringLiteral("p")));
+  for (const QString &name : users)
+    EXPECT_TRUE(QFile::exists(temp + name)) << name.toStdString();
+  for (const QString &name : own.mid(1))
+    EXPECT_FALSE(QFile::exists(temp + name)) << name.toStdString();
+  EXPECT_FALSE(QFile::exists(temp + QStringLiteral("_job149_.txt")));
+  QFile log(temp + QStringLiteral("_protocol_.log"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QByteArray text = log.readAll();
+  const QString lines = QString::fromUtf16(reinterpret_cast<const char16_t *>(text.constData()), text.size() / 2);
+  EXPECT_TRUE(lines.contains(QStringLiteral("tempKept=<notes.txt>")));
+  EXPECT_TRUE(lines.contains(QStringLiteral("tempKept=<sub>")));
 }
 
 class LogLineTest : public StartupTest {

@@ -4,6 +4,8 @@
 #include "foundation/settings.h"
 #include "seriallink/virtual_adapter_link.h"
 
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QSet>
 
 namespace {
@@ -55,7 +57,8 @@ public:
       return alive();
     QByteArray answer;
     const QByteArray request = "RX " + QByteArray::number(count) + ' ' + QByteArray::number(readTimeoutMs);
-    if (!link->exchange(request, answer, readTimeoutMs + VA_AnswerLimitMs))
+    // The server waits the read time-out; its answer then comes at once.
+    if (!link->exchange(request, answer, readTimeoutMs + VA_QuickAnswerLimitMs))
       return FT_IO_ERROR;
     QByteArray bytes;
     if ((answer != "RX" && !answer.startsWith("RX ")) || !VA_HexToBytes(answer.mid(3), bytes) ||
@@ -68,7 +71,8 @@ public:
   int write(const char *src, int count, int &written) override {
     written = 0;
     QByteArray value;
-    const int status = query("TX " + QByteArray(src, std::max(count, 0)).toHex().toUpper(), "OK ", value);
+    const int status =
+        query("TX " + QByteArray(src, std::max(count, 0)).toHex().toUpper(), "OK ", value, VA_AnswerLimitMs);
     bool ok = false;
     const int accepted = status == FT_OK ? value.toInt(&ok) : 0;
     if (status != FT_OK || !ok || accepted < 0 || accepted > count)
@@ -142,14 +146,15 @@ private:
 
   int command(const QByteArray &request) {
     QByteArray answer;
-    if (!link->exchange(request, answer))
+    if (!link->exchange(request, answer, VA_QuickAnswerLimitMs))
       return FT_IO_ERROR;
     return answer == "OK" ? FT_OK : FT_OTHER_ERROR;
   }
 
-  int query(const QByteArray &request, const QByteArray &prefix, QByteArray &value) {
+  int query(const QByteArray &request, const QByteArray &prefix, QByteArray &value,
+            int limitMs = VA_QuickAnswerLimitMs) {
     QByteArray answer;
-    if (!link->exchange(request, answer))
+    if (!link->exchange(request, answer, limitMs))
       return FT_IO_ERROR;
     if (!answer.startsWith(prefix))
       return FT_OTHER_ERROR;
@@ -173,7 +178,7 @@ public:
     for (const TVirtualEndpoint &endpoint : endpoints) {
       TVirtualAdapterLink link;
       TVirtualAdapterInfo info;
-      if (identify(link, endpoint, info))
+      if (!isQuiet(endpoint) && identify(link, endpoint, info))
         devices.push_back({info.serial, info.description, info.comNumber, {}});
       link.disconnect();
     }
@@ -185,10 +190,10 @@ public:
     for (const TVirtualEndpoint &endpoint : endpoints) {
       auto link = std::make_unique<TVirtualAdapterLink>();
       TVirtualAdapterInfo info;
-      if (!identify(*link, endpoint, info) || info.serial != serial)
+      if (isQuiet(endpoint) || !identify(*link, endpoint, info) || info.serial != serial)
         continue;
       QByteArray answer;
-      if (link->exchange("OPEN", answer) && answer == "OK") {
+      if (link->exchange("OPEN", answer, VA_QuickAnswerLimitMs) && answer == "OK") {
         status = FT_OK;
         return std::make_unique<TVirtualAdapter>(std::move(link));
       }
@@ -203,11 +208,13 @@ private:
   bool identify(TVirtualAdapterLink &link, const TVirtualEndpoint &endpoint, TVirtualAdapterInfo &info) {
     if (!link.connectTo(endpoint)) {
       reportOnce(endpoint, "not reachable");
+      quietUntil[endpoint.text()] = QDeadlineTimer(VA_QuietAfterTimeoutMs);
       return false;
     }
     QByteArray answer;
-    if (!link.exchange("INFO", answer)) {
+    if (!link.exchange("INFO", answer, VA_QuickAnswerLimitMs)) {
       reportOnce(endpoint, "no answer to INFO");
+      quietUntil[endpoint.text()] = QDeadlineTimer(VA_QuietAfterTimeoutMs);
       return false;
     }
     if (!VA_ParseInfo(answer, info)) {
@@ -226,8 +233,14 @@ private:
     LOG_Write(line);
   }
 
+  bool isQuiet(const TVirtualEndpoint &endpoint) const {
+    const auto quiet = quietUntil.constFind(endpoint.text());
+    return quiet != quietUntil.constEnd() && !quiet->hasExpired();
+  }
+
   std::vector<TVirtualEndpoint> endpoints;
   QSet<QString> reported;
+  QHash<QString, QDeadlineTimer> quietUntil;
 };
 } // namespace
 

@@ -31,10 +31,10 @@ bool VA_ParseEndpoint(const QString &text, TVirtualEndpoint &endpoint) {
   return true;
 }
 
-bool TVirtualAdapterLink::connectTo(const TVirtualEndpoint &endpoint) {
+bool TVirtualAdapterLink::connectTo(const TVirtualEndpoint &endpoint, int limitMs) {
   socket.abort();
   socket.connectToHost(endpoint.host, endpoint.port);
-  gone = !socket.waitForConnected(VA_AnswerLimitMs);
+  gone = !socket.waitForConnected(limitMs);
   if (gone) {
     socket.abort();
     return false;

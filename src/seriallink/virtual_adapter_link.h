@@ -16,10 +16,15 @@ struct TVirtualEndpoint {
 bool VA_ParseEndpoint(const QString &text, TVirtualEndpoint &endpoint);
 
 inline constexpr int VA_AnswerLimitMs = 2000;
+// Connecting and requests that carry no data get much less: a server that
+// accepts but never answers must not stall the window's event loop.
+inline constexpr int VA_QuickAnswerLimitMs = 200;
+// An endpoint that timed out during discovery is left alone this long.
+inline constexpr int VA_QuietAfterTimeoutMs = 5000;
 
 class TVirtualAdapterLink {
 public:
-  bool connectTo(const TVirtualEndpoint &endpoint);
+  bool connectTo(const TVirtualEndpoint &endpoint, int limitMs = VA_QuickAnswerLimitMs);
   // False when the adapter is gone (now or before).
   bool exchange(const QByteArray &request, QByteArray &answer, int limitMs = VA_AnswerLimitMs);
   bool isGone() const { return gone; }

@@ -5,6 +5,9 @@
 #include "sim/sim_server.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
 
 namespace {
@@ -76,6 +79,94 @@ TEST(VirtualAdapterHex, RejectsMalformedData) {
   EXPECT_TRUE(bytes.isEmpty());
   for (const char *bad : {"0", "0G", "0 1", "-1"})
     EXPECT_FALSE(VA_HexToBytes(bad, bytes)) << bad;
+}
+
+// An endpoint that accepts connections and then says nothing, or answers
+// only its first few requests, as a frozen simulator does.
+class TSilentEndpoint : public QObject {
+public:
+  explicit TSilentEndpoint(int answered) : answersLeft(answered) {
+    connect(&server, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket *client = server.nextPendingConnection()) {
+        ++connections;
+        connect(client, &QTcpSocket::readyRead, client, [this, client] {
+          while (client->canReadLine()) {
+            const QByteArray request = client->readLine().trimmed();
+            if (answersLeft-- <= 0)
+              continue;
+            client->write(request == "INFO" ? "INFO SILENT1 0 TMV-480Z\n" : "OK\n");
+          }
+        });
+      }
+    });
+    server.listen(QHostAddress::LocalHost);
+  }
+  QString endpoint() const { return QStringLiteral("127.0.0.1:%1").arg(server.serverPort()); }
+  QTcpServer server;
+  int connections = 0;
+  int answersLeft;
+};
+
+// The server runs on a thread of its own, so the blocking client can be
+// timed against it.
+class TSilentEndpointThread {
+public:
+  explicit TSilentEndpointThread(int answered) {
+    context.moveToThread(&thread);
+    thread.start();
+    QMetaObject::invokeMethod(
+        &context, [this, answered] { endpoint = std::make_unique<TSilentEndpoint>(answered); },
+        Qt::BlockingQueuedConnection);
+  }
+  ~TSilentEndpointThread() {
+    QMetaObject::invokeMethod(&context, [this] { endpoint.reset(); }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
+  }
+  int connections() {
+    int n = 0;
+    QMetaObject::invokeMethod(&context, [this, &n] { n = endpoint->connections; }, Qt::BlockingQueuedConnection);
+    return n;
+  }
+  QThread thread;
+  QObject context;
+  std::unique_ptr<TSilentEndpoint> endpoint;
+};
+
+// A silent endpoint costs discovery one short wait, not the 2 s limit of
+// requests with data, and is then left alone for a while: the window's
+// supervisor runs discovery every 100 ms on its own thread.
+TEST(VirtualAdapterSilence, SilentEndpointCostsOneShortWaitThenIsLeftAlone) {
+  TSilentEndpointThread silent(0);
+  auto backend = FTDI_CreateVirtualBackend({silent.endpoint->endpoint()});
+  ASSERT_NE(backend, nullptr);
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_TRUE(backend->listDevices().empty());
+  EXPECT_LT(clock.elapsed(), 1500) << "a request without data waited as long as one with data";
+  EXPECT_EQ(silent.connections(), 1);
+
+  EXPECT_TRUE(backend->listDevices().empty());
+  int status = 0;
+  EXPECT_EQ(backend->openBySerial(QStringLiteral("SILENT1"), status), nullptr);
+  EXPECT_EQ(silent.connections(), 1) << "a silent endpoint was tried again at once";
+}
+
+// An opened adapter that stops answering is gone after a short wait on its
+// next request without data.
+TEST(VirtualAdapterSilence, OpenedAdapterThatFallsSilentIsGoneAfterAShortWait) {
+  TSilentEndpointThread silent(2); // INFO and OPEN, then nothing
+  auto backend = FTDI_CreateVirtualBackend({silent.endpoint->endpoint()});
+  ASSERT_NE(backend, nullptr);
+  int status = -1;
+  std::unique_ptr<TFtdiAdapter> adapter = backend->openBySerial(QStringLiteral("SILENT1"), status);
+  ASSERT_NE(adapter, nullptr);
+  QElapsedTimer clock;
+  clock.start();
+  uint32_t queued = 0;
+  EXPECT_NE(adapter->getQueueStatus(queued), FT_OK);
+  EXPECT_LT(clock.elapsed(), 1500);
+  EXPECT_NE(adapter->checkAlive(), FT_OK);
 }
 
 class TVirtualAdapterEndToEnd : public TSerFixture {

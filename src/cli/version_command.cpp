@@ -6,19 +6,14 @@
 #include "foundation/version_record.h"
 #include "seriallink/libftdi_backend.h"
 
-#include <QCoreApplication>
 
 int CLI_Version(QTextStream &out) {
-  const QString self = QCoreApplication::applicationFilePath();
-  TVersionRecord record;
-  const bool known = FIL_VersionInfo(self, record);
-  out << "version=" << SYS_VersionText(self) << '\n';
-  if (known)
-    out << "record=" << record.major << '.' << record.minor << '.' << record.release << '.' << record.build
-        << '\n'
-        << "flags=0x" << QString::asprintf("%02X", record.flags) << '\n';
-  out << "qt=" << qVersion() << '\n'
+  const TVersionRecord record = SYS_OwnVersionRecord();
+  out << "version=" << SYS_VersionText(record) << '\n'
+      << "record=" << record.major << '.' << record.minor << '.' << record.release << '.' << record.build << '\n'
+      << "flags=0x" << QString::asprintf("%02X", record.flags) << '\n'
+      << "qt=" << qVersion() << '\n'
       << "libftdi=" << FTDI_LibftdiVersionText() << '\n'
-      << "result=" << (known ? "OK" : "FAIL") << Qt::endl;
-  return known ? CLI_Success : CLI_Failure;
+      << "result=OK" << Qt::endl;
+  return CLI_Success;
 }

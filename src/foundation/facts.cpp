@@ -123,7 +123,8 @@ void SYS_Startup(const QString &exePath, TStartRole role, const QString &appName
   // A developer switches development mode on with <WorkFolder><exe name>.devl.
   facts.Devl = QFileInfo::exists(facts.WorkFolder + FIL_StripExt(exe.fileName()) + QStringLiteral(".devl"));
   facts.Home = facts.Home || facts.Devl;
-  facts.AppVersion = SYS_VersionText(application);
+  // The running tool knows its own record; only another file is scanned.
+  facts.AppVersion = exePath.isEmpty() ? SYS_VersionText(SYS_OwnVersionRecord()) : SYS_VersionText(application);
   facts.AppStampTime = exe.lastModified();
   facts.AppStamp = facts.AppStampTime.isValid() ? FMT_FileStamp(facts.AppStampTime) : QString();
   facts.PerfFrequency = SYS_PerfFrequency();

@@ -45,10 +45,16 @@ bool FIL_VersionInfo(const QString &path, TVersionRecord &record) {
   return false;
 }
 
+TVersionRecord SYS_OwnVersionRecord() {
+  return {KORVANITE_VERSION_MAJOR, KORVANITE_VERSION_MINOR, KORVANITE_VERSION_PATCH, 0, KORVANITE_VERSION_FLAGS};
+}
+
 QString SYS_VersionText(const QString &path) {
   TVersionRecord record;
-  if (!FIL_VersionInfo(path, record))
-    return QStringLiteral("(unknown)");
+  return FIL_VersionInfo(path, record) ? SYS_VersionText(record) : QStringLiteral("(unknown)");
+}
+
+QString SYS_VersionText(const TVersionRecord &record) {
   QString text = QStringLiteral("V%1.%2")
                      .arg(record.major, 2, 10, QChar('0'))
                      .arg(record.minor, 2, 10, QChar('0'));

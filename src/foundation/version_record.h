@@ -15,5 +15,10 @@ struct TVersionRecord {
 // The record is stored in the file as the text
 // "KORVANITE-VERSION-RECORD:<major>.<minor>.<release>.<build>:<flags hex>;".
 bool FIL_VersionInfo(const QString &path, TVersionRecord &record);
+// This executable's record as the build made it: no file is read.
+TVersionRecord SYS_OwnVersionRecord();
+// "V01.05" with the flags' suffixes.
+QString SYS_VersionText(const TVersionRecord &record);
+// "(unknown)" when the file holds no record.
 QString SYS_VersionText(const QString &path);
 QString SYS_AppBaseName(const QString &path);

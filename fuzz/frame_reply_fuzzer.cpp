@@ -1,0 +1,64 @@
+// What an adapter delivers after a request, through the whole transaction
+// loop: the reply check resynchronises on noise, ends by its deadline on a
+// manual clock, and accepts only a reply that checks against the request.
+// The scanner alone decides the same whether bytes come at once or singly.
+#include "device/frame_protocol.h"
+#include "device/reply_scanner.h"
+#include "foundation/tick.h"
+#include "seriallink/fake_ftdi_backend.h"
+#include "seriallink/ftdi_backends.h"
+#include "seriallink/ser_obj.h"
+
+#include <cstdlib>
+
+namespace {
+constexpr uint8_t linkCheckCode = 0x2E;
+
+std::shared_ptr<TFakeDevice> openFakePort() {
+  static auto backend = std::make_shared<TFakeBackend>();
+  static std::shared_ptr<TFakeDevice> device = backend->add(QStringLiteral("FUZZ0001"), QStringLiteral("TMV-480Z"));
+  static bool opened = [] {
+    FTDI_RegisterBackend(backend);
+    // Every look at the clock moves it on, so deadlines pass without waiting.
+    SYS_SetTickSource([] {
+      static uint32_t now = 1000;
+      return now += 7;
+    });
+    return SER().serOpen(QStringLiteral("USB:[FUZZ0001] TMV-480Z"), 0, 500000, 8, 1, 0, DEV_LinkReadTimeoutMs, 1, 1);
+  }();
+  return opened ? device : nullptr;
+}
+
+int scanned(const QByteArray &request, const QByteArray &bytes, bool singly) {
+  TReplyScanner scanner(request);
+  if (!singly) {
+    scanner.add(bytes);
+    return scanner.result();
+  }
+  for (qsizetype i = 0; i < bytes.size(); ++i)
+    if (scanner.add(bytes.mid(i, 1)))
+      break;
+  return scanner.result();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+  const QByteArray request = DEV_BuildRequest(linkCheckCode, 0, {});
+  if (scanned(request, bytes, false) != scanned(request, bytes, true))
+    abort();
+
+  const std::shared_ptr<TFakeDevice> device = openFakePort();
+  if (!device)
+    abort();
+  device->incoming = bytes;
+  DEV().frameLogging = size % 2 == 0;
+  const TDevTransaction done = DEV_Transact(request);
+  if (done.result < DEV_OK || done.result > DEV_BAD_CHECKSUM)
+    abort();
+  if (done.result == DEV_OK && (!bytes.contains(done.body) || done.raw.isEmpty()))
+    abort();
+  if (done.result != DEV_OK && !done.body.isEmpty())
+    abort();
+  return 0;
+}

@@ -29,7 +29,7 @@ protected:
     // What a running window left: its log and a file in its temporary folder.
     ASSERT_TRUE(LOG_CreateFile(temp(QStringLiteral("_protocol_.log"))));
     ASSERT_TRUE(LOG_AppendLine(temp(QStringLiteral("_protocol_.log")), windowLine));
-    QFile kept(temp(QStringLiteral("job.tmp")));
+    QFile kept(temp(QStringLiteral("_flashData_.txt")));
     ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
     ASSERT_TRUE(TXT_WriteFile(dir.filePath(QStringLiteral("Korvanite.ini")),
                               {QStringLiteral("[Config]"), QStringLiteral("Device=USB:[AB12] TMV-480Z")},
@@ -52,7 +52,7 @@ TEST_F(CoreStart, CommandLineSharesTheWindowsFilesAndAppendsToItsLog) {
   EXPECT_EQ(SYS_Facts().AppName, QStringLiteral("Korvanite"));
   EXPECT_EQ(SYS_Facts().AppSettings, dir.filePath(QStringLiteral("Korvanite.ini")));
   EXPECT_EQ(LINK_ConfiguredDevice(), QStringLiteral("USB:[AB12] TMV-480Z"));
-  EXPECT_TRUE(QFile::exists(temp(QStringLiteral("job.tmp"))));
+  EXPECT_TRUE(QFile::exists(temp(QStringLiteral("_flashData_.txt"))));
   const QStringList lines = logLines();
   ASSERT_GE(lines.size(), 3);
   EXPECT_EQ(lines[0], QStringLiteral("FileType=<LogFile>"));
@@ -64,7 +64,7 @@ TEST_F(CoreStart, CommandLineSharesTheWindowsFilesAndAppendsToItsLog) {
 TEST_F(CoreStart, WindowOwnsTheTemporaryFolderAndStartsAFreshLog) {
   CORE_Start(TCoreFrontEnd::Window, dir.filePath(QStringLiteral("Korvanite")));
   EXPECT_EQ(LINK_ConfiguredDevice(), QStringLiteral("USB:[AB12] TMV-480Z"));
-  EXPECT_FALSE(QFile::exists(temp(QStringLiteral("job.tmp"))));
+  EXPECT_FALSE(QFile::exists(temp(QStringLiteral("_flashData_.txt"))));
   EXPECT_FALSE(logLines().contains(windowLine));
   // The window's link supervisor selects the firmware when its monitors start.
   EXPECT_EQ(FW_Selection().fwVersion, QStringLiteral("?"));

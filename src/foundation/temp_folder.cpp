@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 
 bool SYS_IsOwnTempFile(const QString &fileName) {
-  static const QRegularExpression own(QStringLiteral("^(_protocol_\\.log|_[A-Za-z0-9]+_\\.txt)$"),
+  static const QRegularExpression own(QStringLiteral("^(_protocol_[A-Za-z0-9-]*\\.log|_[A-Za-z0-9]+_\\.txt)$"),
                                       QRegularExpression::CaseInsensitiveOption);
   return own.match(fileName).hasMatch();
 }

@@ -47,6 +47,7 @@ SimInstrument::SimInstrument() {
     frontPanel_.keyFrame(uint8_t(request.body[0]));
     return QByteArray();
   });
+  SIM_ServeParameters(*this);
 }
 
 bool SimInstrument::loadFirmware(const QStringList &hexLines) {

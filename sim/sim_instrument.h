@@ -8,6 +8,7 @@
 #include "sim_frame.h"
 #include "sim_front_panel.h"
 #include "sim_identity.h"
+#include "sim_parameters.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -50,6 +51,8 @@ public:
   bool loadFirmware(const QStringList &hexLines);
   // Display, keys and status; its time runs on the adapter's clock.
   SimFrontPanel &frontPanel() { return frontPanel_; }
+  // Parameters, value texts and the end of a dataset import.
+  SimParameterSet &parameters() { return parameters_; }
   void setClock(std::shared_ptr<SimClock> clock);
   void setFaults(const SimFaults &faults);
   SimFaults faults() const;
@@ -74,8 +77,12 @@ private:
   bool unplugRequested_ = false;
   SimIdentity identity_;
   SimFrontPanel frontPanel_;
+  SimParameterSet parameters_;
   SimFaults faults_;
   std::map<uint32_t, int> counts_;
   int rejected_ = 0;
   SimRequest last_;
 };
+
+// Hands the parameter requests to the instrument's parameter set.
+void SIM_ServeParameters(SimInstrument &instrument);

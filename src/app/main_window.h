@@ -56,6 +56,7 @@ public:
   void abortRequested() override;
   void progressChanged(int maximum, int position) override;
   void playSound(int index) override;
+  void rememberFile(const QString &path) override;
   void panelChanged() override;
   void quit() override;
 
@@ -115,6 +116,7 @@ private:
   // Entries not shown in their menu, enabled and disabled with it.
   QMultiHash<QMenu *, QAction *> hiddenEntries_;
   TSoundPlayer *sounds_ = nullptr;
-  // Set when frame logging is switched off; "Open log file" prefers it.
+  // Set when frame logging is switched off or a list is exported; "Open
+  // log file" prefers it.
   QString rememberedLogFile_;
 };

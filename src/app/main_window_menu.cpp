@@ -5,6 +5,8 @@
 #include "app/app_settings.h"
 #include "app/dialogs.h"
 #include "app/menu_hotkeys.h"
+#include "dataset/dataset_export.h"
+#include "dataset/dataset_import.h"
 #include "device/frame_protocol.h"
 #include "dictionary/dictionary.h"
 #include "foundation/facts.h"
@@ -73,12 +75,15 @@ void TForm1::createMenus() {
 
   MM_Dataset = menuBar()->addMenu(QStringLiteral("Dataset"));
   MM_Dataset->setObjectName(QStringLiteral("MM_Dataset"));
-  addMenuEntry(MM_Dataset, QStringLiteral("MM_DatasetExport"), QStringLiteral("Export settings"),
-               QKeySequence(Qt::CTRL | Qt::Key_E), true);
+  connect(addMenuEntry(MM_Dataset, QStringLiteral("MM_DatasetExport"), QStringLiteral("Export settings"),
+                       QKeySequence(Qt::CTRL | Qt::Key_E), true),
+          &QAction::triggered, this, [] { SND_Result(DS_Export({true, true, true, true, true})); });
   MM_Dataset->addSeparator();
-  addMenuEntry(MM_Dataset, QStringLiteral("MM_DatasetImportSENSOR"), QStringLiteral("Import sensor curve"), {},
-               true);
-  addMenuEntry(MM_Dataset, QStringLiteral("MM_DatasetImportSETUP"), QStringLiteral("Import settings"), {}, true);
+  connect(addMenuEntry(MM_Dataset, QStringLiteral("MM_DatasetImportSENSOR"), QStringLiteral("Import sensor curve"), {},
+                       true),
+          &QAction::triggered, this, [] { SND_Result(DS_ChooseAndImport(DS_CurveOptions())); });
+  connect(addMenuEntry(MM_Dataset, QStringLiteral("MM_DatasetImportSETUP"), QStringLiteral("Import settings"), {}, true),
+          &QAction::triggered, this, [] { SND_Result(DS_ChooseAndImport(DS_SettingsOptions())); });
 
   MM_Help = menuBar()->addMenu(QStringLiteral("Help"));
   MM_Help->setObjectName(QStringLiteral("MM_Help"));

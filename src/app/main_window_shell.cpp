@@ -108,6 +108,8 @@ void TForm1::progressChanged(int maximum, int position) {
 
 void TForm1::playSound(int index) { sounds_->play(index); }
 
+void TForm1::rememberFile(const QString &path) { rememberedLogFile_ = path; }
+
 void TForm1::panelChanged() {
   const TPanelState &panel = PANEL();
   const QColor buttonFace = palette().color(QPalette::Button);

@@ -5,6 +5,7 @@
 #include "foundation/tick.h"
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 volatile std::sig_atomic_t interrupts = 0;
@@ -21,15 +22,19 @@ QString timeLeft(uint32_t elapsedMs, int position, int maximum) {
 }
 } // namespace
 
-TCliShell::TCliShell(QTextStream &o, QTextStream &e, bool isTerminal) : out(o), err(e), terminal(isTerminal) {
+TCliShell::TCliShell(QTextStream &o, QTextStream &e) : out(o), err(e), terminal(isatty(STDERR_FILENO) != 0) {
   interrupts = 0;
   struct sigaction action {};
   action.sa_handler = countInterrupt;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
+  SHELL_Install(this);
 }
 
-TCliShell::~TCliShell() { std::signal(SIGINT, SIG_DFL); }
+TCliShell::~TCliShell() {
+  SHELL_Install(nullptr);
+  std::signal(SIGINT, SIG_DFL);
+}
 
 // The first Ctrl-C only warns; the second stops after the row in hand.
 void TCliShell::pumpMessages() {

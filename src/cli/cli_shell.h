@@ -10,7 +10,8 @@
 
 class TCliShell : public TShell {
 public:
-  TCliShell(QTextStream &out, QTextStream &err, bool terminal);
+  // Installed as the shell for as long as it lives.
+  TCliShell(QTextStream &out, QTextStream &err);
   ~TCliShell() override;
 
   void pumpMessages() override;

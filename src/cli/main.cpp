@@ -1,5 +1,6 @@
 // korvanite-cli: the tool's services without a window.
 #include "cli/cli_command.h"
+#include "cli/dataset_commands.h"
 #include "cli/doctor_command.h"
 #include "cli/identify_command.h"
 #include "cli/ports_command.h"
@@ -44,6 +45,18 @@ const TCliCommand commands[] = {
      "number; --no-live, --no-executive and --debug set [Flash] Experimental=0, UseExecutive=0 and Debug=1 for "
      "this run. Prints the job's lines, then mode=, result= and on failure code= and message=.",
      CLI_Update},
+    {"params", "params [--port NAME]",
+     "Read every parameter of the instrument and print it as a parameter list row: index, code, flags, "
+     "value, value text, name, unit.",
+     CLI_Params},
+    {"export", "export [--port NAME] [--plain] [--out FOLDER]",
+     "Export the instrument's parameters to a parameter list file (sealed unless --plain) in FOLDER "
+     "(default: the Dataset folder beside the tool); print output, objects and result.",
+     CLI_Export},
+    {"import", "import FILE (--settings | --curve) [--port NAME] [--dry-run]",
+     "Write the setup data or the sensor curve of a parameter list file into the instrument; --dry-run "
+     "lists what would be written and writes nothing. Print imported, skipped and result.",
+     CLI_Import},
 };
 
 const TCliCommand *findCommand(const QString &name) {

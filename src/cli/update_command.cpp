@@ -18,7 +18,6 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <unistd.h>
 
 namespace {
 // One protocol log per adapter, so parallel runs on a production line keep
@@ -68,18 +67,15 @@ int CLI_Update(const QStringList &args, QTextStream &out, QTextStream &err) {
     return CLI_Failure;
   }
   logPerAdapter(port);
-  TCliShell shell(out, err, isatty(STDERR_FILENO) != 0);
-  SHELL_Install(&shell);
+  TCliShell shell(out, err);
   if (!firmwareFile.isEmpty() &&
       (!ImportFile(QFileInfo(firmwareFile).absoluteFilePath(), false, TDS_OPTIONS{}) ||
        FW_Selection().fwFile != QFileInfo(firmwareFile).absoluteFilePath())) {
     err << "\"" << firmwareFile << "\" is no firmware file" << Qt::endl;
-    SHELL_Install(nullptr);
     return CLI_Usage;
   }
   if (!LINK_Connect(port)) {
     err << "cannot open \"" << port << "\"" << Qt::endl;
-    SHELL_Install(nullptr);
     printResult(out, result);
     return CLI_Failure;
   }
@@ -92,7 +88,6 @@ int CLI_Update(const QStringList &args, QTextStream &out, QTextStream &err) {
     options.debug = 1;
   result = updateFirmware(options);
   SER().serClose();
-  SHELL_Install(nullptr);
   printResult(out, result);
   return result.ok ? CLI_Success : CLI_Failure;
 }

@@ -1,5 +1,6 @@
 #include "core/core_reset.h"
 
+#include "dataset/dataset_import.h"
 #include "device/frame_protocol.h"
 #include "device/link_supervisor.h"
 #include "device/panel_state.h"
@@ -15,6 +16,7 @@
 // Top down, so nothing reset early is touched again by a later reset.
 void CORE_ResetForTests() {
   FW_SetDatasetImportHook(nullptr);
+  DS_ResetForTests();
   FW_ResetSelectionForTests();
   LINK_ResetForTests();
   PANEL_ResetForTests();

@@ -1,5 +1,6 @@
 #include "core/core_start.h"
 
+#include "dataset/dataset_import.h"
 #include "device/link_supervisor.h"
 #include "firmware/firmware_selection.h"
 #include "firmware/import_file.h"
@@ -37,10 +38,16 @@ void CORE_Start(TCoreFrontEnd frontEnd, const QString &exePath) {
   LINK_LoadConfiguredDevice(settings);
   SER().setLogFileName(LOG_FileName());
   setUpProgrammer();
+  CORE_ConnectDataset();
   if (!window) {
     FW_SelectEmbedded();
     SYS_AutoLoadFirmware();
   }
+}
+
+void CORE_ConnectDataset() {
+  DS_Initialize(ImportFile);
+  FW_SetDatasetImportHook([](const QStringList &lines, const TDS_OPTIONS &options) { DS_Import(lines, options); });
 }
 
 void SYS_AutoLoadFirmware() {

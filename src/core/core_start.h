@@ -12,6 +12,9 @@ enum class TCoreFrontEnd { Window, CommandLine };
 // selects the firmware here; the window's link supervisor does that when
 // its monitors start, and the window then calls SYS_AutoLoadFirmware.
 void CORE_Start(TCoreFrontEnd frontEnd, const QString &exePath = {});
+// The dataset jobs and the file import joined both ways: the import hands
+// parameter lists to the dataset import, which reads files through it.
+void CORE_ConnectDataset();
 // Tries the firmware files below the work folder, highest name first, until
 // one is taken.
 void SYS_AutoLoadFirmware();

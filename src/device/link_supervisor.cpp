@@ -6,6 +6,7 @@
 #include "device/panel_colours.h"
 #include "device/panel_exchange.h"
 #include "device/panel_state.h"
+#include "device/parameter_format.h"
 #include "foundation/facts.h"
 #include "foundation/job.h"
 #include "foundation/log.h"
@@ -74,7 +75,7 @@ void deviceLost() {
   for (QString *text : {&panel.devType, &panel.devSer, &panel.devVer, &panel.devPcb, &panel.devPrj, &panel.devPrd,
                         &panel.devOpt, &panel.devHrs, &panel.devVerHint})
     text->clear();
-  // The parameter value-text cache is emptied here once parameters exist.
+  PRM_ClearTextCache();
   if (link().firmware.updateCaption)
     panel.updateCaption = link().firmware.updateCaption(QStringLiteral("FLASH"));
   panel.updateColour = QColor();

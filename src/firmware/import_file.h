@@ -1,17 +1,10 @@
 #pragma once
 // Takes over a dropped or found file: firmware HEX text, a parameter list,
 // or either of them sealed and Base64-wrapped.
+#include "foundation/dataset_options.h"
+
 #include <QString>
 #include <QStringList>
-
-// Which parameter classes a dataset job takes, and whether an export is sealed.
-struct TDS_OPTIONS {
-  bool sysData = false;
-  bool calData = false;
-  bool curveData = false;
-  bool setupData = false;
-  bool sealed = false;
-};
 
 bool ImportFile(const QString &fileName, bool onlyNewer, const TDS_OPTIONS &options);
 

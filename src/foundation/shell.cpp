@@ -25,6 +25,7 @@ void TShell::busyChanged(TBusyPhase) {}
 void TShell::abortRequested() {}
 void TShell::progressChanged(int, int) {}
 void TShell::playSound(int) {}
+void TShell::rememberFile(const QString &) {}
 void TShell::panelChanged() {}
 void TShell::quit() {}
 

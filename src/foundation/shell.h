@@ -27,6 +27,8 @@ public:
   // The outermost progress span: range and position of the bar.
   virtual void progressChanged(int maximum, int position);
   virtual void playSound(int index);
+  // The file Help > "Open log file" opens next (an exported list).
+  virtual void rememberFile(const QString &path);
   // The core's panel state (labels, colours, display image) changed.
   virtual void panelChanged();
   // Ask the front end to end the program.

@@ -1,0 +1,70 @@
+#pragma once
+// The instrument's parameter list: descriptors, values, the value-text
+// table, and the requests of the parameter command that serve them. Texts
+// are kept as the instrument's own 8-bit bytes.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+struct SimParameter {
+  uint16_t code = 0;
+  uint16_t flags = 0;
+  uint16_t format = 0;
+  int32_t min = 0;
+  int32_t max = 0;
+  int32_t def = 0;
+  int32_t value = 0;
+  QByteArray asc;  // ANSI text of format kind 10
+  QByteArray unit; // instrument character set
+  QByteArray name; // language 0; language 1 is derived from it
+  // The initial value as the tool's parameter list shows it (blanks
+  // removed); empty for live parameters, whose values change.
+  QString shown;
+};
+
+struct SimValueText {
+  uint16_t code = 0;
+  uint16_t number = 0;
+  std::vector<QByteArray> texts; // one per language
+};
+
+class SimParameterSet {
+public:
+  // The set every simulated instrument starts with.
+  SimParameterSet();
+
+  std::vector<SimParameter> parameters() const;
+  void setParameters(std::vector<SimParameter> parameters);
+  std::optional<int32_t> value(uint16_t code) const;
+  void setValue(uint16_t code, int32_t value);
+  // Codes in the order their values were written.
+  std::vector<uint16_t> writtenCodes() const;
+  int importsEnded() const;
+  // After this many more parameter requests the instrument stops
+  // answering them; negative: never.
+  void goSilentAfter(int requests);
+
+  // Request bodies of the parameter command; nothing means no reply.
+  std::optional<QByteArray> readDescriptors(const QByteArray &body);
+  std::optional<QByteArray> readValueText(const QByteArray &body);
+  std::optional<QByteArray> readValue(const QByteArray &body);
+  std::optional<QByteArray> writeValue(const QByteArray &body);
+  std::optional<QByteArray> endImport(const QByteArray &body);
+
+private:
+  bool answering();
+  SimParameter *find(uint16_t code);
+
+  mutable std::recursive_mutex mutex_;
+  std::vector<SimParameter> parameters_;
+  std::vector<SimValueText> valueTexts_;
+  std::vector<uint16_t> written_;
+  int importsEnded_ = 0;
+  int answersLeft_ = -1;
+};
+
+// One descriptor as its piece's content (without the length header).
+QByteArray SIM_EncodeDescriptor(int index, const SimParameter &parameter);

@@ -1,0 +1,32 @@
+#include "cli/cli_connect.h"
+
+#include "device/link_supervisor.h"
+#include "firmware/link_hooks.h"
+#include "foundation/tick.h"
+#include "seriallink/ser_obj.h"
+
+namespace {
+constexpr int supervisorTicks = 30;
+constexpr int tickMs = 100;
+} // namespace
+
+bool CLI_ConnectInstrument(const QString &port, QTextStream &err) {
+  LINK_Initialize(FW_LinkHooks());
+  // A named port is opened as it is; without one the supervisor picks
+  // the instrument's adapter.
+  if (!port.isEmpty() && !LINK_Connect(port)) {
+    err << "cannot open \"" << port << "\"" << Qt::endl;
+    return false;
+  }
+  for (int tick = 0; tick < supervisorTicks && LINK_DeviceMonitor().state == LINK_Absent; ++tick) {
+    LINK_Supervise();
+    SYS_WaitMs(tickMs);
+  }
+  if (LINK_PortMonitor().state == LINK_Absent) {
+    err << "no adapter \"TMV-480Z\" found" << Qt::endl;
+    return false;
+  }
+  return true;
+}
+
+void CLI_Disconnect() { SER().serClose(); }

@@ -1,0 +1,47 @@
+#include "dataset/parameter_list.h"
+
+#include "device/frame_protocol.h"
+#include "device/parameter_access.h"
+#include "device/parameter_format.h"
+#include "foundation/format.h"
+#include "foundation/job.h"
+#include "foundation/strings.h"
+
+namespace {
+QString quoted(const QString &text) { return u'"' + text + u'"'; }
+} // namespace
+
+QString DS_TitleLine(int32_t serial) {
+  return DS_ListTitle + QStringLiteral(", serial=[") + FMT_Number(serial, QStringLiteral("0D6")) + u']';
+}
+
+QString DS_HeaderLine() { return QStringLiteral("Index,ID,Flags,Value_num,Value_txt,Name,Unit"); }
+
+QString DS_Row(const TPRM_DATA &d) {
+  const QStringList fields{QString::number(d.idx),
+                           QString::number(d.cod),
+                           FMT_Number(d.flg, QStringLiteral("0X4")),
+                           QString::number(d.val),
+                           quoted(STR_RemoveSpaces(PRM_FormatValue(d.val, d))),
+                           quoted(d.nam[0]),
+                           quoted(d.uni)};
+  return fields.join(u',');
+}
+
+bool DS_ReadDescriptors(int count, const TDS_DescriptorSink &sink, int *failedAt) {
+  QByteArray buffer;
+  for (int i = 0; i < count; ++i) {
+    PRG_Step(i);
+    if (buffer.isEmpty()) {
+      buffer = PRM_ReadDescriptors(i, Clamp(count - i, 1, count));
+      // The instrument may send fewer than asked, never none.
+      if (DEV().lastResult != DEV_OK || buffer.isEmpty()) {
+        if (failedAt != nullptr)
+          *failedAt = i;
+        return false;
+      }
+    }
+    sink(i, PRM_ParseDescriptor(buffer));
+  }
+  return true;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The parameter list as text: title, column header and one row per
+// parameter, and the buffered read of every descriptor it is made from.
+#include "device/parameter_data.h"
+
+#include <QString>
+#include <functional>
+
+inline const QString DS_ListTitle = QStringLiteral("TMV480Z parameter list");
+
+QString DS_TitleLine(int32_t serial);
+QString DS_HeaderLine();
+QString DS_Row(const TPRM_DATA &descriptor);
+
+// Reads descriptors 0..count-1 in as few requests as the instrument allows
+// and hands each on. False, after index `failedAt`, when a request went
+// unanswered or its reply held no descriptor.
+using TDS_DescriptorSink = std::function<void(int index, const TPRM_DATA &descriptor)>;
+bool DS_ReadDescriptors(int count, const TDS_DescriptorSink &sink, int *failedAt = nullptr);

@@ -1,0 +1,165 @@
+// The dataset import through ImportFile against the simulated instrument.
+#include "dataset/dataset_export.h"
+#include "dataset_fixture.h"
+
+#include <QFile>
+#include <functional>
+#include <set>
+
+namespace {
+constexpr int liveFlag = 0x1000;
+
+class TDatasetImportTest : public TDatasetFixture {
+protected:
+  // A list exported from the instrument; then every value is changed, so an
+  // import shows which ones it wrote back.
+  QString exportedThenChanged(bool sealed) {
+    const TDS_EXPORT_RESULT result = DS_ExportTo({true, true, true, true, sealed}, out.path());
+    EXPECT_TRUE(result.ok);
+    original = set().parameters();
+    for (const SimParameter &p : original)
+      set().setValue(p.code, p.value == p.min ? p.max : p.min);
+    changed = set().parameters();
+    shell.memo.clear();
+    shell.sounds.clear();
+    return result.path;
+  }
+  std::set<uint16_t> restoredCodes() {
+    std::set<uint16_t> codes;
+    const std::vector<SimParameter> now = set().parameters();
+    for (size_t i = 0; i < now.size(); ++i)
+      if (now[i].value != changed[i].value)
+        codes.insert(now[i].code);
+    return codes;
+  }
+  std::vector<SimParameter> original;
+  std::vector<SimParameter> changed;
+};
+
+struct TClassCase {
+  const char *label;
+  bool sealed;
+  TDS_OPTIONS options;
+  std::function<bool(const SimParameter &)> inClass;
+};
+
+bool isSetup(const SimParameter &p) {
+  return p.code >= 1000 && p.code <= 9999 && (p.flags & 4) == 0 && !(p.code >= 1840 && p.code <= 1899) &&
+         !(p.code >= 2100 && p.code <= 2399);
+}
+bool isCurve(const SimParameter &p) { return p.code >= 2100 && p.code <= 2399; }
+
+class TDatasetImportClass : public TDatasetImportTest, public ::testing::WithParamInterface<TClassCase> {};
+
+TEST_P(TDatasetImportClass, WritesExactlyItsClass) {
+  const QString path = exportedThenChanged(GetParam().sealed);
+  const TDS_IMPORT_RESULT result = DS_ImportFile(path, GetParam().options);
+  EXPECT_TRUE(result.ran);
+  EXPECT_TRUE(result.ok) << qPrintable(shell.memo.join(u'\n'));
+
+  std::set<uint16_t> expected;
+  int exportedRows = 0;
+  for (const SimParameter &p : original) {
+    if (p.code >= 1 && p.code <= 9999)
+      ++exportedRows;
+    if (GetParam().inClass(p) && (p.flags & liveFlag) == 0)
+      expected.insert(p.code);
+  }
+  EXPECT_EQ(restoredCodes(), expected);
+  const std::vector<uint16_t> written = set().writtenCodes();
+  EXPECT_EQ(std::set<uint16_t>(written.begin(), written.end()), expected);
+  for (const SimParameter &p : set().parameters())
+    if (expected.count(p.code) != 0) {
+      const auto was = std::find_if(original.begin(), original.end(), [&](const auto &o) { return o.code == p.code; });
+      EXPECT_EQ(p.value, was->value) << p.code;
+    }
+  EXPECT_EQ(result.imported, int(expected.size()));
+  // Live parameters are neither imported nor skipped.
+  EXPECT_EQ(result.imported + result.skipped, exportedRows - 2);
+  EXPECT_EQ(set().importsEnded(), 1);
+  EXPECT_EQ(shell.memo.constLast(), QStringLiteral("ImportFile \"%1\" OK").arg(path));
+  EXPECT_TRUE(shell.memo.contains(QStringLiteral("result:OK")));
+}
+
+const TClassCase classCases[] = {
+    {"SettingsFromSealedFile", true, DS_SettingsOptions(), isSetup},
+    {"CurveFromSealedFile", true, DS_CurveOptions(), isCurve},
+    {"SettingsFromPlainFile", false, DS_SettingsOptions(), isSetup},
+    {"DroppedFileEveryOptionOff", false, TDS_OPTIONS{}, [](const SimParameter &) { return false; }},
+};
+INSTANTIATE_TEST_SUITE_P(Classes, TDatasetImportClass, ::testing::ValuesIn(classCases),
+                         [](const ::testing::TestParamInfo<TClassCase> &p) { return std::string(p.param.label); });
+
+TEST_F(TDatasetImportTest, TamperedSealedFileIsRefusedWithNothingWritten) {
+  const QString path = exportedThenChanged(true);
+  QStringList lines = readLines(path);
+  QString &line = lines[3];
+  line[10] = line[10] == u'A' ? u'B' : u'A';
+  ASSERT_TRUE(TXT_WriteFile(path, lines, TTextEncoding::Ansi));
+
+  const TDS_IMPORT_RESULT result = DS_ImportFile(path, DS_SettingsOptions());
+  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.ran);
+  EXPECT_TRUE(set().writtenCodes().empty());
+  EXPECT_EQ(set().importsEnded(), 0);
+  EXPECT_EQ(shell.memo, (QStringList{QStringLiteral("ImportFile \"%1\" FAILED").arg(path),
+                                     QStringLiteral("ERROR(511)=<file not accepted, nothing imported>"),
+                                     QStringLiteral("result:FAIL")}));
+}
+
+TEST_F(TDatasetImportTest, DryRunListsWhatItWouldWriteAndWritesNothing) {
+  const QString path = exportedThenChanged(true);
+  DS_SetDryRun(true);
+  const TDS_IMPORT_RESULT result = DS_ImportFile(path, DS_CurveOptions());
+  EXPECT_TRUE(result.ok);
+  EXPECT_GT(result.imported, 0);
+  EXPECT_TRUE(set().writtenCodes().empty());
+  EXPECT_EQ(set().importsEnded(), 0);
+  EXPECT_TRUE(restoredCodes().empty());
+  const QStringList listed = shell.memo.filter(QStringLiteral("would write PRM "));
+  EXPECT_EQ(listed.size(), result.imported);
+  const auto point = std::find_if(original.begin(), original.end(), [](const auto &p) { return p.code == 2100; });
+  EXPECT_TRUE(listed.contains(QStringLiteral("would write PRM 2100 \"Curve point 1\": -20000 -> %1").arg(point->value)))
+      << qPrintable(listed.join(u'\n'));
+}
+
+TEST_F(TDatasetImportTest, NoInstrumentPresentImportsNothingAndFails) {
+  const QString path = exportedThenChanged(true);
+  LINK_DeviceMonitor().state = LINK_Absent;
+  const TDS_IMPORT_RESULT result = DS_ImportFile(path, DS_SettingsOptions());
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(set().writtenCodes().empty());
+  EXPECT_EQ(shell.memo, (QStringList{QStringLiteral("ImportFile \"%1\" OK").arg(path),
+                                     QStringLiteral("ERROR(511)=<no instrument present, nothing imported>"),
+                                     QStringLiteral("result:FAIL")}));
+  EXPECT_EQ(shell.sounds, (std::vector<int>{30, 21}));
+}
+
+TEST_F(TDatasetImportTest, RowsThatCannotBeImportedAreSkippedOneByOne) {
+  const QStringList lines{
+      QStringLiteral("tmv480z PARAMETER LIST, serial=[480123]"), // another case: not removed here
+      QStringLiteral("999,999,0x0000,1,\"1\",\"Too low\",\"\""),
+      QString(),
+      QStringLiteral("3,4711,0x0000,1,\"1\",\"Nowhere\",\"\""),
+      QStringLiteral("4,1200,0x0000,5000,\"+500.0\",\"Temperature offset\",\"°C\""),
+      QStringLiteral("5,1841,0x0000,7,\"7\",\"Gain\",\"\""),
+      QStringLiteral("6,1600,0x1000,7,\"7\",\"Measured temperature\",\"\""),
+      QStringLiteral("7,1201,0x0000,-3,\"-000.3\",\"Temperature trim, second\",\"°C\""),
+  };
+  EXPECT_FALSE(DS_Import(lines, DS_SettingsOptions()));
+  EXPECT_EQ(set().writtenCodes(), (std::vector<uint16_t>{1200, 1201}));
+  EXPECT_EQ(set().value(1201), -3);
+  EXPECT_EQ(set().importsEnded(), 1);
+  const QStringList log = DEV_TestLogLines();
+  for (const char *line : {" LINE(2) id code #999 is out of range", " LINE(4) PRM 4711 \"Nowhere\" unsupported data skipped",
+                           " LINE(5) PRM 1200 import trouble", " LINE(6) PRM 1841 skipped", "RESULT=FAIL"})
+    EXPECT_TRUE(log.contains(QLatin1String(line))) << line << "\n" << qPrintable(log.join(u'\n'));
+  EXPECT_TRUE(log.filter(QStringLiteral("LINE(1)")).isEmpty()) << "a title with ID 0 has no message";
+  EXPECT_TRUE(log.filter(QStringLiteral("LINE(3)")).isEmpty()) << "an empty line has no message";
+  EXPECT_EQ(shell.memo.mid(shell.memo.size() - 4),
+            (QStringList{QStringLiteral("...DATASET IMPORT FINISHED"), QStringLiteral("objects imported: 1"),
+                         QStringLiteral("objects skipped: 6"), QStringLiteral("result:FAIL")}));
+  EXPECT_TRUE(shell.memo.contains(QStringLiteral("import was not fully successful")));
+  EXPECT_EQ(shell.sounds.back(), 21);
+}
+} // namespace

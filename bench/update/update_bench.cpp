@@ -168,7 +168,7 @@ void icspRows(benchmark::State &state) {
     const qsizetype rows = FW_ChipRowList(hexImage, capa, {}).size();
     bench.pins.writes = bench.pins.reads = 0;
     const auto t0 = std::chrono::steady_clock::now();
-    FW_ProgramChip(hexImage, capa, {}, {}, recovery && chip.executive);
+    FW_ProgramChip(hexImage, capa, {}, {}, recovery && chip.executive, false);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (!UPD_Ok())
       state.SkipWithError(qPrintable(UPD().text));

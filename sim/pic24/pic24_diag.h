@@ -9,6 +9,9 @@ struct Pic24Faults {
   bool silent = false;     // no part on the pins: nothing ever drives PGD
   bool writeError = false; // every flash operation ends with WRERR
   bool writeHangs = false; // WR never clears; the executive never answers
+  // Program disturb: this word reads right after its own row is written,
+  // and the next row written elsewhere flips one of its bits (0: off).
+  uint32_t disturbedWord = 0;
 };
 
 class Pic24Diag {

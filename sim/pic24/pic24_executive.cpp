@@ -2,7 +2,7 @@
 
 namespace {
 constexpr uint16_t PASS = 0x1, FAIL = 0x2, NACK = 0x3;
-constexpr uint16_t QVER = 0xB, ERASEB = 0x7, PROGC = 0x4, PROGP = 0x5;
+constexpr uint16_t READP = 0x2, QVER = 0xB, ERASEB = 0x7, PROGC = 0x4, PROGP = 0x5;
 
 std::vector<uint16_t> answer(uint16_t status, uint16_t opcode, uint16_t code = 0) {
   return {uint16_t(status << 12 | opcode << 8 | code), 0x0002};
@@ -34,6 +34,8 @@ std::vector<uint16_t> Pic24Executive::process(const std::vector<uint16_t> &packe
     const bool ok = nvm.programConfig(addr, value) && memory.read(addr) == value;
     return answer(ok ? PASS : FAIL, PROGC);
   }
+  if (opcode == READP && length == 4 && packet.size() == 4 && packet[1] % 2 == 0)
+    return read(uint32_t(packet[2] & 0xFF) << 16 | packet[3], packet[1]);
   if (opcode == PROGP && length == rowWords && addr % (part.rowInstr * 2) == 0) {
     std::vector<uint32_t> words;
     for (size_t i = 3; i + 2 < packet.size(); i += 3) {
@@ -46,4 +48,17 @@ std::vector<uint16_t> Pic24Executive::process(const std::vector<uint16_t> &packe
     return answer(ok ? PASS : FAIL, PROGP);
   }
   return answer(NACK, opcode);
+}
+
+// Pairs of instructions packed into three words, as PROGP takes them.
+std::vector<uint16_t> Pic24Executive::read(uint32_t addr, uint16_t count) const {
+  std::vector<uint16_t> reply{uint16_t(PASS << 12 | READP << 8), uint16_t(2 + count / 2 * 3)};
+  for (uint32_t i = 0; i < count; i += 2) {
+    const uint32_t first = memory.read(addr + 2 * i);
+    const uint32_t second = memory.read(addr + 2 * i + 2);
+    reply.push_back(uint16_t(first));
+    reply.push_back(uint16_t((second >> 16 & 0xFF) << 8 | (first >> 16 & 0xFF)));
+    reply.push_back(uint16_t(second));
+  }
+  return reply;
 }

@@ -17,6 +17,8 @@ public:
   std::vector<uint16_t> process(const std::vector<uint16_t> &packet);
 
 private:
+  std::vector<uint16_t> read(uint32_t addr, uint16_t count) const;
+
   const Pic24Part &part;
   Pic24ProgramSpace &memory;
   Pic24Nvm &nvm;

@@ -95,7 +95,20 @@ bool Pic24Nvm::programWords(uint32_t addr, const std::vector<uint32_t> &words) {
       return false;
     }
   }
+  disturb(addr, words.size());
   return true;
+}
+
+void Pic24Nvm::disturb(uint32_t addr, size_t count) {
+  const uint32_t word = faults.disturbedWord;
+  if (word == 0)
+    return;
+  const bool covered = word >= addr && word < addr + 2 * count;
+  if (disturbArmed && !covered) {
+    memory.poke(word, memory.read(word) ^ 0x000010);
+    disturbArmed = false;
+  }
+  disturbArmed = disturbArmed || covered;
 }
 
 bool Pic24Nvm::programConfig(uint32_t addr, uint8_t value) {

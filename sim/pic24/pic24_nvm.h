@@ -34,6 +34,7 @@ public:
 private:
   bool run(uint16_t nvmcon, uint32_t target);
   bool programLatches(uint32_t addr, size_t count);
+  void disturb(uint32_t addr, size_t count);
 
   const Pic24Part &part;
   Pic24ProgramSpace &memory;
@@ -41,4 +42,5 @@ private:
   Pic24Diag &diag;
   int keyStep = 0;
   int armedFor = 0;
+  bool disturbArmed = false;
 };

@@ -1,5 +1,6 @@
 #include "firmware/executive_path.h"
 
+#include "firmware/chip_read_back.h"
 #include "firmware/firmware_resource.h"
 #include "firmware/update_rows.h"
 #include "foundation/bytes.h"
@@ -125,7 +126,7 @@ QStringList FW_ChipRowList(const QByteArray &image, const TFLUSHY_CAPA &capa, co
 }
 
 void FW_ProgramChip(const QByteArray &image, const TFLUSHY_CAPA &capa, const QStringList &execRows,
-                    const QByteArray &configBytes, bool recovery) {
+                    const QByteArray &configBytes, bool recovery, bool verify) {
   QStringList rows;
   if (UPD_Ok()) {
     rows = FW_ChipRowList(image, capa, execRows);
@@ -181,5 +182,9 @@ void FW_ProgramChip(const QByteArray &image, const TFLUSHY_CAPA &capa, const QSt
     else
       PIC_WriteConfig(address, QByteArray(1, char(value)));
   }
+  // Configuration bytes that failed are a failed run too.
+  UPD_Fail(PIC().err.cod, PIC().err.msg);
+  if (verify && UPD_Ok())
+    FW_ReadBackChip(rows, capa, configBytes, recovery, step);
   PRG_End();
 }

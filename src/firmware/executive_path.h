@@ -24,5 +24,6 @@ bool FW_ExecutiveRows(const QStringList &hexLines, QStringList &execRows);
 QStringList FW_ChipRowList(const QByteArray &image, const TFLUSHY_CAPA &capa, const QStringList &execRows);
 // Page erases over executive memory by plain ICSP: a bulk erase leaves it.
 void FW_EraseExecutiveMemory(const TFLUSHY_CAPA &capa);
+// verify: read the rows and configuration bytes back once all are written.
 void FW_ProgramChip(const QByteArray &image, const TFLUSHY_CAPA &capa, const QStringList &execRows,
-                    const QByteArray &configBytes, bool recovery);
+                    const QByteArray &configBytes, bool recovery, bool verify);

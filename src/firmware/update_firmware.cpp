@@ -130,7 +130,7 @@ void writeBootAreaLive(const QByteArray &image, TFLUSHY_CAPA &capa) {
 
 // In circuit: ICSP entry, the part, the executive, and the boot loader area
 // written by ICSP. Returns the mode's name.
-QString writeBootAreaInCircuit(const QByteArray &image, const TFLUSHY_CAPA &capa, bool useExecutive,
+QString writeBootAreaInCircuit(const QByteArray &image, const TFLUSHY_CAPA &capa, bool useExecutive, bool verify,
                                QStringList &execRows, const QByteArray &configBytes, const QStringList &firmware) {
   QString mode = QStringLiteral("PRIME");
   PIC_ClearError();
@@ -154,9 +154,7 @@ QString writeBootAreaInCircuit(const QByteArray &image, const TFLUSHY_CAPA &capa
     LOG_Write(QStringLiteral("tt0=%1 tt1=%2 fs=%3 es=%4").arg(t0).arg(u).arg(fs).arg(es));
     if (u > estimateShownAbove)
       JOB_Log(QStringLiteral("estimated duration:%1min").arg((u + 159) / 60));
-    FW_ProgramChip(image, capa, execRows, configBytes, recovery);
-    // Configuration bytes that failed are a failed run too.
-    UPD_Fail(PIC().err.cod, PIC().err.msg);
+    FW_ProgramChip(image, capa, execRows, configBytes, recovery, verify);
   }
   if (UPD().debug)
     JOB_Log(QStringLiteral("REBOOT"));
@@ -248,7 +246,7 @@ TUPD_RESULT updateFirmware(const TUPD_OPTIONS &options) {
         result.mode = QStringLiteral("LIVE");
         writeBootAreaLive(image, capa);
       } else {
-        result.mode = writeBootAreaInCircuit(image, capa, useExecutive, execRows, configBytes, firmware);
+        result.mode = writeBootAreaInCircuit(image, capa, useExecutive, verify, execRows, configBytes, firmware);
       }
     }
     if (UPD_Ok() && BL_AwaitStart()) {

@@ -6,7 +6,8 @@
 #include "foundation/log.h"
 
 namespace {
-constexpr int QVER = 0xB, PROGC = 0x4, PROGP = 0x5, ERASEB = 0x7;
+constexpr int READP = 0x2, QVER = 0xB, PROGC = 0x4, PROGP = 0x5, ERASEB = 0x7;
+constexpr int responseHeaderBytes = 4;
 
 uint16_t firstWord(QByteArray response) { return uint16_t(BYT_TakeLE(response, 2)); }
 
@@ -48,4 +49,19 @@ bool PIC_ExecProgConfig(uint32_t address, uint8_t value) {
     PIC_Error(PIC_ProgConfigFailed, QStringLiteral("PROGC FAILED 0x%1:0x%2 (0x%3)")
                        .arg(PIC_Hex(address, 6), PIC_Hex(value, 2), PIC_Hex(answer, 4)));
   return PIC_Ok();
+}
+
+// The executive packs pairs of instructions into three words; an odd count
+// is read as the pair it starts.
+std::vector<uint32_t> PIC_ExecReadCode(uint32_t address, int count) {
+  const int pairs = (count + 1) / 2;
+  QByteArray payload;
+  BYT_AppendLE(payload, 2, uint32_t(2 * pairs));
+  appendAddress(payload, address);
+  QByteArray response = PIC_ExecCommand(READP, payload, 100);
+  if (!PIC_Ok() || firstWord(response) != 0x1200 || response.size() < responseHeaderBytes + 6 * pairs)
+    return {};
+  std::vector<uint32_t> words = PIC_UnpackRow(response.mid(responseHeaderBytes, 6 * pairs));
+  words.resize(size_t(count));
+  return words;
 }

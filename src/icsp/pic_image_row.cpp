@@ -21,3 +21,13 @@ TImageRow PIC_ReadImageRow(const QByteArray &image, int offset, int n) {
   }
   return row;
 }
+
+std::vector<uint32_t> PIC_UnpackRow(const QByteArray &packed) {
+  std::vector<uint32_t> words;
+  const auto byte = [&packed](qsizetype i) { return uint32_t(uint8_t(packed[i])); };
+  for (qsizetype i = 0; i + 6 <= packed.size(); i += 6) {
+    words.push_back(byte(i + 2) << 16 | byte(i + 1) << 8 | byte(i));
+    words.push_back(byte(i + 3) << 16 | byte(i + 5) << 8 | byte(i + 4));
+  }
+  return words;
+}

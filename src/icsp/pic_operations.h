@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 void PIC_EnterIcsp();
 void PIC_EnterEicsp();
@@ -35,6 +36,9 @@ bool PIC_BulkErase();
 bool PIC_ErasePageE(uint32_t address);
 
 bool PIC_WriteRowE(uint32_t address, const QByteArray &packedRow);
+// count instructions from address by table reads; empty when the read
+// failed.
+std::vector<uint32_t> PIC_ReadCodeE(uint32_t address, int count);
 
 bool PIC_WriteConfigE(uint32_t address, const QByteArray &values);
 bool PIC_WriteConfigH(uint32_t address, const QByteArray &values);
@@ -44,6 +48,9 @@ QString PIC_ExecVersion();
 bool PIC_ExecBulkErase();
 bool PIC_ExecProgRow(uint32_t address, const QByteArray &packedRow);
 bool PIC_ExecProgConfig(uint32_t address, uint8_t value);
+// count instructions from address through the executive; empty when the
+// command failed.
+std::vector<uint32_t> PIC_ExecReadCode(uint32_t address, int count);
 
 struct TImageRow {
   QByteArray packed;
@@ -52,3 +59,5 @@ struct TImageRow {
 // Cuts n instructions from a four-bytes-per-instruction image into the
 // packed row form both row writers take.
 TImageRow PIC_ReadImageRow(const QByteArray &image, int offset, int n);
+// The instructions of a packed row, two per six bytes.
+std::vector<uint32_t> PIC_UnpackRow(const QByteArray &packed);

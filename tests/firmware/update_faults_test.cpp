@@ -113,3 +113,54 @@ TEST_F(UpdateChecks, AStopDuringTheRowsEndsAfterTheRowInHandAndFails) {
   EXPECT_EQ(runtime.protocolErrors(), 0) << runtime.firstProtocolError();
 }
 } // namespace
+
+namespace {
+struct TReadBackCase {
+  const char *name;
+  bool executivePresent;
+  const char *mode;
+};
+
+class UpdateReadBack : public TUpdateFixture, public ::testing::WithParamInterface<TReadBackCase> {};
+
+// A boot loader word that reads right after its row is written, and is
+// disturbed by the reset vector row written after it.
+constexpr uint32_t disturbedWord = 0x000806;
+
+TEST_P(UpdateReadBack, AWordThatChangedAfterItsRowFailsTheRunUnlessVerifyIsOff) {
+  const TReadBackCase &c = GetParam();
+  blankPart();
+  if (c.executivePresent)
+    chip.executive().install();
+  chip.faults().disturbedWord = disturbedWord;
+
+  const TUPD_RESULT checked = updateFirmware();
+
+  EXPECT_EQ(checked.mode, QString::fromLatin1(c.mode));
+  EXPECT_EQ(checked.code, UPD_E_VERIFY) << checked.message.toStdString();
+  const uint32_t read = chip.memory().read(disturbedWord);
+  EXPECT_EQ(checked.message.toStdString(), QStringLiteral("VERIFY FAILED 0x000806 wrote=0x%1 read=0x%2")
+                                               .arg(PIC_Hex(read ^ 0x10, 6), PIC_Hex(read, 6))
+                                               .toStdString());
+  EXPECT_EQ(lastSound(), 30);
+  EXPECT_TRUE(memoHas(QStringLiteral("result:FAIL")));
+  // The boot loader never took over: nothing beyond the boot area was written.
+  EXPECT_EQ(runtime.rowsWritten(), 0);
+
+  setFlash("Verify", "0");
+  blankPart();
+  if (c.executivePresent)
+    chip.executive().install();
+  shell.sounds.clear();
+  const TUPD_RESULT unchecked = updateFirmware();
+  EXPECT_NE(unchecked.code, UPD_E_VERIFY) << unchecked.message.toStdString();
+  EXPECT_GT(runtime.rowsWritten(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, UpdateReadBack,
+                         ::testing::Values(TReadBackCase{"Prime", false, "PRIME"},
+                                           TReadBackCase{"Recovery", true, "RECOVERY"}),
+                         [](const ::testing::TestParamInfo<TReadBackCase> &param) {
+                           return std::string(param.param.name);
+                         });
+} // namespace

@@ -1,0 +1,57 @@
+#include "firmware/chip_read_back.h"
+
+#include "firmware/update_rows.h"
+#include "foundation/job.h"
+#include "foundation/log.h"
+#include "icsp/pic_operations.h"
+#include "icsp/pic_state.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+constexpr uint32_t configMask = 0xFF;
+constexpr uint32_t wordMask = 0xFFFFFF;
+
+std::vector<uint32_t> readCode(uint32_t address, int count, bool recovery) {
+  return recovery ? PIC_ExecReadCode(address, count) : PIC_ReadCodeE(address, count);
+}
+
+// False after recording the first difference, or a read that failed.
+bool matches(uint32_t address, const std::vector<uint32_t> &wrote, bool recovery, uint32_t mask) {
+  const std::vector<uint32_t> read = readCode(address, int(wrote.size()), recovery);
+  if (read.size() != wrote.size()) {
+    UPD_Fail(PIC().err.cod, PIC().err.msg);
+    UPD_Fail(UPD_E_VERIFY, QStringLiteral("VERIFY READ FAILED 0x") + PIC_Hex(address, 6));
+    return false;
+  }
+  for (size_t i = 0; i < wrote.size(); ++i) {
+    if ((wrote[i] & mask) == (read[i] & mask))
+      continue;
+    const uint32_t at = address + 2 * uint32_t(i);
+    const int digits = mask == configMask ? 2 : 6;
+    UPD_Fail(UPD_E_VERIFY, QStringLiteral("VERIFY FAILED 0x%1 wrote=0x%2 read=0x%3")
+                               .arg(PIC_Hex(at, 6), PIC_Hex(wrote[i] & mask, digits), PIC_Hex(read[i] & mask, digits)));
+    return false;
+  }
+  return true;
+}
+} // namespace
+
+void FW_ReadBackChip(const QStringList &rows, const TFLUSHY_CAPA &capa, const QByteArray &configBytes, bool recovery,
+                     int &step) {
+  for (qsizetype i = rows.size(); UPD_GoOn() && i-- > 0;) {
+    PRG_Step(++step);
+    const uint32_t address = UPD_LineRow(rows[i]) * capa.rowAdr;
+    if (UPD().debug)
+      JOB_Log(QStringLiteral("READ_0x") + PIC_Hex(address, 6));
+    if (!matches(address, PIC_UnpackRow(UPD_LineBytes(rows[i])), recovery, wordMask))
+      return;
+  }
+  const qsizetype written = std::min<qsizetype>(configBytes.size(), qsizetype(PIC().curChip.confRegs));
+  std::vector<uint32_t> config;
+  for (qsizetype i = 0; i < written; ++i)
+    config.push_back(uint8_t(configBytes[i]));
+  if (UPD_Ok() && !config.empty())
+    matches(PIC().curChip.confAddr, config, recovery, configMask);
+}

@@ -14,6 +14,30 @@
 #include <cstdio>
 #include <pthread.h>
 
+namespace {
+const char *stateName(SimFlashRuntime::State state) {
+  switch (state) {
+  case SimFlashRuntime::State::Application:
+    return "APPLICATION";
+  case SimFlashRuntime::State::BootLoader:
+    return "BOOTLOADER";
+  case SimFlashRuntime::State::Held:
+    return "HELD";
+  case SimFlashRuntime::State::Dead:
+    break;
+  }
+  return "DEAD";
+}
+
+// What the part holds and runs as the simulator stops, for whoever drove it.
+void reportState(SimAdapter &adapter, const SimFlashRuntime &runtime, const Pic24Target &chip) {
+  std::printf("KORVANITE_SIM_STATE=%s version=%s protocol_errors=%d instruction_errors=%d\n",
+              stateName(runtime.state()), qPrintable(adapter.instrument().identity().vers), runtime.protocolErrors(),
+              chip.diag().errorCount());
+  std::fflush(stdout);
+}
+} // namespace
+
 int main(int argc, char *argv[]) {
   // Blocked before any thread starts, so only sigwait below takes them.
   sigset_t stopSignals;
@@ -57,7 +81,10 @@ int main(int argc, char *argv[]) {
         firmware << QString::fromStdString(line);
     runtime = std::make_unique<SimFlashRuntime>(adapter.instrument(), *chip, adapter.clock());
     runtime->setTiming({.enabled = options.timing});
-    runtime->loadImage(firmware);
+    if (options.blank)
+      runtime->powerOn();
+    else
+      runtime->loadImage(firmware);
     adapter.setPinTarget(runtime.get());
   }
   SimServer server(adapter, options.name);
@@ -79,5 +106,7 @@ int main(int argc, char *argv[]) {
 
   int signal = 0;
   sigwait(&stopSignals, &signal);
+  if (runtime)
+    reportState(adapter, *runtime, *chip);
   return 0;
 }

@@ -44,11 +44,13 @@ bool SIM_ParseOptions(const QStringList &arguments, SimOptions &options, QString
                                QStringLiteral("PART"));
   const QCommandLineOption executive(QStringLiteral("executive"),
                                      QStringLiteral("The PIC24 holds the programming executive."));
+  const QCommandLineOption blank(QStringLiteral("blank"),
+                                 QStringLiteral("The PIC24's flash is erased: no firmware runs (a new or dead part)."));
   const QCommandLineOption timing(QStringLiteral("timing"),
                                   QStringLiteral("Model the wire (10 bits a byte at the set baud rate), a 1 ms "
                                                  "latency timer and flash times (row 1.5 ms, page erase 20 ms)."));
   parser.addOptions(
-      {help, port, serial, com, pty, version, project, deviceSerial, hours, firmware, pic, executive, timing});
+      {help, port, serial, com, pty, version, project, deviceSerial, hours, firmware, pic, executive, blank, timing});
 
   helpAsked = false;
   if (!parser.parse(arguments)) {
@@ -94,6 +96,11 @@ bool SIM_ParseOptions(const QStringList &arguments, SimOptions &options, QString
     return false;
   }
   options.executive = parser.isSet(executive);
+  options.blank = parser.isSet(blank);
+  if (options.blank && options.pic.isEmpty()) {
+    message = QStringLiteral("--blank needs --pic.");
+    return false;
+  }
   options.timing = parser.isSet(timing);
   return true;
 }

@@ -14,6 +14,7 @@ struct SimOptions {
   QString firmwareFile; // HEX image whose identity block gives version and SID
   QString pic;          // PIC24 behind the CBUS pins: "EP512", "HJ128" or empty
   bool executive = false;
+  bool blank = false;  // flash erased: no firmware runs
   bool timing = false; // wire, latency and flash times modelled
 };
 

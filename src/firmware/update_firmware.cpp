@@ -35,8 +35,6 @@ constexpr uint32_t imageSize = 0x2100000;
 constexpr uint32_t configHexAddress = 0x1F00008;
 constexpr int configCount = 8;
 constexpr uint32_t leaMinimum = 0x1000;
-constexpr int soundSuccess = 17;
-constexpr int soundFailure = 30;
 constexpr uint32_t icspSettleMs = 100;
 constexpr uint64_t estimateShownAbove = 30;
 const QString flash = QStringLiteral("Flash");
@@ -272,7 +270,7 @@ TUPD_RESULT updateFirmware(const TUPD_OPTIONS &options) {
   } else {
     JOB_Log(QStringLiteral("result:") + (result.ok ? QStringLiteral("OK") : QStringLiteral("FAIL")));
   }
-  SND_Play(result.ok ? soundSuccess : soundFailure);
+  SND_Play(result.ok ? SND_UpdateSuccess : SND_UpdateFailure);
   JOB_Log(QStringLiteral("end:") + FMT_FileStamp(end));
   JOB_Log(QStringLiteral("duration:") + FMT_Duration(uint32_t(start.secsTo(end)), false));
   UI_SetBusy(false);

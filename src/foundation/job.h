@@ -27,11 +27,14 @@ void PRG_End();
 void PRG_EndAll();
 int PRG_Depth();
 
-// The signal sounds by their use (index into the sound resources).
+// The signal sounds by their use (index into the sound resources). A failed
+// update plays the sound other jobs play on success.
 enum TSignalSound : int {
+  SND_UpdateSuccess = 17,  // SND_DIDA
   SND_Failure = 21,        // SND_DUCK
   SND_CalledAgain = 23,    // SND_EXOTIC
   SND_Success = 30,        // SND_KEY
+  SND_UpdateFailure = 30,  // SND_KEY
   SND_LogZapped = 32,      // SND_KNISTER
   SND_NothingDropped = 47, // SND_WOING
 };

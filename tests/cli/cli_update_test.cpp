@@ -1,10 +1,12 @@
 // `korvanite-cli update` as a production line runs it: against simulator
 // processes over their virtual adapters, one run per adapter.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -12,22 +14,29 @@ namespace {
 constexpr int runTimeoutMs = 120000;
 
 // A tmv480z-sim process serving one adapter with a PIC24 whose flash holds
-// the test image of the given version.
+// the test image of the given version (extra: more simulator options).
 class TSimProcess {
 public:
-  TSimProcess(const QString &serial, const QString &version) {
-    process.start(QStringLiteral(TMV480Z_SIM_PATH), {QStringLiteral("--port"), QStringLiteral("0"),
-                                                      QStringLiteral("--serial"), serial, QStringLiteral("--pic"),
-                                                      QStringLiteral("EP512"), QStringLiteral("--fw-version"), version});
+  TSimProcess(const QString &serial, const QString &version, const QStringList &extra = {}) {
+    process.start(QStringLiteral(TMV480Z_SIM_PATH), QStringList{QStringLiteral("--port"), QStringLiteral("0"),
+                                                                 QStringLiteral("--serial"), serial,
+                                                                 QStringLiteral("--pic"), QStringLiteral("EP512"),
+                                                                 QStringLiteral("--fw-version"), version} +
+                                                         extra);
     while (endpoint.isEmpty() && process.waitForReadyRead(10000)) {
       const QString line = QString::fromLatin1(process.readLine()).trimmed();
       if (line.startsWith(QLatin1String("KORVANITE_VIRTUAL_ADAPTERS=")))
         endpoint = line.section(QLatin1Char('='), 1);
     }
   }
-  ~TSimProcess() {
-    process.terminate();
-    process.waitForFinished(10000);
+  ~TSimProcess() { stop(); }
+  // Stops the simulator; its last line tells what the part holds and runs.
+  QString stop() {
+    if (process.state() != QProcess::NotRunning) {
+      process.terminate();
+      process.waitForFinished(10000);
+    }
+    return QString::fromLatin1(process.readAllStandardOutput()).trimmed().section(QLatin1Char('\n'), -1);
   }
   QProcess process;
   QString endpoint;
@@ -77,6 +86,40 @@ TEST(CliUpdate, TwoAdaptersAtOnceBothSucceedWithoutDisturbingEachOther) {
                                                                    : QStringLiteral("G01.03 ==>")));
   }
 }
+
+struct TInCircuitCase {
+  const char *name;
+  QStringList simOptions;
+  const char *mode;
+};
+
+class CliUpdateInCircuit : public ::testing::TestWithParam<TInCircuitCase> {};
+
+TEST_P(CliUpdateInCircuit, BringsADeadInstrumentToTheNewVersion) {
+  const TInCircuitCase &c = GetParam();
+  TSimProcess sim(QStringLiteral("DEAD01"), QStringLiteral("G01.04"), c.simOptions);
+  ASSERT_FALSE(sim.endpoint.isEmpty());
+
+  auto run = startUpdate(sim.endpoint, {QStringLiteral("--port"), QStringLiteral("DEAD01")});
+  ASSERT_TRUE(run->waitForFinished(runTimeoutMs));
+
+  const QString out = QString::fromUtf8(run->readAllStandardOutput());
+  const QString mode = QString::fromLatin1(c.mode);
+  EXPECT_EQ(run->exitCode(), 0) << out.toStdString() << run->readAllStandardError().toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("MODE=<") + mode + QStringLiteral(">\n")));
+  EXPECT_TRUE(out.contains(QStringLiteral("RECOVER  ==> G01.05\n"))) << out.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("result:OK\n")));
+  EXPECT_TRUE(out.contains(QStringLiteral("running version=<G01.05>\n")));
+  EXPECT_TRUE(out.endsWith(QStringLiteral("mode=") + mode + QStringLiteral("\nresult=OK\n"))) << out.toStdString();
+  EXPECT_EQ(sim.stop().toStdString(),
+            "KORVANITE_SIM_STATE=APPLICATION version=G01.05 protocol_errors=0 instruction_errors=0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CliUpdateInCircuit,
+    ::testing::Values(TInCircuitCase{"Recovery", {QStringLiteral("--blank"), QStringLiteral("--executive")}, "RECOVERY"},
+                      TInCircuitCase{"Prime", {QStringLiteral("--blank")}, "PRIME"}),
+    [](const ::testing::TestParamInfo<TInCircuitCase> &param) { return std::string(param.param.name); });
 
 TEST(CliUpdate, NoAdapterEndsWithFailAndItsCode) {
   auto run = startUpdate({}, {QStringLiteral("--port"), QStringLiteral("NOSUCH1")});

@@ -31,9 +31,9 @@ const char *stateName(SimFlashRuntime::State state) {
 
 // What the part holds and runs as the simulator stops, for whoever drove it.
 void reportState(SimAdapter &adapter, const SimFlashRuntime &runtime, const Pic24Target &chip) {
-  std::printf("KORVANITE_SIM_STATE=%s version=%s protocol_errors=%d instruction_errors=%d\n",
+  std::printf("KORVANITE_SIM_STATE=%s version=%s protocol_errors=%d instruction_errors=%d rows_written=%d\n",
               stateName(runtime.state()), qPrintable(adapter.instrument().identity().vers), runtime.protocolErrors(),
-              chip.diag().errorCount());
+              chip.diag().errorCount(), runtime.rowsWritten());
   std::fflush(stdout);
 }
 } // namespace

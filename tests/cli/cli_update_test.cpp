@@ -1,5 +1,7 @@
 // `korvanite-cli update` as a production line runs it: against simulator
 // processes over their virtual adapters, one run per adapter.
+#include "test_firmware_image.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -7,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -111,8 +114,10 @@ TEST_P(CliUpdateInCircuit, BringsADeadInstrumentToTheNewVersion) {
   EXPECT_TRUE(out.contains(QStringLiteral("result:OK\n")));
   EXPECT_TRUE(out.contains(QStringLiteral("running version=<G01.05>\n")));
   EXPECT_TRUE(out.endsWith(QStringLiteral("mode=") + mode + QStringLiteral("\nresult=OK\n"))) << out.toStdString();
-  EXPECT_EQ(sim.stop().toStdString(),
-            "KORVANITE_SIM_STATE=APPLICATION version=G01.05 protocol_errors=0 instruction_errors=0");
+  const QString state = sim.stop();
+  EXPECT_TRUE(state.startsWith(QLatin1String(
+      "KORVANITE_SIM_STATE=APPLICATION version=G01.05 protocol_errors=0 instruction_errors=0 rows_written=")))
+      << state.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,6 +125,71 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TInCircuitCase{"Recovery", {QStringLiteral("--blank"), QStringLiteral("--executive")}, "RECOVERY"},
                       TInCircuitCase{"Prime", {QStringLiteral("--blank")}, "PRIME"}),
     [](const ::testing::TestParamInfo<TInCircuitCase> &param) { return std::string(param.param.name); });
+
+// Reads both channels of a running process until wanted() holds or the
+// time is up.
+bool readUntil(QProcess &process, QString &out, QString &err, const std::function<bool()> &wanted) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!wanted()) {
+    if (timer.elapsed() > runTimeoutMs || process.state() == QProcess::NotRunning)
+      return false;
+    process.waitForReadyRead(100);
+    out += QString::fromUtf8(process.readAllStandardOutput());
+    err += QString::fromUtf8(process.readAllStandardError());
+  }
+  return true;
+}
+
+TEST(CliUpdate, FirstCtrlCWarnsAndTheSecondStopsAfterTheCurrentRow) {
+  // Wire and flash times modelled and an image of 400 application rows:
+  // the row transfer lasts seconds.
+  constexpr int applicationRows = 400;
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QFile hex(dir.filePath(QStringLiteral("long.hex")));
+  ASSERT_TRUE(hex.open(QIODevice::WriteOnly));
+  TTestFirmware firmware{"G01.06"};
+  firmware.applicationRows = applicationRows;
+  for (const std::string &line : TESTFW_HexLines(firmware))
+    hex.write(QByteArray::fromStdString(line + "\r\n"));
+  hex.close();
+  TSimProcess sim(QStringLiteral("CTRLC01"), QStringLiteral("G01.04"), {QStringLiteral("--timing")});
+  ASSERT_FALSE(sim.endpoint.isEmpty());
+  auto run = startUpdate(sim.endpoint, {QStringLiteral("--port"), QStringLiteral("CTRLC01"),
+                                        QStringLiteral("--firmware"), hex.fileName()});
+  QString out, err;
+  const QString warning = QStringLiteral("Stopping now leaves the application partly written; the boot loader stays "
+                                         "intact and a later update completes it. Press Ctrl-C again to stop after "
+                                         "the current row.\n");
+
+  ASSERT_TRUE(readUntil(*run, out, err, [&] { return out.contains(QLatin1String("flushyStartMsg=<")); })) << out.toStdString();
+  ::kill(pid_t(run->processId()), SIGINT);
+  // The run goes on: progress after the warning, past the boot loader's
+  // erase and into the rows.
+  ASSERT_TRUE(readUntil(*run, out, err, [&] {
+    const qsizetype at = err.indexOf(warning);
+    return at >= 0 && err.indexOf(QLatin1String("progress 60%"), at) >= 0;
+  })) << err.toStdString();
+  ::kill(pid_t(run->processId()), SIGINT);
+  ASSERT_TRUE(run->waitForFinished(runTimeoutMs));
+  out += QString::fromUtf8(run->readAllStandardOutput());
+  err += QString::fromUtf8(run->readAllStandardError());
+
+  EXPECT_EQ(run->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(run->exitCode(), 1);
+  EXPECT_EQ(err.count(warning), 1);
+  EXPECT_TRUE(err.contains(QStringLiteral("Stopping after the current row.\n"))) << err.toStdString();
+  EXPECT_TRUE(out.endsWith(QStringLiteral("mode=LIVE\nresult=FAIL\ncode=714\nmessage=STOPPED BY USER\n")))
+      << out.toStdString();
+  // Some application rows went in, not all; the boot loader stays and waits
+  // for the next run.
+  const QString state = sim.stop();
+  EXPECT_TRUE(state.startsWith(QLatin1String("KORVANITE_SIM_STATE=BOOTLOADER "))) << state.toStdString();
+  const int rows = state.section(QLatin1String("rows_written="), 1).toInt();
+  EXPECT_GT(rows, 8 + 1);
+  EXPECT_LT(rows, 8 + applicationRows);
+}
 
 TEST(CliUpdate, NoAdapterEndsWithFailAndItsCode) {
   auto run = startUpdate({}, {QStringLiteral("--port"), QStringLiteral("NOSUCH1")});

@@ -1,8 +1,9 @@
 // A full-size live update (1352 application rows) on the simulator's timing
 // mode against the modelled limit of the stop-and-wait boot loader
-// protocol, and the CBUS traffic of the in-circuit row writers.
+// protocol, and the adapter requests of the in-circuit row writers.
 #include "device/frame_protocol.h"
 #include "firmware/boot_loader_transfer.h"
+#include "firmware/chip_read_back.h"
 #include "firmware/executive_path.h"
 #include "firmware/firmware_selection.h"
 #include "firmware/flash_service.h"
@@ -18,6 +19,7 @@
 #include "inproc/sim_inproc_backend.h"
 #include "pic24/pic24_target.h"
 #include "seriallink/ftdi_backends.h"
+#include "seriallink/pin_port.h"
 #include "seriallink/ser_obj.h"
 #include "test_firmware_image.h"
 
@@ -38,24 +40,6 @@ public:
     if (phase == TBusyPhase::Finishing)
       UI_SetAbortFlag();
   }
-};
-
-// Counts the pin states the adapter applies and the levels read back.
-class TCountingPins : public SimPinTarget {
-public:
-  explicit TCountingPins(SimPinTarget &t) : target(t) {}
-  void drive(uint8_t outputs, uint8_t levels) override {
-    ++writes;
-    target.drive(outputs, levels);
-  }
-  uint8_t sense() const override {
-    ++reads;
-    return target.sense();
-  }
-  uint8_t drivenByTarget() const override { return target.drivenByTarget(); }
-  SimPinTarget &target;
-  int64_t writes = 0;
-  mutable int64_t reads = 0;
 };
 
 QStringList image(const std::string &version) {
@@ -91,7 +75,7 @@ struct TBench {
     SYS_SetTickSource({});
   }
   bool open() {
-    adapter->setPinTarget(&pins);
+    adapter->setPinTarget(&runtime);
     return SER().serOpen(QStringLiteral("USB:[SIM48001]"), 0, 500000, 8, 1, 0, DEV_LinkReadTimeoutMs, 1, 1);
   }
 
@@ -100,7 +84,6 @@ struct TBench {
   std::shared_ptr<SimInprocBackend> backend = std::make_shared<SimInprocBackend>();
   Pic24Target chip{PIC24_EP512GP806()};
   SimFlashRuntime runtime{adapter->instrument(), chip, adapter->clock()};
-  TCountingPins pins{runtime};
 };
 
 void liveUpdateFullSize(benchmark::State &state) {
@@ -135,10 +118,70 @@ void liveUpdateFullSize(benchmark::State &state) {
 }
 BENCHMARK(liveUpdateFullSize)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// Rows written by ICSP (reset vector and boot loader area): CBUS pin states
-// the part sees and time per row, with plain ICSP sequences (PRIME) and
-// through the executive (RECOVERY). In process the time is the tool's own
-// work; on a USB adapter the queued writes add their transfer times.
+// What the tool asks of a virtual adapter, counted as its client sends it:
+// queued pin writes leave as BITBANG requests of at most 1024 writes at the
+// next read or flush, a read with nothing queued is a PINS request.
+class TRequestCountingPort : public TPinPort {
+public:
+  void pinWrite(uint8_t b) override {
+    ++queued;
+    SER().pinWrite(b);
+  }
+  bool pinRead(uint8_t &levels) override {
+    send(true);
+    return SER().pinRead(levels);
+  }
+  bool pinFlush() override {
+    send(false);
+    return SER().pinFlush();
+  }
+  uint8_t pinImage() const override { return SER().pinImage(); }
+
+  int64_t requests = 0;
+  int64_t writes = 0;
+
+private:
+  void send(bool read) {
+    requests += queued > 0 ? (queued + maxBitBangWrites - 1) / maxBitBangWrites : read ? 1 : 0;
+    writes += queued;
+    queued = 0;
+  }
+  static constexpr int64_t maxBitBangWrites = 1024;
+  int64_t queued = 0;
+};
+
+// On USB every request waits for its answer (one round trip) and every
+// bit-bang write is one control transfer; both about a millisecond.
+constexpr double roundTripMs = 1.0;
+constexpr double controlTransferMs = 1.0;
+
+struct TRowCost {
+  int64_t requests = 0;
+  int64_t writes = 0;
+  double seconds = 0;
+};
+
+template <typename Work> TRowCost rowCost(TRequestCountingPort &port, Work work) {
+  port.requests = port.writes = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  work();
+  PIC_Flush();
+  return {port.requests, port.writes, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()};
+}
+
+void report(benchmark::State &state, const char *phase, const TRowCost &cost, double rows) {
+  const std::string p = phase;
+  state.counters[p + "_requests_per_row"] = double(cost.requests) / rows;
+  state.counters[p + "_writes_per_row"] = double(cost.writes) / rows;
+  state.counters[p + "_usb_ms_per_row"] =
+      (double(cost.requests) * roundTripMs + double(cost.writes) * controlTransferMs) / rows;
+  state.counters[p + "_ms_per_row_in_process"] = 1000 * cost.seconds / rows;
+}
+
+// Rows written by ICSP (reset vector and boot loader area) and their
+// read-back: adapter requests, bit-bang writes and the modelled USB time
+// per row, with plain ICSP sequences (PRIME) and through the executive
+// (RECOVERY).
 void icspRows(benchmark::State &state) {
   const bool recovery = state.range(0) != 0;
   for (auto _ : state) {
@@ -152,7 +195,8 @@ void icspRows(benchmark::State &state) {
       state.SkipWithError("no port");
       return;
     }
-    PIC_Setup(&SER(), {}, {}, {}, 0, 1, 2, 3, 0, 0);
+    TRequestCountingPort port;
+    PIC_Setup(&port, {}, {}, {}, 0, 1, 2, 3, 0, 0);
     PIC_ClearError();
     PIC_WriteCBus(0x70);
     PIC_DriveCtrlBits(true);
@@ -165,16 +209,17 @@ void icspRows(benchmark::State &state) {
     uint32_t n = 0, lo = 0, hi = 0;
     hLoadFromTSLHex(image("G01.05"), hexImage, nullptr, 0, uint32_t(hexImage.size()), 0, uint32_t(hexImage.size()) - 1,
                     n, lo, hi, false);
-    const qsizetype rows = FW_ChipRowList(hexImage, capa, {}).size();
-    bench.pins.writes = bench.pins.reads = 0;
-    const auto t0 = std::chrono::steady_clock::now();
-    FW_ProgramChip(hexImage, capa, {}, {}, recovery && chip.executive, false);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const QStringList rows = FW_ChipRowList(hexImage, capa, {});
+    const bool viaExecutive = recovery && chip.executive;
+    const TRowCost write =
+        rowCost(port, [&] { FW_ProgramChip(hexImage, capa, {}, {}, viaExecutive, false); });
+    int step = 0;
+    const TRowCost readBack = rowCost(port, [&] { FW_ReadBackChip(rows, capa, {}, viaExecutive, step); });
     if (!UPD_Ok())
       state.SkipWithError(qPrintable(UPD().text));
-    state.counters["rows"] = double(rows);
-    state.counters["cbus_pin_changes_per_row"] = double(bench.pins.writes + bench.pins.reads) / double(rows);
-    state.counters["ms_per_row_in_process"] = 1000 * seconds / double(rows);
+    state.counters["rows"] = double(rows.size());
+    report(state, "write", write, double(rows.size()));
+    report(state, "readback", readBack, double(rows.size()));
   }
 }
 BENCHMARK(icspRows)->ArgName("recovery")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

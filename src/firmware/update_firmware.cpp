@@ -94,7 +94,8 @@ uint32_t lastUsedAddress(const QByteArray &mask, const TFLUSHY_CAPA &capa) {
 
 // Live mode: the running firmware rewrites the boot loader area. A failed
 // erase or write leaves that area incomplete: the boot loader is then not
-// started.
+// started. A stop asked meanwhile waits for the boot loader's rows, so it
+// never leaves a working instrument without one.
 void writeBootAreaLive(const QByteArray &image, TFLUSHY_CAPA &capa) {
   JOB_Log(QStringLiteral("MODE=<LIVE>"));
   capa = FLS_Query(true);
@@ -117,7 +118,6 @@ void writeBootAreaLive(const QByteArray &image, TFLUSHY_CAPA &capa) {
       LOG_Write(QStringLiteral("proggy=0x") + PIC_Hex(a, 8) + QLatin1Char(' ') + BYT_ToHex(row.packed));
     if (!FLS_WriteRow(a, row.packed))
       UPD_Fail(UPD_E_SERVICE_WRITE, QStringLiteral("FLUSH WRITE ROW FAILED 0x") + PIC_Hex(a, 6));
-    UPD_GoOn();
   }
   if (!UPD_Ok()) {
     JOB_Log(QStringLiteral("boot loader area incomplete: the next run recovers the instrument in circuit"));

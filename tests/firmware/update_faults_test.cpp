@@ -102,6 +102,19 @@ TEST_F(UpdateChecks, AFailedServiceWriteNeverStartsTheBootLoaderAndSaysHowToReco
   EXPECT_EQ(runtime.state(), SimFlashRuntime::State::Dead);
 }
 
+TEST_F(UpdateChecks, AStopWhileTheServiceRewritesTheBootAreaWaitsForTheBootLoader) {
+  shell.onLine = [](const QString &line) {
+    if (line == QStringLiteral("MODE=<LIVE>"))
+      UPD_RequestStop();
+  };
+  const TUPD_RESULT result = updateFirmware();
+  EXPECT_EQ(result.code, UPD_E_STOPPED);
+  EXPECT_TRUE(memoHas(QStringLiteral("flushyStartMsg=<410417>")));
+  EXPECT_FALSE(memoHas(QStringLiteral("boot loader area incomplete: the next run recovers the instrument in circuit")));
+  EXPECT_EQ(runtime.state(), SimFlashRuntime::State::BootLoader);
+  EXPECT_EQ(runtime.protocolErrors(), 0) << runtime.firstProtocolError();
+}
+
 TEST_F(UpdateChecks, AStopDuringTheRowsEndsAfterTheRowInHandAndFails) {
   progressStopsAt(175);
   const TUPD_RESULT result = updateFirmware();

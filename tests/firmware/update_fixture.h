@@ -38,7 +38,11 @@ public:
       onPump();
   }
   void errorBox(const QString &) override {}
-  void jobLine(const QString &text) override { lines << text; }
+  void jobLine(const QString &text) override {
+    lines << text;
+    if (onLine)
+      onLine(text);
+  }
   void busyChanged(TBusyPhase phase) override {
     if (phase == TBusyPhase::Finishing)
       UI_SetAbortFlag();
@@ -53,6 +57,7 @@ public:
   std::function<void(int, int)> onProgress;
   std::vector<int> sounds;
   std::function<void()> onPump;
+  std::function<void(const QString &)> onLine;
 };
 
 class TUpdateFixture : public ::testing::Test {

@@ -38,13 +38,7 @@ void readTwoWordsE() {
   PIC_Nop(5);
 }
 
-uint16_t visiOfE(uint32_t movToVisi) {
-  PIC_Six(movToVisi);
-  PIC_Nop(1);
-  const uint16_t value = PIC_RegOut();
-  PIC_Nop(1);
-  return value;
-}
+uint16_t visiOfE(uint32_t movToVisi) { return PIC_SixToVisi(movToVisi, 1); }
 } // namespace
 
 QByteArray PIC_ReadChipInfoE() {

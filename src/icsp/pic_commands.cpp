@@ -44,6 +44,14 @@ uint16_t PIC_RegOut(bool sample) {
   return visi;
 }
 
+uint16_t PIC_SixToVisi(uint32_t instruction, int nops) {
+  PIC_Six(instruction);
+  PIC_Nop(nops);
+  const uint16_t visi = PIC_RegOut();
+  PIC_Nop(1);
+  return visi;
+}
+
 void PIC_MovLit(int w, uint32_t literal) { PIC_Six(0x200000 + (literal & 0xFFFF) * 16 + uint32_t(w & 0xF)); }
 
 void PIC_MovToSfr(int w, uint32_t address) { PIC_Six(0x880000 + ((address * 8) & 0x7FFF0) + uint32_t(w & 0xF)); }

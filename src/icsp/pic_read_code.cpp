@@ -10,15 +10,10 @@ constexpr uint32_t TBLRDL_TO_VISI = 0xBA0B96;      // TBLRDL [W6], [W7]
 constexpr uint32_t TBLRDH_B_POST_POST = 0xBADBB6;  // TBLRDH.B [W6++], [W7++]
 constexpr uint32_t TBLRDH_B_PRE_DEC = 0xBAD3D6;    // TBLRDH.B [++W6], [W7--]
 constexpr uint32_t TBLRDL_POST_TO_VISI = 0xBA0BB6; // TBLRDL [W6++], [W7]
-
 // A table read needs five cycles before its result is in VISI.
-uint16_t tableReadOut(uint32_t instruction) {
-  PIC_Six(instruction);
-  PIC_Nop(5);
-  const uint16_t visi = PIC_RegOut();
-  PIC_Nop(1);
-  return visi;
-}
+constexpr int tableReadNops = 5;
+
+uint16_t tableReadOut(uint32_t instruction) { return PIC_SixToVisi(instruction, tableReadNops); }
 } // namespace
 
 // Two instructions per pass: the low word of the first, both upper bytes
@@ -33,7 +28,7 @@ std::vector<uint32_t> PIC_ReadCodeE(uint32_t address, int count) {
   while (int(words.size()) < count && PIC_Ok()) {
     const uint16_t low0 = tableReadOut(TBLRDL_TO_VISI);
     PIC_Six(TBLRDH_B_POST_POST);
-    PIC_Nop(5);
+    PIC_Nop(tableReadNops);
     const uint16_t uppers = tableReadOut(TBLRDH_B_PRE_DEC);
     const uint16_t low1 = tableReadOut(TBLRDL_POST_TO_VISI);
     words.push_back(uint32_t(uppers & 0xFF) << 16 | low0);

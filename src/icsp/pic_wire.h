@@ -29,6 +29,9 @@ uint16_t PIC_ShiftMsb(uint32_t value, int32_t count);
 void PIC_Six(uint32_t instruction);
 void PIC_Nop(int n);
 uint16_t PIC_RegOut(bool sample = true);
+// One instruction that leaves its result in VISI, the cycles it needs,
+// then VISI clocked out.
+uint16_t PIC_SixToVisi(uint32_t instruction, int nops);
 
 void PIC_MovLit(int w, uint32_t literal);
 void PIC_MovToSfr(int w, uint32_t address);

@@ -34,7 +34,7 @@ std::vector<uint16_t> Pic24Executive::process(const std::vector<uint16_t> &packe
     const bool ok = nvm.programConfig(addr, value) && memory.read(addr) == value;
     return answer(ok ? PASS : FAIL, PROGC);
   }
-  if (opcode == READP && length == 4 && packet.size() == 4 && packet[1] % 2 == 0)
+  if (opcode == READP && length == 4 && packet.size() == 4 && packet[1] > 0)
     return read(uint32_t(packet[2] & 0xFF) << 16 | packet[3], packet[1]);
   if (opcode == PROGP && length == rowWords && addr % (part.rowInstr * 2) == 0) {
     std::vector<uint32_t> words;
@@ -50,15 +50,23 @@ std::vector<uint16_t> Pic24Executive::process(const std::vector<uint16_t> &packe
   return answer(NACK, opcode);
 }
 
-// Pairs of instructions packed into three words, as PROGP takes them.
+// Pairs of instructions packed into three words, as PROGP takes them; an
+// odd last one as its low word and its upper byte.
 std::vector<uint16_t> Pic24Executive::read(uint32_t addr, uint16_t count) const {
-  std::vector<uint16_t> reply{uint16_t(PASS << 12 | READP << 8), uint16_t(2 + count / 2 * 3)};
-  for (uint32_t i = 0; i < count; i += 2) {
+  std::vector<uint16_t> reply{uint16_t(PASS << 12 | READP << 8), 0};
+  uint32_t i = 0;
+  for (; i + 1 < count; i += 2) {
     const uint32_t first = memory.read(addr + 2 * i);
     const uint32_t second = memory.read(addr + 2 * i + 2);
     reply.push_back(uint16_t(first));
     reply.push_back(uint16_t((second >> 16 & 0xFF) << 8 | (first >> 16 & 0xFF)));
     reply.push_back(uint16_t(second));
   }
+  if (i < count) {
+    const uint32_t last = memory.read(addr + 2 * i);
+    reply.push_back(uint16_t(last));
+    reply.push_back(uint16_t(last >> 16 & 0xFF));
+  }
+  reply[1] = uint16_t(reply.size());
   return reply;
 }

@@ -51,17 +51,24 @@ bool PIC_ExecProgConfig(uint32_t address, uint8_t value) {
   return PIC_Ok();
 }
 
-// The executive packs pairs of instructions into three words; an odd count
-// is read as the pair it starts.
+// The executive packs pairs of instructions into three words; an odd last
+// instruction comes as its low word and then its upper byte. Nothing past
+// count is read: the executive resets on unimplemented memory.
 std::vector<uint32_t> PIC_ExecReadCode(uint32_t address, int count) {
-  const int pairs = (count + 1) / 2;
+  const int pairs = count / 2;
+  const int dataBytes = 6 * pairs + (count % 2) * 4;
   QByteArray payload;
-  BYT_AppendLE(payload, 2, uint32_t(2 * pairs));
+  BYT_AppendLE(payload, 2, uint32_t(count));
   appendAddress(payload, address);
-  QByteArray response = PIC_ExecCommand(READP, payload, 100);
-  if (!PIC_Ok() || firstWord(response) != 0x1200 || response.size() < responseHeaderBytes + 6 * pairs)
+  const QByteArray response = PIC_ExecCommand(READP, payload, 100);
+  if (count <= 0 || !PIC_Ok() || firstWord(response) != 0x1200 || response.size() < responseHeaderBytes + dataBytes)
     return {};
-  std::vector<uint32_t> words = PIC_UnpackRow(response.mid(responseHeaderBytes, 6 * pairs));
-  words.resize(size_t(count));
+  QByteArray data = response.mid(responseHeaderBytes, dataBytes);
+  std::vector<uint32_t> words = PIC_UnpackRow(data.left(6 * pairs));
+  if (count % 2 != 0) {
+    data.remove(0, 6 * pairs);
+    const uint32_t low = BYT_TakeLE(data, 2);
+    words.push_back((BYT_TakeLE(data, 2) & 0xFF) << 16 | low);
+  }
   return words;
 }

@@ -206,6 +206,33 @@ TEST_F(TIcspRowTest, FullAndShortRowsReadBackFromFlash) {
   EXPECT_EQ(chip.diag().errorCount(), 0) << chip.diag().firstError();
 }
 
+TEST_F(TIcspRowTest, CodeReadsByTableAndThroughTheExecutiveGiveWhatThePartHolds) {
+  struct Read {
+    uint32_t address;
+    int count;
+  };
+  const Read reads[] = {{0x000400, 128}, {0x000806, 3}, {0x800010, 1}, {0xF80004, 8}};
+  for (const Read &r : reads)
+    for (int i = 0; i < r.count; ++i)
+      chip.memory().poke(r.address + 2 * uint32_t(i), 0xC30000 + r.address / 2 + uint32_t(i) * 0x0101);
+  const auto expected = [this](const Read &r) {
+    std::vector<uint32_t> words;
+    for (int i = 0; i < r.count; ++i)
+      words.push_back(chip.memory().read(r.address + 2 * uint32_t(i)));
+    return words;
+  };
+
+  for (const Read &r : reads)
+    EXPECT_EQ(PIC_ReadCodeE(r.address, r.count), expected(r)) << "table read at " << std::hex << r.address;
+  chip.executive().install();
+  PIC_EnterEicsp();
+  for (const Read &r : reads)
+    EXPECT_EQ(PIC_ExecReadCode(r.address, r.count), expected(r)) << "executive read at " << std::hex << r.address;
+
+  EXPECT_EQ(PIC().err.cod, 0) << PIC_ErrorText().toStdString();
+  EXPECT_EQ(chip.diag().errorCount(), 0) << chip.diag().firstError();
+}
+
 TEST_F(TIcspRowTest, WriteFaultsReportTheirCodes) {
   struct Row {
     bool writeError;

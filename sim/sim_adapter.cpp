@@ -68,6 +68,7 @@ void SimAdapter::purge(int mask) {
 
 int SimAdapter::transmit(const QByteArray &bytes) {
   std::lock_guard lock(mutex_);
+  ++requests_.transmits;
   const int64_t now = clock_->nowMs();
   if (unplugged_)
     return 0;
@@ -81,12 +82,14 @@ int SimAdapter::transmit(const QByteArray &bytes) {
 
 uint32_t SimAdapter::queued() {
   std::lock_guard lock(mutex_);
+  ++requests_.queueLooks;
   releaseDueLocked();
   return uint32_t(received_.size());
 }
 
 QByteArray SimAdapter::receive(int max, int timeoutMs) {
   std::unique_lock lock(mutex_);
+  ++requests_.reads;
   const int64_t deadline = clock_->nowMs() + std::max(timeoutMs, 0);
   while (true) {
     releaseDueLocked();
@@ -251,4 +254,14 @@ void SimAdapter::driveTargetLocked() {
 int SimAdapter::generation() const {
   std::lock_guard lock(mutex_);
   return generation_;
+}
+
+SimDataRequests SimAdapter::dataRequests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+void SimAdapter::resetDataRequests() {
+  std::lock_guard lock(mutex_);
+  requests_ = {};
 }

@@ -28,6 +28,14 @@ struct SimLineState {
   uint8_t bitMode = 0;
 };
 
+// The client's data requests so far: sends, queue looks and reads.
+struct SimDataRequests {
+  int transmits = 0;
+  int queueLooks = 0;
+  int reads = 0;
+  int total() const { return transmits + queueLooks + reads; }
+};
+
 class SimAdapter {
 public:
   explicit SimAdapter(std::shared_ptr<SimClock> clock = SimClock::system());
@@ -63,6 +71,8 @@ public:
   // The adapter re-enumerates: the claim is dropped, bit-bang mode ends.
   void cycle();
   SimLineState lineState() const;
+  SimDataRequests dataRequests() const;
+  void resetDataRequests();
 
   // Unplugged, the adapter is gone: every client operation fails.
   void setUnplugged(bool unplugged);
@@ -97,6 +107,7 @@ private:
     QByteArray bytes;
   };
   std::deque<Pending> pending_;
+  SimDataRequests requests_;
   QByteArray received_;
   bool open_ = false;
   bool unplugged_ = false;

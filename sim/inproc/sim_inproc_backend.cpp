@@ -57,6 +57,8 @@ public:
     });
   }
   int cyclePort() override { return run([&] { adapter_->cycle(); }); }
+  // Answered from the handle's own state, as the driver does: no request.
+  int checkAlive() override { return alive() ? FT_OK : FT_IO_ERROR; }
   int stopInTask() override { return run([] {}); }
   int restartInTask() override { return run([] {}); }
 

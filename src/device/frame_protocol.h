@@ -3,6 +3,7 @@
 // request, one reply, over the tool's single serial link.
 #include <QByteArray>
 #include <cstdint>
+#include <optional>
 
 // Result codes of one transaction, checked in this order.
 enum TDevResult : int {
@@ -36,6 +37,9 @@ struct TDevState {
   int32_t timeoutOverride = 0;
   // Log request, reply and accepted body of every transaction.
   bool frameLogging = false;
+  // The port's use count at the end of the last transaction that ended
+  // clean, nothing behind its reply; unset after any other end.
+  std::optional<uint32_t> quietAtPortUse;
 };
 
 TDevState &DEV();

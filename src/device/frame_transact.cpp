@@ -12,8 +12,15 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
+QByteArray waitingBytes() {
+  const int32_t waiting = SER().serGetRxBytes();
+  return waiting > 0 ? SER().serRx(waiting) : QByteArray();
+}
+
 // Signed distance, so a deadline past the 2^32 wrap of the tick still lies
 // ahead.
 int32_t msUntil(uint32_t deadline) { return int32_t(deadline - SYS_GetTick()); }
@@ -23,34 +30,43 @@ QString frameText(const char *tag, const QByteArray &bytes) {
          BYT_ToHex(bytes);
 }
 
-// A late reply to an earlier request must not pass for this one's.
+// A late reply to an earlier request must not pass for this one's. The
+// queue is known empty, and the look is spared, while the port has not been
+// used since a transaction that ended clean.
 void discardStaleInput() {
-  const int32_t waiting = SER().serGetRxBytes();
-  if (waiting <= 0)
+  const std::optional<uint32_t> quietAt = std::exchange(DEV().quietAtPortUse, std::nullopt);
+  if (quietAt == SER().serUseCount())
     return;
-  const QByteArray stale = SER().serRx(waiting);
-  if (SYS_Facts().Devl)
+  const QByteArray stale = waitingBytes();
+  if (!stale.isEmpty() && SYS_Facts().Devl)
     LOG_Write(QStringLiteral("ROTZ: ") + BYT_ToHex(stale));
 }
 
-// Reads until the scanner decides or the deadline passes; the deadline
-// moves to the announced length's once a plausible length is in.
+// Reads ask for exactly what the reply still lacks, so one that arrives
+// whole costs one read, or two once its announced length is in. The
+// deadline moves to the announced length's once a plausible length is in.
 void collectReply(TReplyScanner &scanner, uint32_t deadline) {
   TRxWaiter waiter(DEV_LinkReadTimeoutMs);
   int timedLength = -1;
   while (msUntil(deadline) > 0) {
     QByteArray chunk;
-    if (!waiter.next(msUntil(deadline), chunk))
+    if (!waiter.read(scanner.missing(), msUntil(deadline), chunk))
       break;
     if (chunk.isEmpty())
       continue;
-    if (scanner.add(chunk))
+    bool decided = scanner.add(chunk);
+    if (!decided && scanner.wantsWaitingBytes())
+      decided = scanner.add(waitingBytes());
+    if (decided)
       break;
     if (scanner.expected() > 0 && scanner.expected() != timedLength) {
       timedLength = scanner.expected();
       deadline = SYS_GetTick() + DEV_MsPerReplyByte * uint32_t(timedLength);
     }
   }
+  // Bytes right behind the reply make it one of the wrong length.
+  if (scanner.result() == DEV_OK)
+    scanner.addSurplus(waitingBytes());
 }
 } // namespace
 
@@ -81,6 +97,7 @@ TDevTransaction DEV_Transact(const QByteArray &request) {
       LOG_Write(frameText("rx", transaction.raw));
     if (transaction.result == DEV_OK) {
       transaction.body = transaction.raw.mid(3, std::max(scanner.expected() - 5, 0));
+      DEV().quietAtPortUse = SER().serUseCount();
       if (logging)
         LOG_Write(frameText("rl", transaction.body));
     }

@@ -2,6 +2,8 @@
 
 #include "device/frame_protocol.h"
 
+#include <algorithm>
+#include <utility>
 
 namespace {
 uint8_t startByteOf(const QByteArray &request) {
@@ -16,6 +18,7 @@ void TReplyScanner::dropTo(qsizetype from) {
 }
 
 bool TReplyScanner::add(const QByteArray &chunk) {
+  const bool lookedAhead = std::exchange(lookAhead_, false);
   buffer_.append(chunk);
   dropTo(0);
   while (buffer_.size() >= 3) {
@@ -23,6 +26,12 @@ bool TReplyScanner::add(const QByteArray &chunk) {
     const bool plausible = length >= DEV_MinReplyLength && DEV_CommandAnswers(request_, buffer_);
     if (plausible && buffer_.size() < length) {
       expected_ = length;
+      return false;
+    }
+    // Reads ask only for what a candidate lacks, so a frame that answers
+    // another command may have the rest of it still waiting.
+    if (length >= DEV_MinReplyLength && buffer_.size() < length && !lookedAhead) {
+      lookAhead_ = true;
       return false;
     }
     // A whole frame of a possible length stands as the result unless a
@@ -43,6 +52,20 @@ bool TReplyScanner::add(const QByteArray &chunk) {
   }
   // A failed whole frame with nothing behind it decides at once.
   return failure_ >= 0 && buffer_.isEmpty();
+}
+
+int TReplyScanner::missing() const {
+  const qsizetype wanted = expected_ > 0 ? expected_ : DEV_MinReplyLength;
+  return int(std::max<qsizetype>(wanted - buffer_.size(), 1));
+}
+
+void TReplyScanner::addSurplus(const QByteArray &bytes) {
+  if (!accepted_ || bytes.isEmpty())
+    return;
+  buffer_.append(bytes);
+  accepted_ = false;
+  failure_ = DEV_CheckReply(request_, buffer_, expected_);
+  failedRaw_ = buffer_;
 }
 
 int TReplyScanner::result() const {

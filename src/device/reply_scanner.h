@@ -10,6 +10,14 @@ public:
 
   // Adds what a read brought; true once the transaction is decided.
   bool add(const QByteArray &chunk);
+  // Bytes the current candidate still lacks: the rest of its announced
+  // length, else the rest of the shortest reply.
+  int missing() const;
+  // A candidate of a possible length that answers another command is judged
+  // on everything that waits: add() wants the waiting bytes next, even none.
+  bool wantsWaitingBytes() const { return lookAhead_; }
+  // Bytes found behind an accepted reply make it one of the wrong length.
+  void addSurplus(const QByteArray &bytes);
   // The candidate's announced length once it is plausible, else -1.
   int expected() const { return expected_; }
   // The result and the bytes it was decided on, also at the deadline.
@@ -25,4 +33,5 @@ private:
   int failure_ = -1; // the first complete candidate that failed its check
   QByteArray failedRaw_;
   bool accepted_ = false;
+  bool lookAhead_ = false;
 };

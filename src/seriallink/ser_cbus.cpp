@@ -8,6 +8,7 @@
 
 void TSerObj::serSetCBus(uint8_t b) {
   pinFlush();
+  ++uses;
   if (!serValid())
     return;
   driver.call("FT_SetBitMode ", [b](TFtdiAdapter &a) { return a.setBitMode(b, FT_BITMODE_CBUS); });
@@ -23,6 +24,7 @@ uint8_t TSerObj::serGetCBus() {
 
 void TSerObj::serOffCBus() {
   pinFlush();
+  ++uses;
   driver.call("FT_SetBitMode ", [](TFtdiAdapter &a) { return a.setBitMode(0, FT_BITMODE_RESET); });
   record.CBus = 0;
 }
@@ -43,6 +45,7 @@ bool TSerObj::sendPins(uint8_t *levels) {
   const QByteArray masks = std::exchange(pinQueue, {});
   if (masks.isEmpty() && levels == nullptr)
     return true;
+  ++uses;
   if (!serValid())
     return false;
   uint8_t raw = 0;

@@ -7,6 +7,7 @@ QString boolText(bool b) { return b ? QStringLiteral("True") : QStringLiteral("F
 
 void TSerObj::serSetDCB(int32_t _baud, int32_t _data, int32_t _stop, int32_t _paty, int32_t _rts,
                         int32_t _dtr) {
+  ++uses;
   if (!serValid())
     return;
   trace(SER_LOG_PORT, QStringLiteral(" DCB=<%1,%2,%3,%4,%5/%6,%7/%8>")
@@ -60,6 +61,7 @@ void TSerObj::serSetTimeOut(int32_t _tout) {
 }
 
 void TSerObj::serPurge() {
+  ++uses;
   if (!serValid())
     return;
   if (record.portType == SER_COM) {

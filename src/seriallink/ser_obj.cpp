@@ -36,6 +36,7 @@ bool TSerObj::isUsbType() const { return record.portType == SER_USB || record.po
 
 bool TSerObj::serOpen(const QString &_dev, int32_t, int32_t _baud, int32_t _data, int32_t _stop,
                       int32_t _paty, int32_t _tout, int32_t _rts, int32_t _dtr) {
+  ++uses;
   if (!record.device.isEmpty())
     serClose();
   resetRecord();
@@ -101,6 +102,7 @@ void TSerObj::applyAdapterNameMask() {
 void TSerObj::serClose() {
   if (record.device.isEmpty())
     return;
+  ++uses;
   trace(SER_LOG_PORT, QStringLiteral(" close(%1/%2)").arg(record.device).arg(record.portType));
   pinFlush();
   if (record.portType == SER_COM) {

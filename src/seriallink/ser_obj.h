@@ -67,6 +67,11 @@ public:
   // The driver layer's process-wide state (D2XX_ShowErrors, last status).
   const TD2xxLayer &d2xx() const { return driver; }
 
+  // Counts every send, open, close, purge, line setting and pin mode
+  // change: input can only have been left in the queue by one of these, so a
+  // caller that saw the queue empty knows it still is while this stands.
+  uint32_t serUseCount() const { return uses; }
+
   // Largest transfer of one serTx or serRx.
   static constexpr int32_t MaxTransfer = 65536;
 
@@ -89,6 +94,7 @@ private:
   TD2xxLayer driver;
   TComPort com;
   QByteArray pinQueue;
+  uint32_t uses = 0;
 };
 
 TSerObj &SER();

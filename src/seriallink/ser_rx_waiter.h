@@ -15,13 +15,18 @@ public:
   // Whatever waits now, or what arrives within waitMs. False when the port
   // is gone: nothing can arrive then, and waiting on would only spin.
   bool next(int32_t waitMs, QByteArray &bytes);
+  // Up to count bytes: the read returns as soon as count are in, else after
+  // waitMs (at most one slice). False when the port is gone.
+  bool read(int32_t count, int32_t waitMs, QByteArray &bytes);
 
   // Longest single wait on the adapter while nothing arrives; a read returns
-  // as soon as a byte is in, so this bounds only how often a deadline is
+  // as soon as its bytes are in, so this bounds only how often a deadline is
   // looked at, never how late a byte is seen.
   static constexpr int32_t waitSliceMs = 25;
 
 private:
+  void useSlice(int32_t waitMs);
+
   int32_t restoreTimeout;
   int32_t readTimeout;
 };

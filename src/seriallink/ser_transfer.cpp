@@ -12,6 +12,7 @@ QString TSerObj::rxTrace(const QString &name, const QByteArray &bytes) const {
 }
 
 bool TSerObj::serTx(const QByteArray &s) {
+  ++uses;
   if (!serValid())
     return false;
   // One call never carries more than the driver's transmit buffer holds.

@@ -4,6 +4,8 @@
 #include "sim_identity.h"
 
 #include <QRegularExpression>
+#include <array>
+#include <functional>
 
 namespace {
 constexpr uint8_t linkCheckCode = 0x2E;
@@ -128,6 +130,50 @@ TEST_F(TFrameTransactTest, LargestBodyFillsTenBitLengthAndOneMoreIsRefused) {
   EXPECT_EQ(clock->nowMs(), before);
   EXPECT_EQ(instrument().framesReceived(0x1E), 0);
   EXPECT_TRUE(DEV_TestLogLines().last().contains(QStringLiteral("1017 bytes exceeds 1016")));
+}
+
+// Requests to the adapter for one frame after each kind of history: the
+// queue is looked at before sending only when input may wait in it.
+TEST_F(TFrameTransactTest, QueueIsLookedAtBeforeSendingOnlyWhenInputMayWait) {
+  const auto linkCheck = [] { DEV_Command(linkCheckCode, 0, {}); };
+  const auto withFaults = [this](SimFaults faults, const std::function<void()> &action) {
+    instrument().setFaults(faults);
+    action();
+    instrument().setFaults({});
+  };
+  SimFaults silent;
+  silent.silence = true;
+  SimFaults surplus;
+  surplus.surplusBytes = 2;
+  const struct {
+    const char *history;
+    std::function<void()> before;
+    uint16_t argument; // 0 = a link check, else an identity read (code 0x16)
+    std::array<int, 3> requests; // sends, queue looks, reads
+  } steps[] = {
+      {"port just opened", [] {}, 0, {1, 2, 1}},
+      {"clean link check", [] {}, 0, {1, 1, 1}},
+      {"clean link check, then the longer identity reply", [] {}, 0x0200, {1, 1, 2}},
+      {"clean identity read", [] {}, 0, {1, 1, 1}},
+      {"link check without reply", [&] { withFaults(silent, linkCheck); }, 0, {1, 2, 1}},
+      {"reply with surplus", [&] { withFaults(surplus, linkCheck); }, 0, {1, 2, 1}},
+      {"send-only frame", [] { DEV().timeoutOverride = -1, DEV_Command(0x10, 0x0705, {}); }, 0, {1, 2, 1}},
+      {"port purged by another user", [] { SER().serPurge(); }, 0, {1, 2, 1}},
+      {"port reopened", [] {
+         SER().serOpen(QStringLiteral("USB:[SIM48001] TMV-480Z"), 0, 500000, 8, 1, 0, DEV_LinkReadTimeoutMs, 1, 1);
+       }, 0, {1, 2, 1}},
+  };
+  for (const auto &step : steps) {
+    step.before();
+    adapter->resetDataRequests();
+    if (step.argument == 0)
+      linkCheck();
+    else
+      DEV_Command(0x16, step.argument, {});
+    const SimDataRequests made = adapter->dataRequests();
+    EXPECT_EQ(DEV().lastResult, DEV_OK) << step.history;
+    EXPECT_EQ((std::array{made.transmits, made.queueLooks, made.reads}), step.requests) << step.history;
+  }
 }
 
 TEST_F(TFrameTransactTest, UnpluggedAdapterEndsWithNoReplyInsteadOfSpinning) {

@@ -13,15 +13,17 @@ constexpr qsizetype maxLineLength = 2 * 65536 + 64;
 
 void serve(QTcpSocket *socket, SimAdapter &adapter, const SimAdapterName &name) {
   auto session = std::make_shared<SimSession>(adapter, name);
-  QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, session] {
+  // One buffer for every line of the connection: a read with a size limit
+  // would allocate that limit each time.
+  auto buffer = std::make_shared<QByteArray>(maxLineLength + 2, Qt::Uninitialized);
+  QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, session, buffer] {
     while (socket->canReadLine()) {
-      QByteArray line = socket->readLine(maxLineLength);
-      if (!line.endsWith('\n')) {
+      const qint64 length = socket->readLine(buffer->data(), buffer->size());
+      if (length <= 0 || buffer->at(length - 1) != '\n') {
         socket->abort();
         return;
       }
-      line.chop(1);
-      const SimAnswer answer = session->handle(line);
+      const SimAnswer answer = session->handle(QByteArray(buffer->constData(), length - 1));
       if (answer.dropConnection) {
         socket->abort();
         return;

@@ -65,9 +65,17 @@ bool TVirtualAdapterLink::readLine(QByteArray &answer, int limitMs) {
     if (!socket.waitForReadyRead(int(deadline.remainingTime())))
       return false;
   }
-  answer = socket.readLine(MaxAnswerLength);
-  while (answer.endsWith('\n') || answer.endsWith('\r'))
-    answer.chop(1);
+  // One buffer for every line: a read with a size limit would allocate
+  // that limit each time.
+  if (lineBuffer.isEmpty())
+    lineBuffer.resize(MaxAnswerLength + 2);
+  qint64 length = socket.readLine(lineBuffer.data(), lineBuffer.size());
+  const char *line = lineBuffer.constData();
+  if (length <= 0 || line[length - 1] != '\n')
+    return false;
+  while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
+    --length;
+  answer = QByteArray(line, length);
   return true;
 }
 

@@ -37,6 +37,7 @@ private:
   bool fail();
 
   QTcpSocket socket;
+  QByteArray lineBuffer;
   bool gone = true;
 };
 

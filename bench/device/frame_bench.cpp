@@ -1,7 +1,8 @@
 // Link-check round trips against the simulator, in-process and over the
 // virtual adapter's TCP link. The CPU column is the tool's thread alone
 // (the TCP server runs in a thread of its own); the silent case shows that
-// waiting out a time-out costs next to no CPU.
+// waiting out a time-out costs next to no CPU. Counters: adapter requests
+// per frame, and the round trip as a multiple of the frame's wire time.
 #include "device/frame_codes.h"
 #include "device/frame_protocol.h"
 #include "foundation/log.h"
@@ -11,6 +12,7 @@
 #include "sim_server.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -18,7 +20,13 @@ const QString device = QStringLiteral("USB:[SIM48001] TMV-480Z");
 
 bool openPort() { return SER().serOpen(device, 0, 500000, 8, 1, 0, DEV_LinkReadTimeoutMs, 1, 1); }
 
-void linkChecks(benchmark::State &state) {
+// Request and reply of a link check at 500000 baud, ten bits a byte.
+constexpr double linkCheckWireUs = (7 + 5) * 10 / 0.5;
+
+void linkChecks(benchmark::State &state, SimAdapter &adapter) {
+  adapter.resetDataRequests();
+  QElapsedTimer wall;
+  wall.start();
   for (auto _ : state) {
     DEV_Command(DEV_LinkCheckCode, 0, {});
     if (DEV().lastResult != (state.range(0) ? DEV_NO_REPLY : DEV_OK)) {
@@ -26,6 +34,11 @@ void linkChecks(benchmark::State &state) {
       break;
     }
   }
+  const double frames = double(state.iterations());
+  if (frames == 0)
+    return;
+  state.counters["requests"] = adapter.dataRequests().total() / frames;
+  state.counters["x_wire"] = double(wall.nsecsElapsed()) / 1000.0 / frames / linkCheckWireUs;
 }
 
 SimFaults faultsFor(int64_t silent) {
@@ -43,7 +56,7 @@ void BM_LinkCheckInProcess(benchmark::State &state) {
   FTDI_RegisterBackend(backend);
   if (!openPort())
     return state.SkipWithError("cannot open the in-process adapter");
-  linkChecks(state);
+  linkChecks(state, *adapter);
   SER_Reset();
 }
 
@@ -57,7 +70,7 @@ void BM_LinkCheckOverTcp(benchmark::State &state) {
   SER_Reset();
   if (!openPort())
     return state.SkipWithError("cannot open the virtual adapter");
-  linkChecks(state);
+  linkChecks(state, adapter);
   SER_Reset();
   qunsetenv("KORVANITE_VIRTUAL_ADAPTERS");
 }

@@ -119,4 +119,5 @@ private:
   // Set when frame logging is switched off or a list is exported; "Open
   // log file" prefers it.
   QString rememberedLogFile_;
+  qint64 shownDisplayKey_ = 0;
 };

@@ -144,8 +144,12 @@ void TForm1::panelChanged() {
     SHP_Key[n]->setFill(panel.keys[n].fill);
     SHP_Key[n]->setOutline(panel.keys[n].outline, panel.keys[n].outlineWidth);
   }
-  if (!panel.display.isNull())
+  // Converting and repainting the picture every tick would cost more than
+  // the whole exchange; it changes about once a second.
+  if (!panel.display.isNull() && panel.display.cacheKey() != shownDisplayKey_) {
     IMG_DotMatrix->setPixmap(QPixmap::fromImage(panel.display));
+    shownDisplayKey_ = panel.display.cacheKey();
+  }
 }
 
 void TForm1::quit() { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); }

@@ -12,6 +12,14 @@
 #include "foundation/shell.h"
 
 namespace {
+void showDisplay(TPanelState &panel, const QByteArray &reply) {
+  if (reply == panel.drawnReply && panel.display.cacheKey() == panel.drawnKey)
+    return;
+  DSP_Render(reply, panel.display);
+  panel.drawnReply = reply;
+  panel.drawnKey = panel.display.cacheKey();
+}
+
 void showStatus(TPanelState &panel, const TPanelStatus &status) {
   panel.sysLed = PANEL_SysLedColour(status.sysLed);
   for (int n = 0; n < KEY_Count; ++n)
@@ -21,7 +29,7 @@ void showStatus(TPanelState &panel, const TPanelStatus &status) {
 
 void PANEL_Exchange() {
   TPanelState &panel = PANEL();
-  DSP_Render(DEV_Command(DEV_DisplayCode, DEV_DisplayArgument, {}), panel.display);
+  showDisplay(panel, DEV_Command(DEV_DisplayCode, DEV_DisplayArgument, {}));
 
   // A status that is not the instrument's also holds back the keys.
   const std::optional<TPanelStatus> status =

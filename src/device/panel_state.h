@@ -37,6 +37,10 @@ struct TPanelState {
 
   // Display mirror, 500 x 200
   QImage display;
+  // The reply last drawn and the picture it gave: an unchanged display is
+  // not drawn again as long as nobody replaced or cleared the picture.
+  QByteArray drawnReply;
+  qint64 drawnKey = 0;
 };
 
 // The one panel of the process.

@@ -1,6 +1,7 @@
 #include "foundation/regular_file.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -40,8 +41,12 @@ QByteArray FIL_ReadRegularFile(const QString &path, qint64 maxBytes, QString &er
     error = QStringLiteral("cannot read %1").arg(quoted(path));
     return {};
   }
-  // A file that grows while it is read is cut at the limit, not read on.
-  QByteArray data = file.read(maxBytes + 1);
+  // Sized by the file, not by the limit: a read of the limit allocates that
+  // much, megabytes for every small settings file.
+  QByteArray data = file.read(std::min<qint64>(info.st_size, maxBytes) + 1);
+  // A file that grows while it is read is read on, but only to the limit.
+  if (data.size() > info.st_size && data.size() <= maxBytes)
+    data += file.read(maxBytes + 1 - data.size());
   if (data.size() > maxBytes) {
     error = QStringLiteral("%1 grew beyond the limit of %2 bytes while it was read").arg(quoted(path)).arg(maxBytes);
     return {};

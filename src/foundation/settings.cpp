@@ -95,6 +95,10 @@ bool INI_WriteValue(const QString &file, const QString &section, const QString &
   qsizetype sectionEnd = -1;
   const qsizetype at = findKey(ini.lines, section, key, nullptr, &sectionEnd);
   const QString line = key + '=' + value;
+  // Rewriting a file to the same bytes costs a disk sync: the start and the
+  // close-down of the window each save several unchanged values.
+  if (at >= 0 && ini.lines[at] == line)
+    return true;
   if (at >= 0) {
     ini.lines[at] = line;
   } else if (sectionEnd >= 0) {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 class SettingsTest : public ::testing::Test {
@@ -59,6 +60,23 @@ TEST_F(SettingsTest, AValueTheCodePageCannotHoldTurnsTheFileIntoUtf16) {
   EXPECT_EQ(INI_ReadRaw(path(), "Config", "Name"), QStringLiteral("M\u00FCller"));
   TXT_ReadFile(path(), kept, &encoding);
   EXPECT_EQ(encoding, TTextEncoding::Utf16LE);
+}
+
+// Saving replaces the file, so an unchanged value must leave the very same
+// file in place, while a changed one still replaces it.
+TEST_F(SettingsTest, AnUnchangedValueLeavesTheFileAlone) {
+  ASSERT_TRUE(INI_WriteValue(path(), "Config", "AutoQuit", "1"));
+  const auto inode = [this] {
+    struct stat info {};
+    return stat(QFile::encodeName(path()).constData(), &info) == 0 ? info.st_ino : 0;
+  };
+  const ino_t first = inode();
+  ASSERT_NE(first, 0u);
+  EXPECT_TRUE(INI_WriteValue(path(), "Config", "AutoQuit", "1"));
+  EXPECT_EQ(inode(), first);
+  EXPECT_TRUE(INI_WriteValue(path(), "Config", "AutoQuit", "2"));
+  EXPECT_NE(inode(), first);
+  EXPECT_EQ(INI_ReadRaw(path(), "Config", "AutoQuit"), QStringLiteral("2"));
 }
 
 TEST_F(SettingsTest, NoFileNameReadsNothingAndCreatesNothing) {

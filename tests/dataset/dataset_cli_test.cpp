@@ -115,6 +115,7 @@ struct TUsageCase {
   int exitCode;
   const char *err;
 };
+void PrintTo(const TUsageCase &c, std::ostream *out) { *out << c.label; }
 
 class TDatasetCliUsage : public TDatasetCliTest, public ::testing::WithParamInterface<TUsageCase> {};
 

@@ -95,6 +95,7 @@ struct TSilentCase {
   int answers; // parameter requests answered before the instrument goes silent
   const char *error;
 };
+void PrintTo(const TSilentCase &c, std::ostream *out) { *out << c.label; }
 
 class TDatasetExportFailure : public TDatasetFixture, public ::testing::WithParamInterface<TSilentCase> {};
 

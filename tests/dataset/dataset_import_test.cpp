@@ -42,6 +42,7 @@ struct TClassCase {
   TDS_OPTIONS options;
   std::function<bool(const SimParameter &)> inClass;
 };
+void PrintTo(const TClassCase &c, std::ostream *out) { *out << c.label; }
 
 bool isSetup(const SimParameter &p) {
   return p.code >= 1000 && p.code <= 9999 && (p.flags & 4) == 0 && !(p.code >= 1840 && p.code <= 1899) &&

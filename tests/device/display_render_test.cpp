@@ -70,6 +70,7 @@ struct TGeometryCase {
   int columns, rows;
   int sx, sy, ox, oy;
 };
+void PrintTo(const TGeometryCase &c, std::ostream *out) { *out << c.columns << 'x' << c.rows; }
 
 class DisplayGeometry : public ::testing::TestWithParam<TGeometryCase> {};
 
@@ -91,7 +92,11 @@ TEST_P(DisplayGeometry, FirstColumnOfAnELandsAtTheMargin) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DisplayGeometry,
                          ::testing::Values(TGeometryCase{20, 4, 4, 5, 12, 12}, TGeometryCase{16, 2, 5, 11, 12, 6},
-                                           TGeometryCase{1, 1, 83, 22, 42, 12}, TGeometryCase{83, 22, 1, 1, 1, 1}));
+                                           TGeometryCase{1, 1, 83, 22, 42, 12}, TGeometryCase{83, 22, 1, 1, 1, 1}),
+                         [](const auto &size) {
+                           return "Columns" + std::to_string(size.param.columns) + "Rows" +
+                                  std::to_string(size.param.rows);
+                         });
 
 TEST(DisplayRender, ShortReplyDrawsItsRowsAndPadsTheLastWithBlanks) {
   const QImage shortReply = rendered(displayReply(3, 2, "AB"));

@@ -20,6 +20,7 @@ struct TKeyScript {
   const char *name;
   std::vector<TTick> ticks;
 };
+void PrintTo(const TKeyScript &c, std::ostream *out) { *out << c.name; }
 
 class KeyFrames : public ::testing::TestWithParam<TKeyScript> {
 protected:

@@ -17,6 +17,7 @@ struct TPortChoiceCase {
   const char *configured;
   const char *opened; // empty: nothing opened
 };
+void PrintTo(const TPortChoiceCase &c, std::ostream *out) { *out << c.name; }
 
 SimAdapterName adapterName(const char *serial, const char *description, int com = 0) {
   return {QString::fromLatin1(serial), com, QString::fromLatin1(description)};

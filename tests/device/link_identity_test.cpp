@@ -2,6 +2,7 @@
 #include "device/link_identity.h"
 #include "sim_identity.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,6 +43,7 @@ struct TSidCase {
   uint16_t buildID;
   bool hasStamp;
 };
+void PrintTo(const TSidCase &c, std::ostream *out) { *out << "sid \"" << c.sid << '"'; }
 
 class LinkIdentitySid : public ::testing::TestWithParam<TSidCase> {};
 
@@ -61,7 +63,12 @@ INSTANTIATE_TEST_SUITE_P(Lengths, LinkIdentitySid,
                                            TSidCase{"0105CA9748000000000040E626C", 0, false},
                                            TSidCase{"0105CA9748000000000040E626CEF", 0, false}, TSidCase{"", 0, false},
                                            // Halves that make no date.
-                                           TSidCase{"00010000000000000000FFF00000", 1, false}));
+                                           TSidCase{"00010000000000000000FFF00000", 1, false}),
+                         [](const auto &sid) {
+                           const bool dateless = sid.param.buildID != 0 && !sid.param.hasStamp;
+                           return std::to_string(std::strlen(sid.param.sid)) + "Characters" +
+                                  (dateless ? "WithoutDate" : "");
+                         });
 
 TEST(LinkIdentity, ShortReplyLeavesZerosAndEmptyTexts) {
   const TDEVICE_INFO info = DEV_ParseIdentity(QByteArray::fromHex("01020304"));

@@ -16,6 +16,7 @@ struct TMonitorCase {
   const char *calls;
   int finalState;
 };
+void PrintTo(const TMonitorCase &c, std::ostream *out) { *out << c.name; }
 
 class LinkMonitorTable : public ::testing::TestWithParam<TMonitorCase> {};
 

@@ -90,6 +90,7 @@ struct TPanelScript {
   const char *name;
   std::vector<TPanelTick> ticks;
 };
+void PrintTo(const TPanelScript &c, std::ostream *out) { *out << c.name; }
 
 class PanelKeyFrames : public PanelExchange, public ::testing::WithParamInterface<TPanelScript> {};
 

@@ -29,6 +29,7 @@ struct TFormatCase {
   int32_t value;
   const char *text;
 };
+void PrintTo(const TFormatCase &c, std::ostream *out) { *out << c.label; }
 
 const TFormatCase formatCases[] = {
     {"SignedRangeOneDecimal", descriptor(0x0001, -50, 1000), 123, "+012.3"},

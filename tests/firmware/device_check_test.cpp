@@ -23,6 +23,7 @@ struct TCompareCase {
   QColor versionColour;
   bool bold;
 };
+void PrintTo(const TCompareCase &c, std::ostream *out) { *out << c.name; }
 
 class DeviceCheckCompare : public ::testing::TestWithParam<TCompareCase> {};
 

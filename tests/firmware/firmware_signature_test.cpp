@@ -82,6 +82,7 @@ struct TPatternCase {
   bool found;
   QByteArray text;
 };
+void PrintTo(const TPatternCase &c, std::ostream *out) { *out << c.name; }
 
 class MemFindPattern : public ::testing::TestWithParam<TPatternCase> {};
 

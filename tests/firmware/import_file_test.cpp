@@ -44,6 +44,7 @@ struct TImportCase {
   bool result;
   const char *versionAfter; // nullptr: the selection stays as it was
 };
+void PrintTo(const TImportCase &c, std::ostream *out) { *out << c.name; }
 
 class ImportFileTest : public TLinkSupervisorFixture {
 protected:

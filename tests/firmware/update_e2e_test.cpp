@@ -13,6 +13,7 @@ struct TModeCase {
   const char *mode;
   bool executiveAfter;
 };
+void PrintTo(const TModeCase &c, std::ostream *out) { *out << c.name; }
 
 class UpdateModes : public TUpdateFixture, public ::testing::WithParamInterface<TModeCase> {
 protected:

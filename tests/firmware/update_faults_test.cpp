@@ -12,6 +12,7 @@ struct TFaultCase {
   int32_t code;
   const char *mode;
 };
+void PrintTo(const TFaultCase &c, std::ostream *out) { *out << c.name; }
 
 class UpdateFaults : public TUpdateFixture, public ::testing::WithParamInterface<TFaultCase> {};
 

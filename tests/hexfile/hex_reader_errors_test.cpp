@@ -20,6 +20,7 @@ struct TErrorCase {
   int32_t code;
   const char *message;
 };
+void PrintTo(const TErrorCase &c, std::ostream *out) { *out << c.name; }
 
 const TErrorCase errorCases[] = {
     {"out_of_window", {hexRecord(0x1000, 0x00, bytes({1}))}, {}, 301, "data out of specified range"},

@@ -48,6 +48,7 @@ struct TBaseCase {
   QByteArray word;
   uint32_t expectedBase;
 };
+void PrintTo(const TBaseCase &c, std::ostream *out) { *out << c.name; }
 
 class HexReaderBase : public testing::TestWithParam<TBaseCase> {};
 

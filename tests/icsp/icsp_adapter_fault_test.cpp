@@ -31,6 +31,7 @@ struct TFaultRow {
   double at;     // share of the clean run's pin writes before the fault
   bool freeze;
 };
+void PrintTo(const TFaultRow &c, std::ostream *out) { *out << c.label; }
 
 class TIcspAdapterFaultTest : public TIcspFixture, public ::testing::WithParamInterface<TFaultRow> {
 protected:

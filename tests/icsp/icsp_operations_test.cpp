@@ -19,6 +19,7 @@ struct TPartRow {
   int32_t eraseFaultCod; // bulk erase ending in WRERR: first code and count
   int32_t eraseFaultCnt;
 };
+void PrintTo(const TPartRow &c, std::ostream *out) { *out << c.label; }
 
 const TPartRow parts[] = {
     {"PIC24E", PIC24_EP512GP806, PIC_FAMILY_E, 2, "PIC24EP512GP806(A4)", 1, "3.1", "V3.1", 406, 3},
@@ -269,6 +270,7 @@ struct TUnknownRow {
   const char *error;
   int family;
 };
+void PrintTo(const TUnknownRow &c, std::ostream *out) { *out << c.label; }
 
 class TIcspUnknownPartTest : public TIcspFixture, public ::testing::WithParamInterface<TUnknownRow> {};
 

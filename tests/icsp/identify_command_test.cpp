@@ -18,6 +18,7 @@ struct TCliRow {
   int faultAfterPinWrites = -1; // the adapter dies (or hangs) after that many
   bool freeze = false;
 };
+void PrintTo(const TCliRow &c, std::ostream *out) { *out << c.label; }
 
 class TIdentifyCommandTest : public ::testing::TestWithParam<TCliRow> {};
 

@@ -1,9 +1,29 @@
-# One static library per area folder; every .cpp in the folder belongs to it.
-# Platform files named *_win.cpp or *_mac.cpp are left to those platforms.
+# Platform files carry their platform in the name: *_linux on Linux, *_unix
+# on any Unix, *_mac on macOS, *_win on Windows. The list in list_var keeps
+# only those of the platform being built, and every file without a suffix.
+function(korvanite_platform_files list_var)
+  set(files ${${list_var}})
+  if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    list(FILTER files EXCLUDE REGEX "_linux\\.(cpp|h)$")
+  endif()
+  if(NOT UNIX)
+    list(FILTER files EXCLUDE REGEX "_unix\\.(cpp|h)$")
+  endif()
+  if(NOT APPLE)
+    list(FILTER files EXCLUDE REGEX "_mac\\.(cpp|h)$")
+  endif()
+  if(NOT WIN32)
+    list(FILTER files EXCLUDE REGEX "_win\\.(cpp|h)$")
+  endif()
+  set(${list_var} ${files} PARENT_SCOPE)
+endfunction()
+
+# One static library per area folder; every .cpp in the folder belongs to
+# it, platform files only on their platform.
 function(korvanite_area name)
   cmake_parse_arguments(AREA "" "" "DEPENDS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
-  list(FILTER sources EXCLUDE REGEX "_(win|mac)\\.cpp$")
+  korvanite_platform_files(sources)
   add_library(korvanite_${name} STATIC ${sources})
   target_include_directories(korvanite_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(korvanite_${name} PUBLIC ${AREA_DEPENDS})

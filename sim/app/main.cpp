@@ -3,7 +3,7 @@
 #include "pic24/pic24_target.h"
 #include "sim_adapter.h"
 #include "sim_options.h"
-#include "sim_pty_port.h"
+#include "sim_pty_port_unix.h"
 #include "sim_server.h"
 #include "test_firmware_image.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // What a first start needs, checked one item at a time, each problem with
 // the one line that fixes it.
-#include "seriallink/adapter_access.h"
+#include "seriallink/adapter_access_linux.h"
 #include "seriallink/port_survey.h"
 
 #include <QString>

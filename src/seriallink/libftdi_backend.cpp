@@ -1,7 +1,7 @@
 #include "seriallink/libftdi_backend.h"
 
 #include "foundation/log.h"
-#include "seriallink/usb_sysfs_scan.h"
+#include "seriallink/usb_sysfs_scan_linux.h"
 
 #include <QDeadlineTimer>
 #include <ftdi.h>

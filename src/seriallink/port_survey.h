@@ -2,7 +2,7 @@
 // Every candidate port as discovery sees it, with whether this user can
 // open it and why not. Run it while the tool holds no port: it opens each
 // free adapter once to find out.
-#include "seriallink/adapter_access.h"
+#include "seriallink/adapter_access_linux.h"
 
 #include <QString>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "foundation/log.h"
 #include "seriallink/ser_obj.h"
 #include "sim_adapter.h"
-#include "sim_pty_port.h"
+#include "sim_pty_port_unix.h"
 #include "sim_server.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "seriallink/usb_sysfs_scan.h"
+#include "seriallink/usb_sysfs_scan_linux.h"
 
 #include <QDir>
 #include <QFile>

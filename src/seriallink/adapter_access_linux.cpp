@@ -1,4 +1,4 @@
-#include "seriallink/adapter_access.h"
+#include "seriallink/adapter_access_linux.h"
 
 #include "foundation/platform.h"
 

@@ -4,7 +4,7 @@
 #include "seriallink/ftdi_backends.h"
 #include "seriallink/port_filter.h"
 #include "seriallink/ser_obj.h"
-#include "seriallink/usb_sysfs_scan.h"
+#include "seriallink/usb_sysfs_scan_linux.h"
 
 #include <QFile>
 #include <QSet>

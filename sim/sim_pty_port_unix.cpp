@@ -1,4 +1,4 @@
-#include "sim_pty_port.h"
+#include "sim_pty_port_unix.h"
 
 #include <cerrno>
 #include <chrono>

@@ -30,9 +30,11 @@ protected:
     WindowTest::SetUp();
     supervise();
     // Presses OK once the job waits for it, noting what the window shows then.
+    // A pressed OK is disabled until the job has ended; the timer may fire
+    // again in between and must not note the window a second time.
     QObject::connect(&okPresser, &QTimer::timeout, [this] {
       auto *ok = child<QPushButton>("BTN_Abort");
-      if (!UI_Busy() || !ok->isVisible() || ok->text() != QStringLiteral("OK"))
+      if (!UI_Busy() || !ok->isVisible() || !ok->isEnabled() || ok->text() != QStringLiteral("OK"))
         return;
       memoAtOk = child<QPlainTextEdit>("MMO_FirmLog")->toPlainText().split(u'\n');
       const auto *bar = child<QProgressBar>("PB_Flash");

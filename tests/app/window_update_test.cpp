@@ -90,7 +90,9 @@ TEST_F(WindowUpdateTest, UpdateButtonWritesTheFirmwareAndThePanelShowsTheNewVers
   QTimer okPresser;
   QObject::connect(&okPresser, &QTimer::timeout, [&] {
     auto *abort = child<QPushButton>("BTN_Abort");
-    if (abort->text() != QStringLiteral("OK"))
+    // Only a waiting OK: a pressed one is disabled, and after the job the
+    // button is hidden but keeps its text.
+    if (abort->text() != QStringLiteral("OK") || !abort->isVisible() || !abort->isEnabled())
       return;
     busyShown = child<QPlainTextEdit>("MMO_FirmLog")->isVisible() && !child<QWidget>("BTN_PicUpdate")->isVisible() &&
                 !menuEnabled("MM_Dataset");

@@ -59,6 +59,11 @@ public:
   }
   bool pinFlush() override { return SER().pinFlush(); }
   uint8_t pinImage() const override { return SER().pinImage(); }
+  void pinSample() override {
+    ++reads;
+    SER().pinSample();
+  }
+  QByteArray pinTakeSamples() override { return SER().pinTakeSamples(); }
   long reads = 0;
 };
 

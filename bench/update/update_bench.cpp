@@ -120,7 +120,8 @@ BENCHMARK(liveUpdateFullSize)->Iterations(1)->Unit(benchmark::kSecond)->UseRealT
 
 // What the tool asks of a virtual adapter, counted as its client sends it:
 // queued pin writes leave as BITBANG requests of at most 1024 writes at the
-// next read or flush, a read with nothing queued is a PINS request.
+// next read or flush, a read or sample with nothing queued before it is a
+// PINS request.
 class TRequestCountingPort : public TPinPort {
 public:
   void pinWrite(uint8_t b) override {
@@ -136,6 +137,13 @@ public:
     return SER().pinFlush();
   }
   uint8_t pinImage() const override { return SER().pinImage(); }
+  // A sample rides on the BITBANG answer of the writes before it; one with
+  // none queued is a PINS request.
+  void pinSample() override {
+    requests += queued == 0 ? 1 : 0;
+    SER().pinSample();
+  }
+  QByteArray pinTakeSamples() override { return SER().pinTakeSamples(); }
 
   int64_t requests = 0;
   int64_t writes = 0;

@@ -49,11 +49,14 @@ public:
   int setLatencyTimer(uint8_t ms) override { return run([&] { adapter_->setLatency(ms); }); }
   int setBitMode(uint8_t mask, uint8_t mode) override { return run([&] { adapter_->setBitMode(mask, mode); }); }
   int getBitMode(uint8_t &pins) override { return run([&] { pins = adapter_->pins(); }); }
-  int bitBang(const QByteArray &masks, uint8_t *levelsAfter) override {
+  int bitBang(const QByteArray &masks, const std::vector<qsizetype> &sampleAfter, QByteArray &samples) override {
     return run([&] {
+      const uint8_t before = adapter_->pins();
       const std::optional<QByteArray> levels = adapter_->bitBang(masks);
-      if (levels && levelsAfter)
-        *levelsAfter = levels->isEmpty() ? adapter_->pins() : uint8_t(levels->back());
+      if (!levels)
+        return;
+      for (const qsizetype written : sampleAfter)
+        samples.append(written > 0 ? levels->at(written - 1) : char(before));
     });
   }
   int cyclePort() override { return run([&] { adapter_->cycle(); }); }

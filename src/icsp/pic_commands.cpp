@@ -38,10 +38,15 @@ uint16_t PIC_RegOut(bool sample) {
   PIC_ShiftLsb(1, 4);
   PIC_ShiftLsb(0, 8 + PIC_SHIFT_RELEASE);
   const uint16_t visi = PIC_ShiftLsb(0, -(16 + (sample ? 0 : PIC_SHIFT_UNSAMPLED)));
-  if (PIC().logLevel & PIC_LOG_VISI)
-    LOG_Write(QStringLiteral(" VISI=0x") + PIC_Hex(visi, 4));
+  if (sample && !PIC().deferReads)
+    PIC_LogVisi(visi);
   PIC_WriteCBus(uint8_t((PIC_Image() | c.bitQPGD) & c.nitPGD));
   return visi;
+}
+
+void PIC_LogVisi(uint16_t visi) {
+  if (PIC().logLevel & PIC_LOG_VISI)
+    LOG_Write(QStringLiteral(" VISI=0x") + PIC_Hex(visi, 4));
 }
 
 uint16_t PIC_SixToVisi(uint32_t instruction, int nops) {

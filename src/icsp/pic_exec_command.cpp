@@ -70,8 +70,11 @@ QByteArray PIC_ExecCommand(int opcode, const QByteArray &payload, uint32_t waitM
     if (logging())
       LOG_Write(QStringLiteral("#rd3 ") + PIC_Hex(length, 4));
   }
-  for (; length > 2; --length) {
-    const uint16_t word = PIC_ShiftMsb(0, -16);
+  // What follows the length decides nothing until the last word is in.
+  PIC_DeferReads();
+  for (uint32_t left = length; left > 2; --left)
+    PIC_ShiftMsb(0, -16);
+  for (const uint16_t word : PIC_DeferredWords()) {
     if (logging()) {
       LOG_Write(QStringLiteral("#rd4 ") + PIC_Hex(word, 4));
       LOG_Write(QStringLiteral("ect=%1 qec=0x%2").arg(errors).arg(PIC_Hex(header & 0xFF, 2)));

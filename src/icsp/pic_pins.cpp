@@ -5,6 +5,8 @@
 #include "foundation/tick.h"
 #include "seriallink/pin_port.h"
 
+#include <utility>
+
 namespace {
 QChar pinChar(uint8_t b, uint8_t level, uint8_t direction) {
   if (b & direction)
@@ -142,8 +144,71 @@ uint8_t withPgd(uint8_t b, bool high) {
   return high ? uint8_t(b | c.bitPGD) : uint8_t(b & c.nitPGD);
 }
 
-bool pgdLevel() { return PIC_ReadCBus() & PIC().ctrlBits.bitPGD; }
+// The level right after the clock's rising edge, where the part presents
+// its bit.
+void samplePgd() {
+  TPicCfg &pic = PIC();
+  if (pic.adapterFailed)
+    return;
+  releaseHeldEdge();
+  if (pic.serObj)
+    pic.serObj->pinSample();
+}
+
+uint16_t decodeWord(const TPicCfg::TPendingWord &word, const QByteArray &samples, qsizetype &at) {
+  const TPicCfg &pic = PIC();
+  uint32_t result = 0;
+  for (int i = 0; i < word.bits; ++i, ++at) {
+    const uint8_t levels = at < samples.size() ? uint8_t(samples[at]) : 0;
+    if (pic.logLevel & PIC_LOG_PINS)
+      logPins("RD", uint8_t((PIC_Image() & 0xF0) | (levels & 0x0F)));
+    if (levels & pic.ctrlBits.bitPGD)
+      result |= word.msbFirst ? 1u << (word.bits - 1 - i) : 1u << i;
+  }
+  return uint16_t(result);
+}
+
+// The falling clock edge stays held for the next data bit: the samples
+// were taken before it.
+std::vector<uint16_t> collectWords() {
+  TPicCfg &pic = PIC();
+  const std::vector<TPicCfg::TPendingWord> words = std::exchange(pic.pendingWords, {});
+  QByteArray samples;
+  if (!words.empty() && !pic.adapterFailed) {
+    if (pic.serObj && pic.serObj->pinFlush())
+      samples = pic.serObj->pinTakeSamples();
+    else
+      adapterFailed("pin read");
+  }
+  std::vector<uint16_t> values;
+  qsizetype at = 0;
+  for (const TPicCfg::TPendingWord &word : words)
+    values.push_back(decodeWord(word, samples, at));
+  return values;
+}
+
+// Samples left over from a failed transfer belong to no word.
+void beginWord() {
+  TPicCfg &pic = PIC();
+  if (pic.pendingWords.empty() && pic.serObj && !pic.adapterFailed)
+    pic.serObj->pinTakeSamples();
+}
+
+uint16_t endWord(int bits, bool msbFirst) {
+  TPicCfg &pic = PIC();
+  pic.pendingWords.push_back({bits, msbFirst});
+  if (pic.deferReads)
+    return 0;
+  return collectWords().back();
+}
 } // namespace
+
+void PIC_DeferReads() { PIC().deferReads = true; }
+
+std::vector<uint16_t> PIC_DeferredWords() {
+  PIC().deferReads = false;
+  return collectWords();
+}
 
 // Two pin writes per bit: clock high (the part latches PGD or presents its
 // bit), then clock low together with the next data bit.
@@ -157,14 +222,16 @@ uint16_t PIC_ShiftLsb(uint32_t value, int32_t count) {
   else
     b = withPgd(uint8_t(b | c.bitQPGD), value & 1);
   PIC_WriteCBus(b);
-  uint32_t result = 0;
+  const bool sampled = n.read && n.sample && n.bits > 0;
+  if (sampled)
+    beginWord();
   for (int i = 0; i < n.bits; ++i) {
     value >>= 1;
     if (i == 0 && c.bitLED)
       b |= c.bitQLED | c.bitLED; // one blink per transfer, on the first bit
     PIC_WriteCBus(uint8_t(b | c.bitPGC));
-    if (n.read && n.sample)
-      result = result >> 1 | (pgdLevel() ? 0x80000000u : 0u);
+    if (sampled)
+      samplePgd();
     if (!n.read)
       b = withPgd(b, value & 1);
     if (n.release && i == n.bits - 1)
@@ -172,9 +239,7 @@ uint16_t PIC_ShiftLsb(uint32_t value, int32_t count) {
     b &= c.nitLED;
     PIC_WriteCBus(b);
   }
-  if (n.bits == 0)
-    return 0;
-  return uint16_t(n.bits < 32 ? result >> (32 - n.bits) : result);
+  return sampled ? endWord(n.bits, false) : 0;
 }
 
 uint16_t PIC_ShiftMsb(uint32_t value, int32_t count) {
@@ -187,7 +252,9 @@ uint16_t PIC_ShiftMsb(uint32_t value, int32_t count) {
   if (n.read)
     b &= c.nitQPGD;
   PIC_WriteCBus(b);
-  uint32_t result = 0;
+  const bool sampled = n.read && n.sample && n.bits > 0;
+  if (sampled)
+    beginWord();
   for (int i = 0; i < n.bits; ++i) {
     if (!n.read) {
       b = withPgd(b, value & 0x80000000u);
@@ -198,10 +265,10 @@ uint16_t PIC_ShiftMsb(uint32_t value, int32_t count) {
     PIC_WriteCBus(b);
     if (n.release && i == n.bits - 1)
       b &= c.nitQPGD & c.nitPGD;
-    if (n.read && n.sample)
-      result = result << 1 | (pgdLevel() ? 1u : 0u);
+    if (sampled)
+      samplePgd();
     b &= c.nitPGC;
     PIC_WriteCBus(b);
   }
-  return uint16_t(result);
+  return sampled ? endWord(n.bits, true) : 0;
 }

@@ -13,11 +13,15 @@ constexpr uint32_t TBLRDL_POST_TO_VISI = 0xBA0BB6; // TBLRDL [W6++], [W7]
 // A table read needs five cycles before its result is in VISI.
 constexpr int tableReadNops = 5;
 
+// One row of the largest parts.
+constexpr int passesPerTransfer = 64;
+
 uint16_t tableReadOut(uint32_t instruction) { return PIC_SixToVisi(instruction, tableReadNops); }
 } // namespace
 
 // Two instructions per pass: the low word of the first, both upper bytes
-// in one VISI word, the low word of the second.
+// in one VISI word, the low word of the second. A row's worth of passes
+// goes out before its words are looked at.
 std::vector<uint32_t> PIC_ReadCodeE(uint32_t address, int count) {
   std::vector<uint32_t> words;
   PIC_ExitResetVector();
@@ -26,13 +30,22 @@ std::vector<uint32_t> PIC_ReadCodeE(uint32_t address, int count) {
   PIC_MovLit(7, VISI);
   PIC_Nop(1);
   while (int(words.size()) < count && PIC_Ok()) {
-    const uint16_t low0 = tableReadOut(TBLRDL_TO_VISI);
-    PIC_Six(TBLRDH_B_POST_POST);
-    PIC_Nop(tableReadNops);
-    const uint16_t uppers = tableReadOut(TBLRDH_B_PRE_DEC);
-    const uint16_t low1 = tableReadOut(TBLRDL_POST_TO_VISI);
-    words.push_back(uint32_t(uppers & 0xFF) << 16 | low0);
-    words.push_back(uint32_t(uppers >> 8) << 16 | low1);
+    const int passes = std::min((count - int(words.size()) + 1) / 2, passesPerTransfer);
+    PIC_DeferReads();
+    for (int pass = 0; pass < passes; ++pass) {
+      tableReadOut(TBLRDL_TO_VISI);
+      PIC_Six(TBLRDH_B_POST_POST);
+      PIC_Nop(tableReadNops);
+      tableReadOut(TBLRDH_B_PRE_DEC);
+      tableReadOut(TBLRDL_POST_TO_VISI);
+    }
+    const std::vector<uint16_t> visi = PIC_DeferredWords();
+    for (size_t at = 0; at + 2 < visi.size(); at += 3) {
+      const uint16_t low0 = visi[at], uppers = visi[at + 1], low1 = visi[at + 2];
+      PIC_LogVisi(low0), PIC_LogVisi(uppers), PIC_LogVisi(low1);
+      words.push_back(uint32_t(uppers & 0xFF) << 16 | low0);
+      words.push_back(uint32_t(uppers >> 8) << 16 | low1);
+    }
   }
   PIC_ExitResetVector();
   words.resize(size_t(std::max(count, 0)), 0);

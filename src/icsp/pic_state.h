@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class TPinPort;
 
@@ -73,6 +74,14 @@ struct TPicCfg {
   // A pin write or read failed: nothing more goes to the adapter until the
   // record is cleared.
   bool adapterFailed = false;
+  // Words being shifted in: their bits are sample points queued among the
+  // pin writes, decoded once the writes have gone out.
+  struct TPendingWord {
+    int bits;
+    bool msbFirst;
+  };
+  std::vector<TPendingWord> pendingWords;
+  bool deferReads = false;
 };
 
 TPicCfg &PIC();

@@ -4,6 +4,7 @@
 // command packets.
 #include <QByteArray>
 #include <cstdint>
+#include <vector>
 
 // The CBUS image: the last byte anyone wrote to the port.
 uint8_t PIC_Image();
@@ -25,10 +26,17 @@ inline constexpr int32_t PIC_SHIFT_RELEASE = 0x100;
 inline constexpr int32_t PIC_SHIFT_UNSAMPLED = 0x200;
 uint16_t PIC_ShiftLsb(uint32_t value, int32_t count);
 uint16_t PIC_ShiftMsb(uint32_t value, int32_t count);
+// A word read is sampled as its writes go out and costs one transfer. After
+// PIC_DeferReads, reads give 0 and their words wait for PIC_DeferredWords,
+// which sends what is queued and returns them in order: for sequences in
+// which nothing depends on a word before the last one is read.
+void PIC_DeferReads();
+std::vector<uint16_t> PIC_DeferredWords();
 
 void PIC_Six(uint32_t instruction);
 void PIC_Nop(int n);
 uint16_t PIC_RegOut(bool sample = true);
+void PIC_LogVisi(uint16_t visi);
 // One instruction that leaves its result in VISI, the cycles it needs,
 // then VISI clocked out.
 uint16_t PIC_SixToVisi(uint32_t instruction, int nops);

@@ -50,15 +50,25 @@ public:
   // mode 0x20: CBUS bit-bang, mask bits 7..4 directions of CBUS3..0, 3..0 levels
   virtual int setBitMode(uint8_t mask, uint8_t mode) = 0;
   virtual int getBitMode(uint8_t &pins) = 0;
-  // CBUS bit-bang writes in order, stopping at the first failure; with
-  // levelsAfter, the pin levels right after the last write. An adapter that
-  // can queue the writes sends them as one transfer.
-  virtual int bitBang(const QByteArray &masks, uint8_t *levelsAfter) {
-    for (const char mask : masks) {
-      if (const int status = setBitMode(uint8_t(mask), FT_BITMODE_CBUS); status != FT_OK)
+  // CBUS bit-bang writes in order, stopping at the first failure. Each entry
+  // of sampleAfter (ascending) is a count of writes: the pin levels right
+  // after that many writes are appended to samples. An adapter that can
+  // queue the writes sends them as one transfer and takes the samples from
+  // its answer; here each sample is a read at its point.
+  virtual int bitBang(const QByteArray &masks, const std::vector<qsizetype> &sampleAfter, QByteArray &samples) {
+    auto next = sampleAfter.cbegin();
+    for (qsizetype written = 0;; ++written) {
+      for (; next != sampleAfter.cend() && *next <= written; ++next) {
+        uint8_t levels = 0;
+        if (const int status = getBitMode(levels); status != FT_OK)
+          return status;
+        samples.append(char(levels));
+      }
+      if (written == masks.size())
+        return FT_OK;
+      if (const int status = setBitMode(uint8_t(masks[written]), FT_BITMODE_CBUS); status != FT_OK)
         return status;
     }
-    return levelsAfter ? getBitMode(*levelsAfter) : FT_OK;
   }
   virtual int cyclePort() = 0;
   virtual int stopInTask() = 0;

@@ -34,25 +34,36 @@ void TSerObj::pinWrite(uint8_t b) {
   record.CBus = b;
 }
 
-bool TSerObj::pinRead(uint8_t &levels) { return sendPins(&levels); }
+bool TSerObj::pinRead(uint8_t &levels) {
+  pinSample();
+  const bool ok = sendPins();
+  levels = ok ? uint8_t(pinSamples.back() & 0x0F) : 0;
+  if (ok)
+    pinSamples.chop(1);
+  return ok;
+}
 
-bool TSerObj::pinFlush() { return sendPins(nullptr); }
+bool TSerObj::pinFlush() { return sendPins(); }
+
+void TSerObj::pinSample() { pinSamplePoints.push_back(pinQueue.size()); }
+
+QByteArray TSerObj::pinTakeSamples() { return std::exchange(pinSamples, {}); }
 
 uint8_t TSerObj::pinImage() const { return record.CBus; }
 
 // One validity check per transfer, not per pin.
-bool TSerObj::sendPins(uint8_t *levels) {
+bool TSerObj::sendPins() {
   const QByteArray masks = std::exchange(pinQueue, {});
-  if (masks.isEmpty() && levels == nullptr)
+  const std::vector<qsizetype> points = std::exchange(pinSamplePoints, {});
+  if (masks.isEmpty() && points.empty())
     return true;
   ++uses;
   if (!serValid())
     return false;
-  uint8_t raw = 0;
   const char *label = masks.isEmpty() ? "FT_GetBitMode " : "FT_SetBitMode ";
-  const int status =
-      driver.call(label, [&](TFtdiAdapter &a) { return a.bitBang(masks, levels ? &raw : nullptr); });
-  if (levels)
-    *levels = uint8_t(raw & 0x0F);
-  return status == FT_OK;
+  QByteArray levels;
+  const int status = driver.call(label, [&](TFtdiAdapter &a) { return a.bitBang(masks, points, levels); });
+  for (const char level : levels)
+    pinSamples.append(char(level & 0x0F));
+  return status == FT_OK && levels.size() == qsizetype(points.size());
 }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <vector>
 
 class TSerObj : public TPinPort {
 public:
@@ -60,6 +61,8 @@ public:
   void pinWrite(uint8_t b) override;
   bool pinRead(uint8_t &levels) override;
   bool pinFlush() override;
+  void pinSample() override;
+  QByteArray pinTakeSamples() override;
   uint8_t pinImage() const override;
 
   // The port record, read by the in-circuit programmer for its CBUS image.
@@ -88,13 +91,16 @@ private:
   void trace(int32_t bit, const QString &text);
   QString rxTrace(const QString &name, const QByteArray &bytes) const;
   int32_t usbRead(char *dst, int32_t cnt);
-  bool sendPins(uint8_t *levels);
+  bool sendPins();
 
   TSerCfg record;
   TD2xxLayer driver;
   TComPort com;
   QByteArray pinQueue;
   uint32_t uses = 0;
+  // Sample points as counts of the queued writes before them.
+  std::vector<qsizetype> pinSamplePoints;
+  QByteArray pinSamples;
 };
 
 TSerObj &SER();

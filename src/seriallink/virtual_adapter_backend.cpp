@@ -92,14 +92,24 @@ public:
     pins = uint8_t(levels & 0xFF);
     return status != FT_OK ? status : ok && levels <= 0xFF ? FT_OK : FT_IO_ERROR;
   }
-  int bitBang(const QByteArray &masks, uint8_t *levelsAfter) override {
+  // Samples come from the BITBANG answer's levels; only one taken before
+  // any write needs a request of its own.
+  int bitBang(const QByteArray &masks, const std::vector<qsizetype> &sampleAfter, QByteArray &samples) override {
+    auto next = sampleAfter.cbegin();
+    std::vector<qsizetype> beforeAny;
+    for (; next != sampleAfter.cend() && *next <= 0; ++next)
+      beforeAny.push_back(0);
+    if (const int status = TFtdiAdapter::bitBang({}, beforeAny, samples); status != FT_OK)
+      return status;
     for (qsizetype at = 0; at < masks.size(); at += MaxBitBangWrites) {
       const QByteArray chunk = masks.mid(at, MaxBitBangWrites);
-      const bool last = at + MaxBitBangWrites >= masks.size();
-      if (const int status = queuedWrites(chunk, last ? levelsAfter : nullptr); status != FT_OK)
+      std::vector<qsizetype> inChunk;
+      for (; next != sampleAfter.cend() && *next <= at + chunk.size(); ++next)
+        inChunk.push_back(*next - at);
+      if (const int status = queuedWrites(chunk, inChunk, samples); status != FT_OK)
         return status;
     }
-    return masks.isEmpty() && levelsAfter ? getBitMode(*levelsAfter) : FT_OK;
+    return FT_OK;
   }
   // The server drops the connection as a real adapter re-enumerates.
   int cyclePort() override {
@@ -126,21 +136,21 @@ private:
 
   // One BITBANG request; a server without it answers ERR once, and the
   // writes go one by one from then on.
-  int queuedWrites(const QByteArray &masks, uint8_t *levelsAfter) {
+  int queuedWrites(const QByteArray &masks, const std::vector<qsizetype> &sampleAfter, QByteArray &samples) {
     if (!bitBangServed)
-      return TFtdiAdapter::bitBang(masks, levelsAfter);
+      return TFtdiAdapter::bitBang(masks, sampleAfter, samples);
     QByteArray answer;
     if (!link->exchange("BITBANG " + masks.toHex().toUpper(), answer))
       return FT_IO_ERROR;
     if (answer.startsWith("ERR")) {
       bitBangServed = false;
-      return TFtdiAdapter::bitBang(masks, levelsAfter);
+      return TFtdiAdapter::bitBang(masks, sampleAfter, samples);
     }
     QByteArray levels;
     if (!answer.startsWith("OK ") || !VA_HexToBytes(answer.mid(3), levels) || levels.size() != masks.size())
       return FT_IO_ERROR;
-    if (levelsAfter)
-      *levelsAfter = uint8_t(levels.back());
+    for (const qsizetype written : sampleAfter)
+      samples.append(levels.at(written - 1));
     return FT_OK;
   }
 

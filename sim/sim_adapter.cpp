@@ -109,6 +109,7 @@ QByteArray SimAdapter::receive(int max, int timeoutMs) {
 
 void SimAdapter::setBitMode(uint8_t mask, uint8_t mode) {
   std::lock_guard lock(mutex_);
+  ++pinRequests_;
   if (!countPinWriteLocked())
     return;
   line_.bitMask = mask;
@@ -118,6 +119,7 @@ void SimAdapter::setBitMode(uint8_t mask, uint8_t mode) {
 
 std::optional<QByteArray> SimAdapter::bitBang(const QByteArray &masks) {
   std::lock_guard lock(mutex_);
+  ++pinRequests_;
   QByteArray levels;
   for (const char mask : masks) {
     if (!countPinWriteLocked())
@@ -133,6 +135,11 @@ std::optional<QByteArray> SimAdapter::bitBang(const QByteArray &masks) {
 void SimAdapter::setBitBangServed(bool served) {
   std::lock_guard lock(mutex_);
   bitBangServed_ = served;
+}
+
+int SimAdapter::pinRequests() const {
+  std::lock_guard lock(mutex_);
+  return pinRequests_;
 }
 
 bool SimAdapter::bitBangServed() const {
@@ -167,6 +174,7 @@ bool SimAdapter::countPinWriteLocked() {
 
 uint8_t SimAdapter::pins() const {
   std::lock_guard lock(mutex_);
+  ++pinRequests_;
   return pinsLocked();
 }
 

@@ -67,6 +67,9 @@ public:
   // Version 1 servers know no BITBANG.
   void setBitBangServed(bool served);
   bool bitBangServed() const;
+  // BITMODE, PINS and BITBANG requests so far: what the host's pin traffic
+  // costs in round trips.
+  int pinRequests() const;
   void setLatency(int ms);
   // The adapter re-enumerates: the claim is dropped, bit-bang mode ends.
   void cycle();
@@ -113,6 +116,7 @@ private:
   bool unplugged_ = false;
   bool frozen_ = false;
   bool bitBangServed_ = true;
+  mutable int pinRequests_ = 0;
   int pinWritesLeft_ = -1;
   bool freezeOnFault_ = false;
   int cycles_ = 0;

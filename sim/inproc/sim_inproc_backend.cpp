@@ -51,12 +51,14 @@ public:
   int getBitMode(uint8_t &pins) override { return run([&] { pins = adapter_->pins(); }); }
   int bitBang(const QByteArray &masks, const std::vector<qsizetype> &sampleAfter, QByteArray &samples) override {
     return run([&] {
-      const uint8_t before = adapter_->pins();
+      for (auto at = sampleAfter.cbegin(); at != sampleAfter.cend() && *at <= 0; ++at)
+        samples.append(char(adapter_->pins()));
       const std::optional<QByteArray> levels = adapter_->bitBang(masks);
       if (!levels)
         return;
       for (const qsizetype written : sampleAfter)
-        samples.append(written > 0 ? levels->at(written - 1) : char(before));
+        if (written > 0)
+          samples.append(levels->at(written - 1));
     });
   }
   int cyclePort() override { return run([&] { adapter_->cycle(); }); }

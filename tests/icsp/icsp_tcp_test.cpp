@@ -1,5 +1,6 @@
-// Identification and a row write over a virtual adapter: queued pin writes
-// go as BITBANG requests; a version 1 server gets them one by one.
+// Identification, a row write and table reads over a virtual adapter:
+// queued pin writes go as BITBANG requests and the bits read ride on their
+// answers; a version 1 server gets writes and reads one by one.
 #include "icsp_fixture.h"
 #include "icsp/pic_operations.h"
 #include "pic24/pic24_target.h"
@@ -36,6 +37,36 @@ TEST_F(TIcspTcpTest, IdentifiesAndWritesARowOverTheVirtualAdapter) {
     const QByteArray row = QByteArray::fromHex("112233665544");
     EXPECT_TRUE(PIC_WriteRowE(0x000400, row)) << PIC_ErrorText().toStdString();
     EXPECT_EQ(chip.memory().read(0x000402), 0x664455u) << "BITBANG " << bitBang;
+    EXPECT_EQ(chip.diag().errorCount(), 0) << chip.diag().firstError();
+    SER().serClose();
+  }
+}
+
+// The bits of a table read ride on the BITBANG answers: the requests are
+// the transfers of its pin writes (up to 1024 each, some 800 writes a read
+// instruction), fewer than the instructions read, where a round trip per
+// bit cost over 2,700 for a row of 128.
+TEST_F(TIcspTcpTest, TableReadsCostTheWritesTransfersNotARoundTripPerBit) {
+  struct Case {
+    bool bitBangServed;
+    int count;
+    int maxRequests;
+  };
+  const Case cases[] = {{true, 128, 120}, {true, 8, 12}, {false, 7, 1 << 30}};
+  for (int i = 0; i < 128; ++i)
+    chip.memory().poke(0x000400 + 2 * uint32_t(i), 0x5A0000 + uint32_t(i) * 0x0103);
+  for (const Case &c : cases) {
+    tcpAdapter.setBitBangServed(c.bitBangServed);
+    connect(&chip);
+    PIC_Identify();
+    const int before = tcpAdapter.pinRequests();
+    const std::vector<uint32_t> words = PIC_ReadCodeE(0x000400, c.count);
+    const int requests = tcpAdapter.pinRequests() - before;
+    std::vector<uint32_t> expected;
+    for (int i = 0; i < c.count; ++i)
+      expected.push_back(chip.memory().read(0x000400 + 2 * uint32_t(i)));
+    EXPECT_EQ(words, expected) << "BITBANG " << c.bitBangServed << " count " << c.count;
+    EXPECT_LE(requests, c.maxRequests) << "count " << c.count;
     EXPECT_EQ(chip.diag().errorCount(), 0) << chip.diag().firstError();
     SER().serClose();
   }

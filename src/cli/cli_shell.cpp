@@ -1,5 +1,6 @@
 #include "cli/cli_shell.h"
 
+#include "cli/stop_warning.h"
 #include "firmware/update_state.h"
 #include "foundation/job.h"
 #include "foundation/tick.h"
@@ -43,11 +44,9 @@ void TCliShell::pumpMessages() {
     return;
   endBar();
   if (interruptsSeen == 0)
-    err << "Stopping now leaves the application partly written; the boot loader stays intact and a later "
-           "update completes it. Press Ctrl-C again to stop after the current row."
-        << Qt::endl;
+    err << CLI_StopWarning(UPD().phase) << Qt::endl;
   if (seen >= 2) {
-    err << "Stopping after the current row." << Qt::endl;
+    err << CLI_StopNotice(UPD().phase) << Qt::endl;
     UPD_RequestStop();
   }
   interruptsSeen = seen;

@@ -240,6 +240,11 @@ TUPD_RESULT updateFirmware(const TUPD_OPTIONS &options) {
     }
     QStringList execRows;
     if (UPD_Ok()) {
+      UPD().phase = useFlushy ? TUpdPhase::LiveBootArea : TUpdPhase::InCircuit;
+      // A stop asked before the first write ends the run here.
+      UPD_GoOn();
+    }
+    if (UPD_Ok()) {
       if (useFlushy) {
         result.mode = QStringLiteral("LIVE");
         writeBootAreaLive(image, capa);
@@ -247,8 +252,11 @@ TUPD_RESULT updateFirmware(const TUPD_OPTIONS &options) {
         result.mode = writeBootAreaInCircuit(image, capa, useExecutive, verify, execRows, configBytes, firmware);
       }
     }
+    if (UPD_Ok())
+      UPD().phase = TUpdPhase::BootLoader;
     if (UPD_Ok() && BL_AwaitStart()) {
       BL_Program(image, capa, execRows, configBytes);
+      UPD().phase = TUpdPhase::Finishing;
       if (UPD_Ok() && verify)
         UPD_CheckApplication(imageVersion);
     }

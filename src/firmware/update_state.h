@@ -46,11 +46,21 @@ enum TUpdError : int32_t {
   UPD_E_EXECUTIVE = 809,
 };
 
+// Where a run is, so a front end can say what a stop would leave behind.
+enum class TUpdPhase {
+  Preparing,    // nothing written yet
+  LiveBootArea, // the running firmware rewrites the boot loader area
+  InCircuit,    // the in-circuit programmer writes the boot area
+  BootLoader,   // the boot loader writes the application
+  Finishing,    // all written; checks and restart
+};
+
 struct TUPD_STATE {
   int32_t error = 0;
   QString text;
   bool debug = false;    // [Flash] Debug of the running update
   bool stopAsked = false; // the user asked to stop after the current row
+  TUpdPhase phase = TUpdPhase::Preparing;
 };
 
 TUPD_STATE &UPD();

@@ -34,6 +34,13 @@ TEST_P(UpdateModes, LeavesTheImageAndTheNewVersionRunning) {
   prepare(c.part);
   setFlash("UseExecutive", c.useExecutive);
   runtime.clearCounters();
+  std::vector<TUpdPhase> phases;
+  const auto notePhase = [&phases] {
+    if (phases.empty() || phases.back() != UPD().phase)
+      phases.push_back(UPD().phase);
+  };
+  shell.onPump = notePhase;
+  shell.onLine = [&](const QString &) { notePhase(); };
 
   const TUPD_RESULT result = updateFirmware();
 
@@ -50,6 +57,10 @@ TEST_P(UpdateModes, LeavesTheImageAndTheNewVersionRunning) {
   }
   EXPECT_EQ(lastSound(), 17);
   EXPECT_EQ(shell.lines.filter(QStringLiteral("ERROR(")), QStringList());
+  // What a front end tells on a stop follows these.
+  const TUpdPhase writer = c.part == TPart::Running ? TUpdPhase::LiveBootArea : TUpdPhase::InCircuit;
+  EXPECT_EQ(phases, (std::vector<TUpdPhase>{TUpdPhase::Preparing, writer, TUpdPhase::BootLoader,
+                                            TUpdPhase::Finishing}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, UpdateModes,

@@ -1,12 +1,11 @@
 #include "app/sound_player.h"
 
+#include "app/pcm_output.h"
+#include "app/wave_data.h"
 #include "foundation/job.h"
 
 #include <QApplication>
-#include <QAudioDevice>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
+#include <QFile>
 
 // The generated resource list lives in this static library; it registers
 // only when asked for by name.
@@ -19,16 +18,42 @@ QString SND_ResourcePath(int index) {
 
 TSoundPlayer::TSoundPlayer(QObject *parent) : QObject(parent) { initSoundResources(); }
 
+TSoundPlayer::~TSoundPlayer() {
+  stop_ = true;
+  wake_.notify_one();
+  if (worker_.joinable())
+    worker_.join();
+}
+
 void TSoundPlayer::play(int index) {
-  const QString path = SND_ResourcePath(index);
-  if (path.isEmpty() || QMediaDevices::audioOutputs().isEmpty()) {
+  if (SND_ResourcePath(index).isEmpty()) {
     QApplication::beep();
     return;
   }
-  QSoundEffect *&effect = effects_[size_t(index)];
-  if (effect == nullptr) {
-    effect = new QSoundEffect(this);
-    effect->setSource(QUrl(QStringLiteral("qrc") + path));
+  {
+    const std::lock_guard lock(mutex_);
+    queue_.push_back(index);
   }
-  effect->play();
+  // Started at the first sound, not with the window.
+  if (!worker_.joinable())
+    worker_ = std::thread(&TSoundPlayer::playQueued, this);
+  wake_.notify_one();
+}
+
+void TSoundPlayer::playQueued() {
+  for (;;) {
+    int index = 0;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+      if (stop_)
+        return;
+      index = queue_.front();
+      queue_.pop_front();
+    }
+    QFile file(SND_ResourcePath(index));
+    const std::optional<TWave> wave = file.open(QIODevice::ReadOnly) ? SND_ReadWave(file.readAll()) : std::nullopt;
+    if (!wave || !PCM_Play(*wave, stop_))
+      QMetaObject::invokeMethod(this, [] { QApplication::beep(); }, Qt::QueuedConnection);
+  }
 }

@@ -11,7 +11,7 @@ echo "$(basename "$deb"): $(du -h "$deb" | cut -f1)"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for package in libqt6core6 libqt6widgets6 libqt6multimedia6 libqt6serialport6 libftdi1-2 udev; do
+for package in libqt6core6 libqt6widgets6 libqt6serialport6 libasound2 libftdi1-2 udev; do
   grep -q "\b$package\b" <<<"$depends" || { echo "missing dependency $package"; exit 1; }
 done
 

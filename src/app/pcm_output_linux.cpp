@@ -1,0 +1,55 @@
+#include "app/pcm_output.h"
+
+#include <alsa/asoundlib.h>
+#include <memory>
+
+namespace {
+constexpr unsigned latencyUs = 100000;
+constexpr snd_pcm_uframes_t framesPerWrite = 1024;
+
+// The library prints its own complaints (no card, no configuration) on
+// stderr; a failed open already ends in the beep.
+void quietErrors(const char *, int, const char *, int, const char *, ...) {}
+
+struct TPcmClose {
+  void operator()(snd_pcm_t *pcm) const { snd_pcm_close(pcm); }
+};
+using TPcm = std::unique_ptr<snd_pcm_t, TPcmClose>;
+
+TPcm openDefault(const TWave &wave) {
+  static const int silenced = snd_lib_error_set_handler(quietErrors);
+  (void)silenced;
+  snd_pcm_t *raw = nullptr;
+  // Opened without blocking so a busy device fails at once instead of
+  // holding the sound thread; writes block from then on.
+  if (snd_pcm_open(&raw, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
+    return nullptr;
+  TPcm pcm(raw);
+  if (snd_pcm_nonblock(raw, 0) < 0 ||
+      snd_pcm_set_params(raw, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, unsigned(wave.channels),
+                         unsigned(wave.rate), 1, latencyUs) < 0)
+    return nullptr;
+  return pcm;
+}
+} // namespace
+
+bool PCM_Play(const TWave &wave, const std::atomic<bool> &stop) {
+  TPcm pcm = openDefault(wave);
+  if (!pcm)
+    return false;
+  const auto *frames = reinterpret_cast<const int16_t *>(wave.samples.constData());
+  const auto total = snd_pcm_uframes_t(wave.samples.size() / (2 * wave.channels));
+  for (snd_pcm_uframes_t done = 0; done < total && !stop;) {
+    const snd_pcm_sframes_t written =
+        snd_pcm_writei(pcm.get(), frames + done * snd_pcm_uframes_t(wave.channels), std::min(framesPerWrite, total - done));
+    if (written >= 0)
+      done += snd_pcm_uframes_t(written);
+    else if (snd_pcm_recover(pcm.get(), int(written), 1) < 0)
+      return true; // it was heard up to here; the device is gone
+  }
+  if (stop)
+    snd_pcm_drop(pcm.get());
+  else
+    snd_pcm_drain(pcm.get());
+  return true;
+}

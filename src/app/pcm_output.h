@@ -1,6 +1,7 @@
 #pragma once
-// Plays a wave on the system's default sound output, blocking the calling
-// thread until it has been handed to the device or stop is raised.
+// Plays a wave on the system's default sound output, returning when it has
+// been heard or stop is raised; a device that stops taking data holds the
+// caller no longer than the wave would have lasted plus a short grace.
 #include "app/wave_data.h"
 
 #include <atomic>

@@ -1,11 +1,13 @@
 #include "app/pcm_output.h"
 
 #include <alsa/asoundlib.h>
+#include <chrono>
 #include <memory>
 
 namespace {
 constexpr unsigned latencyUs = 100000;
-constexpr snd_pcm_uframes_t framesPerWrite = 1024;
+constexpr int waitSliceMs = 20;
+constexpr auto graceAfterWave = std::chrono::milliseconds(500);
 
 // The library prints its own complaints (no card, no configuration) on
 // stderr; a failed open already ends in the beep.
@@ -16,20 +18,28 @@ struct TPcmClose {
 };
 using TPcm = std::unique_ptr<snd_pcm_t, TPcmClose>;
 
+// Non-blocking throughout: a busy device fails at once, and every wait on
+// the device is a short one that looks at stop and the deadline.
 TPcm openDefault(const TWave &wave) {
   static const int silenced = snd_lib_error_set_handler(quietErrors);
   (void)silenced;
   snd_pcm_t *raw = nullptr;
-  // Opened without blocking so a busy device fails at once instead of
-  // holding the sound thread; writes block from then on.
   if (snd_pcm_open(&raw, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
     return nullptr;
   TPcm pcm(raw);
-  if (snd_pcm_nonblock(raw, 0) < 0 ||
-      snd_pcm_set_params(raw, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, unsigned(wave.channels),
+  if (snd_pcm_set_params(raw, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, unsigned(wave.channels),
                          unsigned(wave.rate), 1, latencyUs) < 0)
     return nullptr;
   return pcm;
+}
+
+// Until everything written has been played out, stop is raised or the
+// deadline passes.
+void awaitPlayedOut(snd_pcm_t *pcm, const std::atomic<bool> &stop,
+                    std::chrono::steady_clock::time_point deadline) {
+  snd_pcm_sframes_t delay = 0;
+  while (!stop && std::chrono::steady_clock::now() < deadline && snd_pcm_delay(pcm, &delay) == 0 && delay > 0)
+    snd_pcm_wait(pcm, waitSliceMs);
 }
 } // namespace
 
@@ -39,17 +49,19 @@ bool PCM_Play(const TWave &wave, const std::atomic<bool> &stop) {
     return false;
   const auto *frames = reinterpret_cast<const int16_t *>(wave.samples.constData());
   const auto total = snd_pcm_uframes_t(wave.samples.size() / (2 * wave.channels));
-  for (snd_pcm_uframes_t done = 0; done < total && !stop;) {
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(1000 * int64_t(total) / wave.rate) + graceAfterWave;
+  for (snd_pcm_uframes_t done = 0; done < total && !stop && std::chrono::steady_clock::now() < deadline;) {
     const snd_pcm_sframes_t written =
-        snd_pcm_writei(pcm.get(), frames + done * snd_pcm_uframes_t(wave.channels), std::min(framesPerWrite, total - done));
+        snd_pcm_writei(pcm.get(), frames + done * snd_pcm_uframes_t(wave.channels), total - done);
     if (written >= 0)
       done += snd_pcm_uframes_t(written);
+    else if (written == -EAGAIN)
+      snd_pcm_wait(pcm.get(), waitSliceMs);
     else if (snd_pcm_recover(pcm.get(), int(written), 1) < 0)
       return true; // it was heard up to here; the device is gone
   }
-  if (stop)
-    snd_pcm_drop(pcm.get());
-  else
-    snd_pcm_drain(pcm.get());
+  awaitPlayedOut(pcm.get(), stop, deadline);
+  snd_pcm_drop(pcm.get());
   return true;
 }

@@ -19,7 +19,11 @@ QString SND_ResourcePath(int index) {
 TSoundPlayer::TSoundPlayer(QObject *parent) : QObject(parent) { initSoundResources(); }
 
 TSoundPlayer::~TSoundPlayer() {
-  stop_ = true;
+  {
+    const std::lock_guard lock(mutex_);
+    closing_ = true;
+    interrupt_ = true;
+  }
   wake_.notify_one();
   if (worker_.joinable())
     worker_.join();
@@ -32,7 +36,8 @@ void TSoundPlayer::play(int index) {
   }
   {
     const std::lock_guard lock(mutex_);
-    queue_.push_back(index);
+    next_ = index;
+    interrupt_ = true;
   }
   // Started at the first sound, not with the window.
   if (!worker_.joinable())
@@ -45,15 +50,16 @@ void TSoundPlayer::playQueued() {
     int index = 0;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-      if (stop_)
+      wake_.wait(lock, [this] { return closing_ || next_.has_value(); });
+      if (closing_)
         return;
-      index = queue_.front();
-      queue_.pop_front();
+      index = *next_;
+      next_.reset();
+      interrupt_ = false;
     }
     QFile file(SND_ResourcePath(index));
     const std::optional<TWave> wave = file.open(QIODevice::ReadOnly) ? SND_ReadWave(file.readAll()) : std::nullopt;
-    if (!wave || !PCM_Play(*wave, stop_))
+    if (!wave || !PCM_Play(*wave, interrupt_))
       QMetaObject::invokeMethod(this, [] { QApplication::beep(); }, Qt::QueuedConnection);
   }
 }

@@ -1,12 +1,13 @@
 #pragma once
-// Plays the signal sounds carried as resources on a thread of their own, one
-// after the other, so the window never waits for a sound; without an audio
-// output, or for an index that names no sound, the system beep stands in.
+// Plays the signal sounds carried as resources on a thread of their own, so
+// the window never waits for a sound. A new sound cuts the one playing short,
+// as the system's own asynchronous sounds do; without an audio output, or for
+// an index that names no sound, the system beep stands in.
 #include <QObject>
 #include <QString>
 #include <atomic>
 #include <condition_variable>
-#include <deque>
+#include <optional>
 #include <mutex>
 #include <thread>
 
@@ -27,7 +28,8 @@ private:
 
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<int> queue_;
-  std::atomic<bool> stop_{false};
+  std::optional<int> next_;
+  bool closing_ = false;
+  std::atomic<bool> interrupt_{false}; // closing, or a newer sound waits
   std::thread worker_;
 };

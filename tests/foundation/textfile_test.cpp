@@ -1,6 +1,8 @@
+#include "foundation/regular_file.h"
 #include "foundation/textfile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -75,6 +77,30 @@ TEST(TextFile, WritesAndReadsFiles) {
   EXPECT_FALSE(TXT_ReadFile(dir.filePath(QStringLiteral("missing.txt")), read));
   EXPECT_TRUE(read.isEmpty());
   EXPECT_FALSE(TXT_WriteFile(dir.filePath(QStringLiteral("no/such/folder.txt")), lines, TTextEncoding::Ansi));
+}
+
+// A file is read whole however its size compares with the limit: one at the
+// limit reads, one past it is refused with both figures, and a file that
+// shows no size (as /proc files do) is read to its end.
+TEST(TextFile, RegularFilesReadWholeUpToTheLimit) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("data.bin"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  const QByteArray content(100000, 'k');
+  file.write(content);
+  file.close();
+  QString error;
+  EXPECT_EQ(FIL_ReadRegularFile(path, content.size(), error), content);
+  EXPECT_TRUE(error.isEmpty());
+  EXPECT_TRUE(FIL_ReadRegularFile(path, content.size() - 1, error).isEmpty());
+  EXPECT_TRUE(error.contains(QStringLiteral("100000 bytes"))) << qPrintable(error);
+  EXPECT_TRUE(error.contains(QStringLiteral("99999"))) << qPrintable(error);
+
+  const QByteArray status = FIL_ReadRegularFile(QStringLiteral("/proc/self/status"), 1 << 20, error);
+  EXPECT_TRUE(error.isEmpty()) << qPrintable(error);
+  EXPECT_TRUE(status.contains("\nPid:")) << status.constData();
 }
 
 } // namespace

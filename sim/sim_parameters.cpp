@@ -118,7 +118,13 @@ std::optional<QByteArray> SimParameterSet::readDescriptors(const QByteArray &bod
       break;
     reply += piece;
   }
+  reply.chop(descriptorCut_);
   return reply;
+}
+
+void SimParameterSet::cutDescriptorRepliesBy(int bytes) {
+  std::lock_guard lock(mutex_);
+  descriptorCut_ = std::max(bytes, 0);
 }
 
 std::optional<QByteArray> SimParameterSet::readValueText(const QByteArray &body) {

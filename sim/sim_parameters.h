@@ -46,6 +46,9 @@ public:
   // After this many more parameter requests the instrument stops
   // answering them; negative: never.
   void goSilentAfter(int requests);
+  // Descriptor replies lose this many bytes from their end, as from a
+  // firmware that miscounts its reply room; 0: whole replies.
+  void cutDescriptorRepliesBy(int bytes);
 
   // Request bodies of the parameter command; nothing means no reply.
   std::optional<QByteArray> readDescriptors(const QByteArray &body);
@@ -64,6 +67,7 @@ private:
   std::vector<uint16_t> written_;
   int importsEnded_ = 0;
   int answersLeft_ = -1;
+  int descriptorCut_ = 0;
 };
 
 // One descriptor as its piece's content (without the length header).

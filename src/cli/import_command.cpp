@@ -27,6 +27,7 @@ int CLI_Import(const QStringList &args, QTextStream &out, QTextStream &err) {
   const TDS_IMPORT_RESULT result = DS_ImportFile(line.parser.positionalArguments().constFirst(),
                                                  line.parser.isSet(curve) ? DS_CurveOptions() : DS_SettingsOptions());
   CLI_Disconnect();
-  out << "imported=" << result.imported << '\n' << "skipped=" << result.skipped << '\n';
+  // A dry run writes nothing: its count is what an import would write.
+  out << (result.dryRun ? "would_import=" : "imported=") << result.imported << '\n' << "skipped=" << result.skipped << '\n';
   return CLI_Finish(result.ok, out);
 }

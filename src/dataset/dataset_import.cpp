@@ -46,13 +46,8 @@ void logOptions(const TDS_OPTIONS &options) {
 QString lineTag(int k) { return QStringLiteral(" LINE(%1)").arg(k); }
 
 // One data row; k counts rows from 1.
-void importRow(QString row, int k, const TDS_OPTIONS &options, TDS_IMPORT_RESULT &run) {
-  STR_NextItemQuoted(row, u','); // Index
-  const int32_t id = STR_ToInt(STR_NextItemQuoted(row, u','));
-  STR_NextItemQuoted(row, u','); // Flags
-  const int32_t value = STR_ToInt(STR_NextItemQuoted(row, u','));
-  STR_NextItemQuoted(row, u','); // Value_txt
-  const QString name = STR_NextItemQuoted(row, u',');
+void importRow(const QString &row, int k, const TDS_OPTIONS &options, TDS_IMPORT_RESULT &run) {
+  const auto [id, value, name] = DS_ReadRow(row);
 
   if (id < 1000 || id > 9999) {
     if (id != 0)
@@ -94,7 +89,8 @@ void importRow(QString row, int k, const TDS_OPTIONS &options, TDS_IMPORT_RESULT
 void logResult(const TDS_IMPORT_RESULT &run) {
   JOB_Log(QStringLiteral("...DATASET IMPORT FINISHED"));
   if (run.imported > 0)
-    JOB_Log(QStringLiteral("objects imported: %1").arg(run.imported));
+    JOB_Log((run.dryRun ? QStringLiteral("objects that would be imported: %1") : QStringLiteral("objects imported: %1"))
+                .arg(run.imported));
   if (run.skipped > 0)
     JOB_Log(QStringLiteral("objects skipped: %1").arg(run.skipped));
   JOB_Log(QStringLiteral("result:") + (run.ok ? QStringLiteral("OK") : QStringLiteral("FAIL")));
@@ -114,6 +110,7 @@ bool DS_Import(const QStringList &lines, const TDS_OPTIONS &options) {
   TDS_IMPORT_RESULT run;
   run.ran = true;
   run.ok = true;
+  run.dryRun = state().dryRun;
   UI_SetBusy(true);
   JOB_Log(QStringLiteral("DATASET IMPORT..."));
   logOptions(options);

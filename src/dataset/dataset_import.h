@@ -24,6 +24,7 @@ void DS_SetDryRun(bool on);
 struct TDS_IMPORT_RESULT {
   bool ran = false; // false: no list reached the instrument
   bool ok = false;
+  bool dryRun = false; // imported counts what would have been written
   int imported = 0;
   int skipped = 0;
 };

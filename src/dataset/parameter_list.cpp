@@ -28,6 +28,17 @@ QString DS_Row(const TPRM_DATA &d) {
   return fields.join(u',');
 }
 
+TDS_ROW DS_ReadRow(QString row) {
+  TDS_ROW read;
+  STR_NextItemQuoted(row, u','); // Index
+  read.id = STR_ToInt(STR_NextItemQuoted(row, u','));
+  STR_NextItemQuoted(row, u','); // Flags
+  read.value = STR_ToInt(STR_NextItemQuoted(row, u','));
+  STR_NextItemQuoted(row, u','); // Value_txt
+  read.name = STR_NextItemQuoted(row, u',');
+  return read;
+}
+
 bool DS_ReadDescriptors(int count, const TDS_DescriptorSink &sink, int *failedAt) {
   QByteArray buffer;
   for (int i = 0; i < count; ++i) {
@@ -41,7 +52,16 @@ bool DS_ReadDescriptors(int count, const TDS_DescriptorSink &sink, int *failedAt
         return false;
       }
     }
-    sink(i, PRM_ParseDescriptor(buffer));
+    // A piece cut short stays where it is: the reply held no whole
+    // descriptor, and reading on would hand on empty ones.
+    const qsizetype before = buffer.size();
+    const TPRM_DATA descriptor = PRM_ParseDescriptor(buffer);
+    if (buffer.size() == before) {
+      if (failedAt != nullptr)
+        *failedAt = i;
+      return false;
+    }
+    sink(i, descriptor);
   }
   return true;
 }

@@ -12,6 +12,14 @@ QString DS_TitleLine(int32_t serial);
 QString DS_HeaderLine();
 QString DS_Row(const TPRM_DATA &descriptor);
 
+// What an import takes from a row: the ID, the value and the name.
+struct TDS_ROW {
+  int32_t id = 0;
+  int32_t value = 0;
+  QString name;
+};
+TDS_ROW DS_ReadRow(QString row);
+
 // Reads descriptors 0..count-1 in as few requests as the instrument allows
 // and hands each on. False, after index `failedAt`, when a request went
 // unanswered or its reply held no descriptor.

@@ -87,7 +87,10 @@ TEST_F(TDatasetCliTest, ExportSealedAndPlainThenImportTheCurve) {
   const TCliRun dry = run({QStringLiteral("import"), file, QStringLiteral("--curve"), QStringLiteral("--dry-run")});
   ASSERT_EQ(dry.exitCode, 0) << qPrintable(dry.err);
   EXPECT_TRUE(dry.out.contains(QStringLiteral("would write PRM 2100 \"Curve point 1\": 777 -> -2000")));
-  EXPECT_EQ(dry.value("imported"), QStringLiteral("25"));
+  EXPECT_EQ(dry.value("would_import"), QStringLiteral("25"));
+  EXPECT_EQ(dry.value("imported"), QString()) << "a dry run claims no import";
+  EXPECT_TRUE(dry.out.filter(QStringLiteral("objects imported")).isEmpty());
+  EXPECT_TRUE(dry.out.contains(QStringLiteral("objects that would be imported: 25")));
   EXPECT_TRUE(set().writtenCodes().empty());
 
   const TCliRun curve = run({QStringLiteral("import"), file, QStringLiteral("--curve")});

@@ -122,6 +122,17 @@ const TSilentCase silentCases[] = {
 INSTANTIATE_TEST_SUITE_P(Silent, TDatasetExportFailure, ::testing::ValuesIn(silentCases),
                          [](const ::testing::TestParamInfo<TSilentCase> &p) { return std::string(p.param.label); });
 
+// A reply whose last descriptor is cut short ends the export there: the
+// descriptors behind it were never read and are not written as empty rows.
+TEST_F(TDatasetFixture, DescriptorReplyCutShortGivesFailAndNoFile) {
+  set().cutDescriptorRepliesBy(1);
+  const TDS_EXPORT_RESULT result = DS_ExportTo(everything, out.path());
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(outFiles().isEmpty()) << qPrintable(outFiles().join(u' '));
+  EXPECT_EQ(shell.memo.filter(QStringLiteral("ERROR(503)=<")).size(), 1) << qPrintable(shell.memo.join(u'\n'));
+  EXPECT_EQ(shell.memo.constLast(), QStringLiteral("result:FAIL"));
+}
+
 TEST_F(TDatasetExportTest, FileThatCannotBeWrittenIsAFail) {
   // Every name the next seconds can take is a folder already.
   const QDateTime now = QDateTime::currentDateTime();

@@ -99,15 +99,23 @@ int checkCommand(const QString &path, QTextStream &out, QTextStream &err) {
   }
   // The checksum a file would carry as its last line.
   const uint32_t computed = CHK_Compute(lines, CHK_SEED_DICTIONARY).computed;
+  const QString checksum = checksumState(lines);
+  // A checksum line that does not match marks an edited or damaged file; a
+  // file without one is still being written.
+  const bool ok = checksum != QLatin1String("invalid");
+  if (!ok)
+    err << "the checksum line does not match the text: the file was edited or damaged; "
+           "replace it with the checksum_line below after checking the text"
+        << Qt::endl;
   out << "title=" << header.title << '\n'
       << "language=" << header.language << '\n'
       << "locales=" << header.locales.toUpper() << '\n'
-      << "checksum=" << checksumState(lines) << '\n'
+      << "checksum=" << checksum << '\n'
       << "checksum_line=CheckSum=<" << hex8(computed) << ">\n"
       << "entries=" << ids.size() << '\n'
       << "missing=" << missing << '\n'
-      << result(true) << Qt::endl;
-  return CLI_Success;
+      << result(ok) << Qt::endl;
+  return ok ? CLI_Success : CLI_Failure;
 }
 
 int textCommand(const QString &idText, const QString &language, QTextStream &out, QTextStream &err) {

@@ -74,7 +74,7 @@ TEST_F(CliDict, CheckReportsHeaderChecksumAndWhatTheFileLacks) {
   };
   const TCase cases[] = {
       {"signed", complete, 0, "valid", "valid", "2"},
-      {"edited", edited, 0, "valid", "invalid", "2"},
+      {"edited", edited, 1, "valid", "invalid", "2"},
       {"unsigned", unsigned_, 0, "valid", "missing", "2"},
       {"no_header",
        {"Dictionary", "[Test]", "[TST]", "[WORDS]", "00000100 File"},
@@ -91,6 +91,7 @@ TEST_F(CliDict, CheckReportsHeaderChecksumAndWhatTheFileLacks) {
     EXPECT_EQ(value(checked, "entries"), c.entries) << c.name;
     EXPECT_TRUE(checked.out.endsWith(c.exitCode == 0 ? QStringLiteral("result=OK\n")
                                                      : QStringLiteral("result=FAIL\n")));
+    EXPECT_EQ(checked.err.isEmpty(), c.exitCode == 0) << c.name << ": a failure says why";
   }
   // The checksum line it offers makes the unsigned file verify.
   const TRun checked = run({"check", write(dir.filePath("unsigned"), unsigned_)});

@@ -1,5 +1,6 @@
 #include "app/window_run.h"
 
+#include "app/event_loop_watch.h"
 #include "app/main_window.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
@@ -27,6 +28,7 @@ int APP_RunWindow() {
     QObject::connect(&instance, &TSingleInstance::calledByAnotherStart, &form, &TForm1::comeForward);
     SYS_Initialize(form, QApplication::arguments().mid(1));
     if (!UI_QuitFlag()) {
+      TEventLoopWatch loopWatch(nullptr);
       form.show();
       result = QApplication::exec();
     }

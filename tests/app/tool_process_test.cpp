@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,6 +147,101 @@ TEST_F(ToolProcess, ARenamedToolKeepsAllItsSettingsInOneFile) {
   ASSERT_TRUE(TXT_ReadFile(ownIni, lines));
   for (const char *section : {"[Config]", "[Window]", "[DebugLogging]"})
     EXPECT_TRUE(lines.contains(QLatin1String(section))) << section;
+}
+
+// The window's event-loop report (see TEventLoopWatch): the longest stall
+// reported after a moment, and whether a report that late has come.
+struct TLoopReports {
+  QString path;
+  QList<std::pair<qint64, qint64>> read() const {
+    QFile file(path);
+    QList<std::pair<qint64, qint64>> reports;
+    if (!file.open(QIODevice::ReadOnly))
+      return reports;
+    for (const QByteArray &line : file.readAll().split('\n'))
+      if (const QList<QByteArray> fields = line.split(' '); fields.size() == 2)
+        reports.append({fields[0].toLongLong(), fields[1].toLongLong()});
+    return reports;
+  }
+  bool reachedTo(qint64 when) const {
+    const auto reports = read();
+    return !reports.isEmpty() && reports.constLast().first >= when;
+  }
+  qint64 longestStallAfter(qint64 when) const {
+    qint64 longest = 0;
+    for (const auto &[at, stall] : read())
+      if (at > when)
+        longest = std::max(longest, stall);
+    return longest;
+  }
+};
+
+// A simulator process that freezes (SIGSTOP), resumes and is then killed:
+// the window's event loop keeps running all along, and the window finds the
+// instrument again once the simulator answers. The bound sits far below the
+// 2 s that a request waiting out the full answer limit would cost, with room
+// for a loaded machine; the figures are printed.
+TEST_F(ToolProcess, AFrozenOrKilledSimulatorNeverStallsTheWindow) {
+  constexpr qint64 stallBoundMs = 1200;
+  QProcess sim;
+  sim.start(QStringLiteral(TMV480Z_SIM_PATH), {QStringLiteral("--port"), QStringLiteral("0")});
+  ASSERT_TRUE(sim.waitForStarted());
+  QString endpoint;
+  for (QDeadlineTimer ready(20000); endpoint.isEmpty() && !ready.hasExpired();) {
+    sim.waitForReadyRead(100);
+    while (sim.canReadLine()) {
+      const QString line = QString::fromLatin1(sim.readLine()).trimmed();
+      if (line.startsWith(QStringLiteral("KORVANITE_VIRTUAL_ADAPTERS=")))
+        endpoint = line.section(u'=', 1);
+    }
+  }
+  ASSERT_FALSE(endpoint.isEmpty()) << "the simulator did not start";
+
+  const TLoopReports loop{dir.filePath(QStringLiteral("loop.log"))};
+  QProcessEnvironment env = first.processEnvironment();
+  env.insert(QStringLiteral("KORVANITE_VIRTUAL_ADAPTERS"), endpoint);
+  env.insert(QStringLiteral("KORVANITE_EVENT_LOOP_LOG"), loop.path);
+  first.setProcessEnvironment(env);
+  startFirst({});
+  const auto connections = [this] { return log().count(QStringLiteral("connectDevice=<")); };
+  const auto waitFor = [](const std::function<bool()> &done) {
+    for (QDeadlineTimer limit(30000); !done() && !limit.hasExpired();)
+      QThread::msleep(50);
+    return done();
+  };
+  ASSERT_TRUE(waitFor([&] { return connections() >= 1; })) << qPrintable(log());
+  // Start-up has been reported before the simulator freezes.
+  const qint64 connectedAt = QDateTime::currentMSecsSinceEpoch();
+  ASSERT_TRUE(waitFor([&] { return loop.reachedTo(connectedAt + 1000); }));
+
+  const qint64 frozenAt = QDateTime::currentMSecsSinceEpoch();
+  ASSERT_EQ(kill(pid_t(sim.processId()), SIGSTOP), 0);
+  // Long enough for the link check to fail, the adapter to be given up and
+  // the silent endpoint to be tried again after its quiet time.
+  const bool reported = waitFor([&] { return loop.reachedTo(frozenAt + 8000); });
+  kill(pid_t(sim.processId()), SIGCONT);
+  ASSERT_TRUE(reported) << "the window stopped reporting";
+  const qsizetype connectionsBefore = connections();
+  const qint64 frozenStall = loop.longestStallAfter(frozenAt);
+  EXPECT_LE(frozenStall, stallBoundMs);
+
+  const qint64 resumedAt = QDateTime::currentMSecsSinceEpoch();
+  EXPECT_TRUE(waitFor([&] { return connections() > connectionsBefore; })) << "the instrument was not found again";
+  const qint64 reconnectedAt = QDateTime::currentMSecsSinceEpoch();
+  ASSERT_TRUE(waitFor([&] { return loop.reachedTo(reconnectedAt + 1000); }));
+  const qint64 resumedStall = loop.longestStallAfter(resumedAt);
+  EXPECT_LE(resumedStall, stallBoundMs);
+
+  sim.kill();
+  sim.waitForFinished();
+  const qint64 killedAt = QDateTime::currentMSecsSinceEpoch();
+  ASSERT_TRUE(waitFor([&] { return loop.reachedTo(killedAt + 3000); }));
+  const qint64 killedStall = loop.longestStallAfter(killedAt);
+  EXPECT_LE(killedStall, stallBoundMs);
+  EXPECT_EQ(first.state(), QProcess::Running);
+  std::printf("longest event-loop stall: frozen %lld ms, resumed %lld ms, killed %lld ms\n",
+              static_cast<long long>(frozenStall), static_cast<long long>(resumedStall),
+              static_cast<long long>(killedStall));
 }
 
 TEST_F(ToolProcess, ParametersAreLoggedAndAutoQuitEndsTheStart) {

@@ -7,8 +7,6 @@
 #include "foundation/protection_keys.h"
 #include "fuzz_lines.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <cstdlib>
 
 namespace {
@@ -46,14 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         abort();
   }
 
-  static QTemporaryDir dir;
-  const QString name = dir.filePath(QStringLiteral("Dict_Fuzz.txt"));
-  QFile file(name);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    return 0;
-  file.write(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-  file.close();
-  if (DICT_Load(name) && !entries.isEmpty())
+  const QString name = FUZZ_File(QStringLiteral("Dict_Fuzz.txt"), data, size);
+  if (!name.isEmpty() && DICT_Load(name) && !entries.isEmpty())
     DICT_Text(entries.first().id, QString());
   return 0;
 }

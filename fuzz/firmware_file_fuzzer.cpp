@@ -6,21 +6,14 @@
 #include "fuzz_lines.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
   FW_ReadSignature(FUZZ_Lines(data, size));
   MEM_FindPattern(QStringLiteral("_0xCA97_VERSION=~~~~"), bytes, 64);
 
-  static QTemporaryDir dir;
-  const QString name = dir.filePath(QStringLiteral("TMV480Z_FIRMWARE_G1.txt"));
-  QFile file(name);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    return 0;
-  file.write(bytes);
-  file.close();
-  ImportFile(name, false, TDS_OPTIONS{});
+  const QString name = FUZZ_File(QStringLiteral("TMV480Z_FIRMWARE_G1.txt"), data, size);
+  if (!name.isEmpty())
+    ImportFile(name, false, TDS_OPTIONS{});
   return 0;
 }

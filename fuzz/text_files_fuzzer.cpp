@@ -4,8 +4,6 @@
 #include "foundation/settings.h"
 #include "fuzz_lines.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -16,13 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (found != TTextEncoding::Ansi && TXT_DecodeLines(TXT_EncodeLines(lines, found)) != lines)
     abort();
 
-  static QTemporaryDir dir;
-  const QString ini = dir.filePath(QStringLiteral("fuzz.ini"));
-  QFile file(ini);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+  const QString ini = FUZZ_File(QStringLiteral("fuzz.ini"), data, size);
+  if (ini.isEmpty())
     return 0;
-  file.write(bytes);
-  file.close();
   INI_ReadRaw(ini, QStringLiteral("Config"), QStringLiteral("Key"));
   const QString value = QStringLiteral("v\u00E4lue \u0416 1");
   if (INI_WriteValue(ini, QStringLiteral("Fuzz"), QStringLiteral("Probe"), value) &&

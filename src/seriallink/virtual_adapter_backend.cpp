@@ -72,7 +72,7 @@ public:
     written = 0;
     QByteArray value;
     const int status =
-        query("TX " + QByteArray(src, std::max(count, 0)).toHex().toUpper(), "OK ", value, VA_AnswerLimitMs);
+        query("TX " + QByteArray(src, std::max(count, 0)).toHex().toUpper(), "OK ", value, VA_DataAnswerLimitMs(count));
     bool ok = false;
     const int accepted = status == FT_OK ? value.toInt(&ok) : 0;
     if (status != FT_OK || !ok || accepted < 0 || accepted > count)

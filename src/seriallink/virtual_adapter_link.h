@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTcpSocket>
+#include <algorithm>
 
 struct TVirtualEndpoint {
   QString host;
@@ -19,6 +20,12 @@ inline constexpr int VA_AnswerLimitMs = 2000;
 // Connecting and requests that carry no data get much less: a server that
 // accepts but never answers must not stall the window's event loop.
 inline constexpr int VA_QuickAnswerLimitMs = 200;
+// A request that carries data may also take the data's time on the wire
+// (500000 baud, 10 bits a byte: 50 bytes a millisecond), never more than
+// the full limit. A short frame to a frozen server costs the short wait.
+inline int VA_DataAnswerLimitMs(qsizetype bytes) {
+  return int(std::min<qsizetype>(VA_QuickAnswerLimitMs + bytes / 50, VA_AnswerLimitMs));
+}
 // An endpoint that timed out during discovery is left alone this long.
 inline constexpr int VA_QuietAfterTimeoutMs = 5000;
 

@@ -9,6 +9,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <functional>
+#include <utility>
 
 namespace {
 TEST(VirtualAdapterEndpoint, Parsing) {
@@ -153,20 +155,32 @@ TEST(VirtualAdapterSilence, SilentEndpointCostsOneShortWaitThenIsLeftAlone) {
 }
 
 // An opened adapter that stops answering is gone after a short wait on its
-// next request without data.
+// next request without data, or with a frame's few bytes of data (a link
+// check after a clean transaction starts with the frame itself).
 TEST(VirtualAdapterSilence, OpenedAdapterThatFallsSilentIsGoneAfterAShortWait) {
-  TSilentEndpointThread silent(2); // INFO and OPEN, then nothing
-  auto backend = FTDI_CreateVirtualBackend({silent.endpoint->endpoint()});
-  ASSERT_NE(backend, nullptr);
-  int status = -1;
-  std::unique_ptr<TFtdiAdapter> adapter = backend->openBySerial(QStringLiteral("SILENT1"), status);
-  ASSERT_NE(adapter, nullptr);
-  QElapsedTimer clock;
-  clock.start();
-  uint32_t queued = 0;
-  EXPECT_NE(adapter->getQueueStatus(queued), FT_OK);
-  EXPECT_LT(clock.elapsed(), 1500);
-  EXPECT_NE(adapter->checkAlive(), FT_OK);
+  const std::pair<const char *, std::function<int(TFtdiAdapter &)>> requests[] = {
+      {"queue status", [](TFtdiAdapter &adapter) {
+         uint32_t queued = 0;
+         return adapter.getQueueStatus(queued);
+       }},
+      {"short write", [](TFtdiAdapter &adapter) {
+         int written = 0;
+         return adapter.write("\xF5\x05\x2E\x00\xFA", 5, written);
+       }},
+  };
+  for (const auto &[name, request] : requests) {
+    TSilentEndpointThread silent(2); // INFO and OPEN, then nothing
+    auto backend = FTDI_CreateVirtualBackend({silent.endpoint->endpoint()});
+    ASSERT_NE(backend, nullptr);
+    int status = -1;
+    std::unique_ptr<TFtdiAdapter> adapter = backend->openBySerial(QStringLiteral("SILENT1"), status);
+    ASSERT_NE(adapter, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_NE(request(*adapter), FT_OK) << name;
+    EXPECT_LT(clock.elapsed(), 1500) << name;
+    EXPECT_NE(adapter->checkAlive(), FT_OK) << name;
+  }
 }
 
 class TVirtualAdapterEndToEnd : public TSerFixture {

@@ -31,10 +31,17 @@ std::shared_ptr<TFakeDevice> openFakePort() {
   return opened ? device : nullptr;
 }
 
+// One read as the transaction loop takes it: a scanner that wants the
+// waiting bytes gets them next, here none.
+bool read(TReplyScanner &scanner, const QByteArray &chunk) {
+  const bool decided = scanner.add(chunk);
+  return decided || (scanner.wantsWaitingBytes() && scanner.add({}));
+}
+
 // Feeds bytes singly until the scanner decides; the bytes it took.
 qsizetype takenSingly(TReplyScanner &scanner, const QByteArray &bytes) {
   for (qsizetype i = 0; i < bytes.size(); ++i)
-    if (scanner.add(bytes.mid(i, 1)))
+    if (read(scanner, bytes.mid(i, 1)))
       return i + 1;
   return bytes.size();
 }
@@ -42,7 +49,7 @@ qsizetype takenSingly(TReplyScanner &scanner, const QByteArray &bytes) {
 bool sameAcceptance(const QByteArray &request, const QByteArray &bytes) {
   TReplyScanner singly(request);
   TReplyScanner atOnce(request);
-  atOnce.add(bytes.left(takenSingly(singly, bytes)));
+  read(atOnce, bytes.left(takenSingly(singly, bytes)));
   if ((singly.result() == DEV_OK) != (atOnce.result() == DEV_OK))
     return false;
   return singly.result() != DEV_OK || singly.raw() == atOnce.raw();

@@ -129,7 +129,11 @@ void drive(TFtdiAdapter &adapter) {
   uint8_t pins = 0;
   checkStatus(adapter.setBitMode(0xF1, 0x20));
   checkStatus(adapter.getBitMode(pins));
-  checkStatus(adapter.bitBang(QByteArray("\xF0\xF1\xF0", 3), &pins));
+  QByteArray samples;
+  const int status = adapter.bitBang(QByteArray("\xF0\xF1\xF0", 3), {1, 3}, samples);
+  checkStatus(status);
+  if (status == FT_OK && samples.size() != 2)
+    abort();
   checkStatus(adapter.checkAlive());
   checkStatus(adapter.close());
 }

@@ -44,7 +44,8 @@ public:
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     if (listener < 0 || bind(listener, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
-        listen(listener, 4) != 0 || getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        listen(listener, 4) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
       abort();
     port = ntohs(address.sin_port);
   }
@@ -84,7 +85,8 @@ private:
       if (got <= 0)
         break;
       received.append(chunk, got);
-      for (qsizetype end = received.indexOf('\n'); end >= 0 && next < answers.size(); end = received.indexOf('\n')) {
+      for (qsizetype end = received.indexOf('\n'); end >= 0 && next < answers.size();
+           end = received.indexOf('\n')) {
         received.remove(0, end + 1);
         const bool last = next + 1 == answers.size();
         const QByteArray line = answers[next++] + (last ? "" : "\n");

@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       bytes[i] = 0x12;
     return bytes;
   }();
-  const QStringList execRows = FUZZ_Lines(data + std::min<size_t>(size, replyBytes),
-                                          size - std::min<size_t>(size, replyBytes));
+  const QStringList execRows =
+      FUZZ_Lines(data + std::min<size_t>(size, replyBytes), size - std::min<size_t>(size, replyBytes));
   for (const QString &line : BL_BuildRowList(image, capa, execRows.mid(0, 64)))
     if (!allowed(UPD_LineRow(line), capa))
       abort();

@@ -18,7 +18,8 @@ constexpr uint8_t linkCheckCode = 0x2E;
 
 std::shared_ptr<TFakeDevice> openFakePort() {
   static auto backend = std::make_shared<TFakeBackend>();
-  static std::shared_ptr<TFakeDevice> device = backend->add(QStringLiteral("FUZZ0001"), QStringLiteral("TMV-480Z"));
+  static std::shared_ptr<TFakeDevice> device =
+      backend->add(QStringLiteral("FUZZ0001"), QStringLiteral("TMV-480Z"));
   static bool opened = [] {
     FTDI_RegisterBackend(backend);
     // Every look at the clock moves it on, so deadlines pass without waiting.
@@ -26,7 +27,8 @@ std::shared_ptr<TFakeDevice> openFakePort() {
       static uint32_t now = 1000;
       return now += 7;
     });
-    return SER().serOpen(QStringLiteral("USB:[FUZZ0001] TMV-480Z"), 0, 500000, 8, 1, 0, DEV_LinkReadTimeoutMs, 1, 1);
+    return SER().serOpen(QStringLiteral("USB:[FUZZ0001] TMV-480Z"), 0, 500000, 8, 1, 0, DEV_LinkReadTimeoutMs,
+                         1, 1);
   }();
   return opened ? device : nullptr;
 }

@@ -19,7 +19,8 @@ inline QString FUZZ_File(const QString &name, const uint8_t *data, size_t size) 
   const QString path = dir.filePath(name);
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size)) != static_cast<qint64>(size))
+      file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size)) !=
+          static_cast<qint64>(size))
     return {};
   return path;
 }

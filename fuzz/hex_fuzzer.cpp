@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   uint32_t aHi = 0;
   const QStringList lines = FUZZ_Lines(data, size);
   for (const bool ignoreRange : {false, true}) {
-    const int32_t result =
-        hLoadFromTSLHex(lines, buf, &mask, bufOff, bufSiz, bufOff, bufOff + bufSiz - 1, byt, aLo, aHi, ignoreRange);
+    const int32_t result = hLoadFromTSLHex(lines, buf, &mask, bufOff, bufSiz, bufOff, bufOff + bufSiz - 1,
+                                           byt, aLo, aHi, ignoreRange);
     if (buf.size() != bufSiz || mask.size() != bufSiz)
       abort();
     if (result == 0 && byt > 0 && (aLo < bufOff || aHi >= bufOff + bufSiz || aLo > aHi))

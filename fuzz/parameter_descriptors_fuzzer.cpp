@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     checkRow(PRM_ParseDescriptor(reply));
     // A whole piece is taken, header and all; a piece cut short stays where
     // it is.
-    if (reply != rest || (reply.size() < before.size() && !before.left(before.size() - reply.size()).endsWith(piece)))
+    if (reply != rest ||
+        (reply.size() < before.size() && !before.left(before.size() - reply.size()).endsWith(piece)))
       abort();
     if (reply.size() == before.size())
       break;

@@ -9,7 +9,9 @@ constexpr uint32_t modemCts = 0x10;
 constexpr uint32_t modemDsr = 0x20;
 } // namespace
 
-SimAdapter::SimAdapter(std::shared_ptr<SimClock> clock) : clock_(std::move(clock)) { instrument_.setClock(clock_); }
+SimAdapter::SimAdapter(std::shared_ptr<SimClock> clock) : clock_(std::move(clock)) {
+  instrument_.setClock(clock_);
+}
 
 void SimAdapter::setPinTarget(SimPinTarget *target) {
   std::lock_guard lock(mutex_);

@@ -2,9 +2,7 @@
 
 #include <chrono>
 
-std::shared_ptr<SimClock> SimClock::system() {
-  return std::shared_ptr<SimClock>(new SimClock(false, 0));
-}
+std::shared_ptr<SimClock> SimClock::system() { return std::shared_ptr<SimClock>(new SimClock(false, 0)); }
 
 std::shared_ptr<SimClock> SimClock::manual(int64_t startMs) {
   return std::shared_ptr<SimClock>(new SimClock(true, startMs));

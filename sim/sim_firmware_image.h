@@ -2,8 +2,8 @@
 // The firmware in the instrument's flash, given as Intel HEX text: the
 // version and SID of its identity block, as the running firmware reports
 // them. Read on the instrument's side, independent of the tool's reader.
-#include <QString>
 #include <QByteArray>
+#include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <map>

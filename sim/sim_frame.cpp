@@ -10,14 +10,17 @@ uint8_t byteSum(const QByteArray &bytes) {
   return uint8_t(sum);
 }
 
-int announcedLength(const QByteArray &frame) {
-  return (uint8_t(frame[2]) & 0xC0) * 4 + uint8_t(frame[1]);
-}
+int announcedLength(const QByteArray &frame) { return (uint8_t(frame[2]) & 0xC0) * 4 + uint8_t(frame[1]); }
 
 // Frame with a code field; the length and checksum are filled in here.
 QByteArray finishFrame(uint8_t code, const QByteArray &data) {
   QByteArray frame;
-  frame.append(char(SimFrameStart)).append('\0').append('\0').append(data).append('\0').append(char(SimFrameEnd));
+  frame.append(char(SimFrameStart))
+      .append('\0')
+      .append('\0')
+      .append(data)
+      .append('\0')
+      .append(char(SimFrameEnd));
   const int length = int(frame.size());
   frame[1] = char(length & 0xFF);
   frame[2] = char((code & 0x3F) | ((length >> 2) & 0xC0));

@@ -14,7 +14,9 @@ constexpr int64_t longPressMs = 1000;
 constexpr int64_t continuousPressMs = 3000;
 constexpr int counterBytes = 1 + 4 + 2 + 2 + 2 + 2 + 2 + 4 + 4;
 
-QString fit(const QString &text) { return text.left(SimFrontPanel::columns).leftJustified(SimFrontPanel::columns); }
+QString fit(const QString &text) {
+  return text.left(SimFrontPanel::columns).leftJustified(SimFrontPanel::columns);
+}
 
 QString spread(const QString &left, const QString &right) {
   const int gap = std::max(1, SimFrontPanel::columns - int(left.size()) - int(right.size()));
@@ -38,8 +40,8 @@ void SimFrontPanel::setClock(std::shared_ptr<SimClock> clock) {
 }
 
 const QStringList &SimFrontPanel::menuItems() {
-  static const QStringList items{QStringLiteral("Info"), QStringLiteral("Settings"), QStringLiteral("Service"),
-                                 QStringLiteral("Language")};
+  static const QStringList items{QStringLiteral("Info"), QStringLiteral("Settings"),
+                                 QStringLiteral("Service"), QStringLiteral("Language")};
   return items;
 }
 
@@ -64,8 +66,7 @@ QStringList SimFrontPanel::linesLocked(const SimIdentity &identity) const {
       lines << fit((i == cursor_ ? QStringLiteral(">") : QStringLiteral(" ")) + menuItems()[i]);
     return lines;
   }
-  case Screen::Page:
-    break;
+  case Screen::Page: break;
   }
   return {fit(menuItems()[cursor_]), fit(QStringLiteral("SER %1").arg(identity.serial)),
           fit(QStringLiteral("HW  ") + identity.hard), fit(QStringLiteral("Esc=Back"))};

@@ -32,7 +32,8 @@ QByteArray startByteNoise() { return QByteArray::fromHex("F502005AF5"); }
 
 SimInstrument::SimInstrument() {
   setHandler(linkCheckCode, 0x0000, [](const SimRequest &) { return QByteArray(); });
-  setHandler(systemCode, identityArgument, [this](const SimRequest &) { return SIM_EncodeIdentity(identity()); });
+  setHandler(systemCode, identityArgument,
+             [this](const SimRequest &) { return SIM_EncodeIdentity(identity()); });
   setHandler(displayCode, displayArgument,
              [this](const SimRequest &) { return frontPanel_.displayReply(identity()); });
   // The status record is only given for its one request body.

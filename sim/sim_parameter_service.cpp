@@ -16,8 +16,9 @@ void SIM_ServeParameters(SimInstrument &instrument) {
   SimParameterSet &set = instrument.parameters();
   const auto serve = [&](uint8_t code, uint16_t argument,
                          std::optional<QByteArray> (SimParameterSet::*function)(const QByteArray &)) {
-    instrument.setHandler(code, argument,
-                          [&set, function](const SimRequest &request) { return (set.*function)(request.body); });
+    instrument.setHandler(code, argument, [&set, function](const SimRequest &request) {
+      return (set.*function)(request.body);
+    });
   };
   serve(parameterCode, descriptorArgument, &SimParameterSet::readDescriptors);
   serve(parameterCode, valueTextArgument, &SimParameterSet::readValueText);

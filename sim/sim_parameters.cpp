@@ -15,8 +15,8 @@ QByteArray SIM_EncodeDescriptor(int index, const SimParameter &p) {
   BYT_AppendLE(d, 2, uint32_t(index));
   BYT_AppendLE(d, 2, p.code);
   BYT_AppendLE(d, 2, p.flags);
-  BYT_AppendLE(d, 2, 0);           // further flags
-  BYT_AppendLE(d, 2, 4);           // length
+  BYT_AppendLE(d, 2, 0); // further flags
+  BYT_AppendLE(d, 2, 4); // length
   BYT_AppendLE(d, 2, p.format);
   BYT_AppendLE(d, 4, uint32_t(p.min));
   BYT_AppendLE(d, 4, uint32_t(p.max));
@@ -26,7 +26,7 @@ QByteArray SIM_EncodeDescriptor(int index, const SimParameter &p) {
   BYT_AppendLE(d, 2, 0);                   // next code
   BYT_AppendLE(d, 4, uint32_t(p.value));
   BYT_AppendPiece(d, p.asc);
-  BYT_AppendLE(d, 4, 0);                   // source
+  BYT_AppendLE(d, 4, 0);                        // source
   BYT_AppendLE(d, 2, uint32_t(0x0100 + index)); // EEPROM address
   BYT_AppendPiece(d, p.unit);
   BYT_AppendPiece(d, p.name);

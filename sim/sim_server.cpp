@@ -48,7 +48,8 @@ void serve(QTcpSocket *socket, SimAdapter &adapter, const SimAdapterName &name) 
 
 class SimServer::Thread : public QThread {
 public:
-  Thread(SimAdapter &adapter, const SimAdapterName &name, quint16 port) : adapter_(adapter), name_(name), port_(port) {}
+  Thread(SimAdapter &adapter, const SimAdapterName &name, quint16 port)
+      : adapter_(adapter), name_(name), port_(port) {}
   std::future<quint16> listening() { return listening_.get_future(); }
 
 protected:

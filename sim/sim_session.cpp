@@ -45,7 +45,8 @@ SimAnswer SimSession::handle(const QByteArray &requestLine) {
   const QList<QByteArray> args = words.mid(1);
 
   if (verb == "INFO")
-    return {"INFO " + name_.serial.toLatin1() + ' ' + QByteArray::number(name_.comNumber) + ' ' + name_.description.toLatin1()};
+    return {"INFO " + name_.serial.toLatin1() + ' ' + QByteArray::number(name_.comNumber) + ' ' +
+            name_.description.toLatin1()};
   if (verb == "OPEN") {
     if (claimed_)
       return ok();
@@ -70,7 +71,8 @@ SimAnswer SimSession::handleClaimed(const QByteArray &verb, const QList<QByteArr
     adapter_.setBaud(a);
     return ok();
   }
-  if (verb == "DATA" && args.size() == 3 && toInt(args[0], 10, a) && toInt(args[1], 10, b) && toInt(args[2], 10, c)) {
+  if (verb == "DATA" && args.size() == 3 && toInt(args[0], 10, a) && toInt(args[1], 10, b) &&
+      toInt(args[2], 10, c)) {
     adapter_.setData(a, b, c);
     return ok();
   }
@@ -90,12 +92,13 @@ SimAnswer SimSession::handleClaimed(const QByteArray &verb, const QList<QByteArr
   }
   if (verb == "QUEUE" && args.isEmpty())
     return {"QUEUE " + QByteArray::number(adapter_.queued())};
-  if (verb == "RX" && args.size() == 2 && toInt(args[0], 10, a) && toInt(args[1], 10, b) && a >= 0 && b >= 0) {
+  if (verb == "RX" && args.size() == 2 && toInt(args[0], 10, a) && toInt(args[1], 10, b) && a >= 0 &&
+      b >= 0) {
     const QByteArray bytes = adapter_.receive(std::min(a, maxRxBytes), std::min(b, maxRxWaitMs));
     return {bytes.isEmpty() ? QByteArray("RX") : "RX " + bytes.toHex().toUpper()};
   }
-  if (verb == "BITMODE" && args.size() == 2 && toInt(args[0], 16, a) && toInt(args[1], 16, b) && a >= 0 && a <= 0xFF &&
-      b >= 0 && b <= 0xFF) {
+  if (verb == "BITMODE" && args.size() == 2 && toInt(args[0], 16, a) && toInt(args[1], 16, b) && a >= 0 &&
+      a <= 0xFF && b >= 0 && b <= 0xFF) {
     adapter_.setBitMode(uint8_t(a), uint8_t(b));
     return ok();
   }

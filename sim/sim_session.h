@@ -7,7 +7,7 @@
 #include <QString>
 
 struct SimAnswer {
-  QByteArray line;   // without the line end; empty with dropConnection
+  QByteArray line; // without the line end; empty with dropConnection
   bool closeAfter = false;
   bool dropConnection = false; // the adapter is gone: no answer at all
   bool silent = false;         // the adapter hangs: no answer, connection kept

@@ -18,7 +18,8 @@ QString record(uint16_t address, uint8_t type, const QByteArray &data) {
   bytes.append(static_cast<char>(type));
   bytes.append(data);
   uint8_t sum = 0;
-  for (const char b : bytes) sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(b));
+  for (const char b : bytes)
+    sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(b));
   bytes.append(static_cast<char>(-sum));
   return QLatin1Char(':') + QString::fromLatin1(bytes.toHex().toUpper());
 }
@@ -32,7 +33,8 @@ QStringList firmwareText() {
       upper.append(static_cast<char>(address >> 24)).append(static_cast<char>(address >> 16));
       lines << record(0, 0x04, upper);
     }
-    for (int i = 0; i < bytesPerRecord; ++i) data[i] = static_cast<char>(address + i * 7);
+    for (int i = 0; i < bytesPerRecord; ++i)
+      data[i] = static_cast<char>(address + i * 7);
     lines << record(static_cast<uint16_t>(address), 0x00, data);
   }
   lines << QStringLiteral(":00000001FF");
@@ -45,8 +47,10 @@ void BM_LoadTwoMiBImage(benchmark::State &state) {
   QByteArray mask(imageSize, '\0');
   for (auto _ : state) {
     uint32_t byt = 0, aLo = 0, aHi = 0;
-    const int32_t result = hLoadFromTSLHex(lines, buf, &mask, 0, imageSize, 0, imageSize - 1, byt, aLo, aHi, false);
-    if (result != 0 || byt != imageBytes) state.SkipWithError(hErrorObject().msg.toStdString().c_str());
+    const int32_t result =
+        hLoadFromTSLHex(lines, buf, &mask, 0, imageSize, 0, imageSize - 1, byt, aLo, aHi, false);
+    if (result != 0 || byt != imageBytes)
+      state.SkipWithError(hErrorObject().msg.toStdString().c_str());
     benchmark::DoNotOptimize(buf.data());
   }
   state.SetBytesProcessed(state.iterations() * int64_t{imageBytes});

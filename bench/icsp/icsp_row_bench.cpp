@@ -99,10 +99,10 @@ void measure(const char *transport, const TPath &path, TClockCounter &pins, TCou
   for (int i = 0; i < rows; ++i)
     allOk = path.write(0x000800 + uint32_t(i) * 0x100) && allOk;
   const double seconds = double(timer.nsecsElapsed()) / 1e9;
-  std::printf("%-14s %-6s writes=%6ld min=%6ld ratio=%.4f  reads=%5ld min=%4ld ratio=%.4f  rows/s=%9.2f  %s\n",
-              transport, path.name, writes, minWrites, double(writes) / double(minWrites), reads, minReads,
-              double(reads) / double(minReads), double(rows) / seconds,
-              allOk && PIC_Ok() ? "ok" : "FAILED");
+  std::printf(
+      "%-14s %-6s writes=%6ld min=%6ld ratio=%.4f  reads=%5ld min=%4ld ratio=%.4f  rows/s=%9.2f  %s\n",
+      transport, path.name, writes, minWrites, double(writes) / double(minWrites), reads, minReads,
+      double(reads) / double(minReads), double(rows) / seconds, allOk && PIC_Ok() ? "ok" : "FAILED");
 }
 
 void runOn(const char *transport, SimAdapter &adapter, int rows) {

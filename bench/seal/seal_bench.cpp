@@ -14,7 +14,10 @@ QStringList parameterList(int rows) {
   QStringList lines{QStringLiteral("TMV480Z parameter list, serial=[000042]"),
                     QStringLiteral("Index,ID,Flags,Value_num,Value_txt,Name,Unit")};
   for (int i = 0; i < rows; ++i)
-    lines.append(QStringLiteral("%1,%2,0x0004,%3,\"%3.0\",\"Parameter %1 Grenzwert\",\"°C\"").arg(i).arg(1000 + i).arg(i * 7));
+    lines.append(QStringLiteral("%1,%2,0x0004,%3,\"%3.0\",\"Parameter %1 Grenzwert\",\"°C\"")
+                     .arg(i)
+                     .arg(1000 + i)
+                     .arg(i * 7));
   return lines;
 }
 

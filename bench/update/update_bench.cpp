@@ -54,7 +54,8 @@ QStringList image(const std::string &version) {
 double cpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + 1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
 struct TBench {
@@ -174,7 +175,8 @@ template <typename Work> TRowCost rowCost(TRequestCountingPort &port, Work work)
   const auto t0 = std::chrono::steady_clock::now();
   work();
   PIC_Flush();
-  return {port.requests, port.writes, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()};
+  return {port.requests, port.writes,
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()};
 }
 
 void report(benchmark::State &state, const char *phase, const TRowCost &cost, double rows) {
@@ -215,8 +217,8 @@ void icspRows(benchmark::State &state) {
     FLS_Defaults(2, capa);
     QByteArray hexImage(0x2100000, char(0xFF));
     uint32_t n = 0, lo = 0, hi = 0;
-    hLoadFromTSLHex(image("G01.05"), hexImage, nullptr, 0, uint32_t(hexImage.size()), 0, uint32_t(hexImage.size()) - 1,
-                    n, lo, hi, false);
+    hLoadFromTSLHex(image("G01.05"), hexImage, nullptr, 0, uint32_t(hexImage.size()), 0,
+                    uint32_t(hexImage.size()) - 1, n, lo, hi, false);
     const QStringList rows = FW_ChipRowList(hexImage, capa, {});
     const bool viaExecutive = recovery && chip.executive;
     const TRowCost write =
@@ -230,7 +232,13 @@ void icspRows(benchmark::State &state) {
     report(state, "readback", readBack, double(rows.size()));
   }
 }
-BENCHMARK(icspRows)->ArgName("recovery")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(icspRows)
+    ->ArgName("recovery")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 } // namespace
 
 BENCHMARK_MAIN();

@@ -14,8 +14,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
-#include <tuple>
 #include <cstdio>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -92,8 +92,8 @@ void startUp() {
   firstLoop(toolBox);
   std::vector<double> minimalWall, minimalCpu, toolWall, toolCpu;
   for (int run = 0; run < startRuns; ++run) {
-    for (auto [box, wall, cpu] : {std::tuple{&minimalBox, &minimalWall, &minimalCpu},
-                                  std::tuple{&toolBox, &toolWall, &toolCpu}}) {
+    for (auto [box, wall, cpu] :
+         {std::tuple{&minimalBox, &minimalWall, &minimalCpu}, std::tuple{&toolBox, &toolWall, &toolCpu}}) {
       const TStart start = firstLoop(*box);
       if (start.wallMs < 0) {
         std::printf("start-up: %s never reached its message loop\n", qPrintable(box->exe));
@@ -104,10 +104,11 @@ void startUp() {
     }
   }
   const double mw = median(minimalWall), tw = median(toolWall), mc = median(minimalCpu), tc = median(toolCpu);
-  std::printf("start-up to the first message loop, median of %d runs each, turn about (wall, CPU):\n", startRuns);
+  std::printf("start-up to the first message loop, median of %d runs each, turn about (wall, CPU):\n",
+              startRuns);
   std::printf("  minimal Qt Widgets program  %7.1f ms  %7.1f ms\n", mw, mc);
-  std::printf("  Korvanite window            %7.1f ms  %7.1f ms  (%.2f x, %.2f x the minimal program)\n", tw, tc,
-              tw / mw, tc / mc);
+  std::printf("  Korvanite window            %7.1f ms  %7.1f ms  (%.2f x, %.2f x the minimal program)\n", tw,
+              tc, tw / mw, tc / mc);
 }
 
 // User plus system CPU time of a process, from its stat line.

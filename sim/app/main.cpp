@@ -10,21 +10,17 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <csignal>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <pthread.h>
 
 namespace {
 const char *stateName(SimFlashRuntime::State state) {
   switch (state) {
-  case SimFlashRuntime::State::Application:
-    return "APPLICATION";
-  case SimFlashRuntime::State::BootLoader:
-    return "BOOTLOADER";
-  case SimFlashRuntime::State::Held:
-    return "HELD";
-  case SimFlashRuntime::State::Dead:
-    break;
+  case SimFlashRuntime::State::Application: return "APPLICATION";
+  case SimFlashRuntime::State::BootLoader: return "BOOTLOADER";
+  case SimFlashRuntime::State::Held: return "HELD";
+  case SimFlashRuntime::State::Dead: break;
   }
   return "DEAD";
 }
@@ -32,8 +28,8 @@ const char *stateName(SimFlashRuntime::State state) {
 // What the part holds and runs as the simulator stops, for whoever drove it.
 void reportState(SimAdapter &adapter, const SimFlashRuntime &runtime, const Pic24Target &chip) {
   std::printf("KORVANITE_SIM_STATE=%s version=%s protocol_errors=%d instruction_errors=%d rows_written=%d\n",
-              stateName(runtime.state()), qPrintable(adapter.instrument().identity().vers), runtime.protocolErrors(),
-              chip.diag().errorCount(), runtime.rowsWritten());
+              stateName(runtime.state()), qPrintable(adapter.instrument().identity().vers),
+              runtime.protocolErrors(), chip.diag().errorCount(), runtime.rowsWritten());
   std::fflush(stdout);
 }
 } // namespace
@@ -71,7 +67,7 @@ int main(int argc, char *argv[]) {
   std::unique_ptr<SimFlashRuntime> runtime;
   if (!options.pic.isEmpty()) {
     chip = std::make_unique<Pic24Target>(options.pic == QStringLiteral("EP512") ? PIC24_EP512GP806()
-                                                                                 : PIC24_HJ128GP504());
+                                                                                : PIC24_HJ128GP504());
     if (options.executive)
       chip->executive().install();
     // The flash holds what the instrument runs: the given file, else the

@@ -13,44 +13,54 @@ bool toNumber(const QString &text, uint32_t max, uint32_t &value) {
 
 bool SIM_ParseOptions(const QStringList &arguments, SimOptions &options, QString &message, bool &helpAsked) {
   QCommandLineParser parser;
-  parser.setApplicationDescription(
-      QStringLiteral("Simulated TMV-480Z instrument behind a virtual USB adapter (loopback TCP) and, with --pty, "
-                     "on a pseudo-terminal."));
-  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
-  const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("TCP port on 127.0.0.1 (0 = any free port)."),
+  parser.setApplicationDescription(QStringLiteral(
+      "Simulated TMV-480Z instrument behind a virtual USB adapter (loopback TCP) and, with --pty, "
+      "on a pseudo-terminal."));
+  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                QStringLiteral("Show this help."));
+  const QCommandLineOption port(QStringLiteral("port"),
+                                QStringLiteral("TCP port on 127.0.0.1 (0 = any free port)."),
                                 QStringLiteral("N"), QStringLiteral("0"));
-  const QCommandLineOption serial(QStringLiteral("serial"), QStringLiteral("Adapter serial number (no blanks, at most 15)."),
+  const QCommandLineOption serial(QStringLiteral("serial"),
+                                  QStringLiteral("Adapter serial number (no blanks, at most 15)."),
                                   QStringLiteral("S"), options.name.serial);
-  const QCommandLineOption com(QStringLiteral("com"), QStringLiteral("COM number the adapter reports (0 = none)."),
+  const QCommandLineOption com(QStringLiteral("com"),
+                               QStringLiteral("COM number the adapter reports (0 = none)."),
                                QStringLiteral("N"), QStringLiteral("0"));
-  const QCommandLineOption pty(QStringLiteral("pty"), QStringLiteral("Also serve the instrument on a pseudo-terminal."));
+  const QCommandLineOption pty(QStringLiteral("pty"),
+                               QStringLiteral("Also serve the instrument on a pseudo-terminal."));
   const QCommandLineOption version(QStringLiteral("fw-version"), QStringLiteral("Firmware version text."),
                                    QStringLiteral("TEXT"), options.identity.vers);
   const QCommandLineOption project(QStringLiteral("project"), QStringLiteral("Project (device) name."),
                                    QStringLiteral("TEXT"), options.identity.proj);
-  const QCommandLineOption deviceSerial(QStringLiteral("device-serial"), QStringLiteral("Instrument serial number."),
-                                        QStringLiteral("N"), QString::number(options.identity.serial));
+  const QCommandLineOption deviceSerial(QStringLiteral("device-serial"),
+                                        QStringLiteral("Instrument serial number."), QStringLiteral("N"),
+                                        QString::number(options.identity.serial));
   const QCommandLineOption hours(QStringLiteral("op-time"), QStringLiteral("Operating time in seconds."),
                                  QStringLiteral("N"), QString::number(options.identity.opTime));
-  const QCommandLineOption firmware(QStringLiteral("firmware"),
-                                    QStringLiteral("Intel HEX firmware in the flash; its identity block gives the "
-                                                   "version and SID (else --fw-version and the built-in SID). "
-                                                   "With --pic and no file, the flash holds the test image "
-                                                   "of version --fw-version."),
-                                    QStringLiteral("FILE"));
-  const QCommandLineOption pic(QStringLiteral("pic"),
-                               QStringLiteral("PIC24 behind the adapter's CBUS pins for in-circuit programming: "
-                                              "EP512 (PIC24EP512GP806) or HJ128 (PIC24HJ128GP504)."),
-                               QStringLiteral("PART"));
+  const QCommandLineOption firmware(
+      QStringLiteral("firmware"),
+      QStringLiteral("Intel HEX firmware in the flash; its identity block gives the "
+                     "version and SID (else --fw-version and the built-in SID). "
+                     "With --pic and no file, the flash holds the test image "
+                     "of version --fw-version."),
+      QStringLiteral("FILE"));
+  const QCommandLineOption pic(
+      QStringLiteral("pic"),
+      QStringLiteral("PIC24 behind the adapter's CBUS pins for in-circuit programming: "
+                     "EP512 (PIC24EP512GP806) or HJ128 (PIC24HJ128GP504)."),
+      QStringLiteral("PART"));
   const QCommandLineOption executive(QStringLiteral("executive"),
                                      QStringLiteral("The PIC24 holds the programming executive."));
-  const QCommandLineOption blank(QStringLiteral("blank"),
-                                 QStringLiteral("The PIC24's flash is erased: no firmware runs (a new or dead part)."));
-  const QCommandLineOption timing(QStringLiteral("timing"),
-                                  QStringLiteral("Model the wire (10 bits a byte at the set baud rate), a 1 ms "
-                                                 "latency timer and flash times (row 1.5 ms, page erase 20 ms)."));
-  parser.addOptions(
-      {help, port, serial, com, pty, version, project, deviceSerial, hours, firmware, pic, executive, blank, timing});
+  const QCommandLineOption blank(
+      QStringLiteral("blank"),
+      QStringLiteral("The PIC24's flash is erased: no firmware runs (a new or dead part)."));
+  const QCommandLineOption timing(
+      QStringLiteral("timing"),
+      QStringLiteral("Model the wire (10 bits a byte at the set baud rate), a 1 ms "
+                     "latency timer and flash times (row 1.5 ms, page erase 20 ms)."));
+  parser.addOptions({help, port, serial, com, pty, version, project, deviceSerial, hours, firmware, pic,
+                     executive, blank, timing});
 
   helpAsked = false;
   if (!parser.parse(arguments)) {
@@ -91,7 +101,8 @@ bool SIM_ParseOptions(const QStringList &arguments, SimOptions &options, QString
   options.identity.proj = parser.value(project);
   options.firmwareFile = parser.value(firmware);
   options.pic = parser.value(pic).toUpper();
-  if (!options.pic.isEmpty() && options.pic != QStringLiteral("EP512") && options.pic != QStringLiteral("HJ128")) {
+  if (!options.pic.isEmpty() && options.pic != QStringLiteral("EP512") &&
+      options.pic != QStringLiteral("HJ128")) {
     message = QStringLiteral("--pic takes EP512 or HJ128.");
     return false;
   }

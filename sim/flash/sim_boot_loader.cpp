@@ -19,16 +19,14 @@ uint16_t be16(const QByteArray &bytes, qsizetype at) {
 
 std::optional<std::vector<SimReply>> SimFlashRuntime::take(const QByteArray &bytes) {
   std::lock_guard lock(mutex_);
-  if (state_ == State::BootLoader && !bootCommanded_ && clock_->nowMs() >= bootDeadlineMs_ && applicationValid())
+  if (state_ == State::BootLoader && !bootCommanded_ && clock_->nowMs() >= bootDeadlineMs_ &&
+      applicationValid())
     startApplication();
   switch (state_) {
-  case State::Application:
-    return std::nullopt;
-  case State::BootLoader:
-    return bootLoaderBytes(bytes);
+  case State::Application: return std::nullopt;
+  case State::BootLoader: return bootLoaderBytes(bytes);
   case State::Held:
-  case State::Dead:
-    break;
+  case State::Dead: break;
   }
   return std::vector<SimReply>{};
 }
@@ -97,9 +95,7 @@ bool SimFlashRuntime::bootCommand(std::vector<SimReply> &replies) {
   const bool known = QByteArray("eipfb").contains(letter);
   bootCommanded_ = bootCommanded_ || known;
   switch (letter) {
-  case 'e':
-    bootErase(value == 1, replies);
-    break;
+  case 'e': bootErase(value == 1, replies); break;
   case 'i':
     if (!executiveErased_ && value != 0)
       protocolError("init with argument " + std::to_string(value));
@@ -110,9 +106,7 @@ bool SimFlashRuntime::bootCommand(std::vector<SimReply> &replies) {
     ++rowCommands_;
     bootProgram(value, command.mid(commandBytes), replies);
     break;
-  case 'f':
-    bootFuses(command.mid(commandBytes), replies);
-    break;
+  case 'f': bootFuses(command.mid(commandBytes), replies); break;
   case 'b':
     replies.push_back(message('B', 0, commandBytes, 0));
     startApplication();

@@ -13,7 +13,8 @@ constexpr int64_t bootWaitMs = 1000;
 constexpr uint32_t hexWindow = 0x2100000;
 } // namespace
 
-SimFlashRuntime::SimFlashRuntime(SimInstrument &instrument, Pic24Target &chip, std::shared_ptr<SimClock> clock)
+SimFlashRuntime::SimFlashRuntime(SimInstrument &instrument, Pic24Target &chip,
+                                 std::shared_ptr<SimClock> clock)
     : instrument_(instrument), chip_(chip), clock_(std::move(clock)) {
   instrument_.setRawReceiver([this](const QByteArray &bytes) { return take(bytes); });
   instrument_.setHandler(0x10, 0x0701, [this](const SimRequest &r) { return geometry(r); });
@@ -188,7 +189,8 @@ bool SimFlashRuntime::bootAreaValid() const {
     return false;
   // Its first and last rows in place: an erased or half-written area never
   // starts.
-  return memory.read(bootRowFirst * rowAdr()) != erased && memory.read((bootRowLast + 1) * rowAdr() - 2) != erased;
+  return memory.read(bootRowFirst * rowAdr()) != erased &&
+         memory.read((bootRowLast + 1) * rowAdr() - 2) != erased;
 }
 
 // Row 0 goes last in a transfer: without it, the application is

@@ -52,8 +52,8 @@ std::optional<QByteArray> SimFlashRuntime::writeRow(const SimRequest &request) {
   const bool fits = address % rowAdr() == 0 && chip_.memory().isFlash(address) &&
                     body.size() == qsizetype(chip_.part().rowInstr * 3);
   if (!fits)
-    protocolError("flash service row at 0x" + std::to_string(address) + " with " + std::to_string(body.size()) +
-                  " bytes");
+    protocolError("flash service row at 0x" + std::to_string(address) + " with " +
+                  std::to_string(body.size()) + " bytes");
   const bool ok = fits && !faults_.writeFails && programPacked(address, body);
   return BYT_FromLE(2, ok ? statusOk : 0);
 }

@@ -5,11 +5,11 @@
 #include <cstdint>
 
 struct SimUpdateFaults {
-  bool serviceSilent = false;  // no answer to the geometry query
-  bool capaZero = false;       // the geometry query answers capa 0
-  bool eraseFails = false;     // page erase answers FAIL
-  bool writeFails = false;     // row write answers FAIL
-  bool serviceHangs = false;   // page erase and row write never answer
+  bool serviceSilent = false; // no answer to the geometry query
+  bool capaZero = false;      // the geometry query answers capa 0
+  bool eraseFails = false;    // page erase answers FAIL
+  bool writeFails = false;    // row write answers FAIL
+  bool serviceHangs = false;  // page erase and row write never answer
   uint16_t bootLoaderVersion = 0x0417;
   bool bootEraseHangs = false; // the boot loader's erase never ends
   int rowHangsAt = 0;          // the boot loader never answers this row

@@ -21,15 +21,27 @@ public:
   int setDataCharacteristics(int bits, int stop, int parity) override {
     return run([&] { adapter_->setData(bits, stop, parity); });
   }
-  int setFlowControlNone(uint8_t, uint8_t) override { return run([] {}); }
-  int setRts(bool on) override { return run([&] { adapter_->setRts(on); }); }
-  int setDtr(bool on) override { return run([&] { adapter_->setDtr(on); }); }
-  int getModemStatus(uint32_t &status) override { return run([&] { status = adapter_->modemStatus(); }); }
-  int purge(int mask) override { return run([&] { adapter_->purge(mask); }); }
+  int setFlowControlNone(uint8_t, uint8_t) override {
+    return run([] {});
+  }
+  int setRts(bool on) override {
+    return run([&] { adapter_->setRts(on); });
+  }
+  int setDtr(bool on) override {
+    return run([&] { adapter_->setDtr(on); });
+  }
+  int getModemStatus(uint32_t &status) override {
+    return run([&] { status = adapter_->modemStatus(); });
+  }
+  int purge(int mask) override {
+    return run([&] { adapter_->purge(mask); });
+  }
   int setTimeouts(int readMs, int) override {
     return run([&] { readTimeoutMs_ = std::max(readMs, 0); });
   }
-  int getQueueStatus(uint32_t &rxBytes) override { return run([&] { rxBytes = adapter_->queued(); }); }
+  int getQueueStatus(uint32_t &rxBytes) override {
+    return run([&] { rxBytes = adapter_->queued(); });
+  }
   int read(char *dst, int count, int &got) override {
     got = 0;
     if (count < 0)
@@ -46,10 +58,17 @@ public:
       return FT_INVALID_PARAMETER;
     return run([&] { written = adapter_->transmit(QByteArray(src, count)); });
   }
-  int setLatencyTimer(uint8_t ms) override { return run([&] { adapter_->setLatency(ms); }); }
-  int setBitMode(uint8_t mask, uint8_t mode) override { return run([&] { adapter_->setBitMode(mask, mode); }); }
-  int getBitMode(uint8_t &pins) override { return run([&] { pins = adapter_->pins(); }); }
-  int bitBang(const QByteArray &masks, const std::vector<qsizetype> &sampleAfter, QByteArray &samples) override {
+  int setLatencyTimer(uint8_t ms) override {
+    return run([&] { adapter_->setLatency(ms); });
+  }
+  int setBitMode(uint8_t mask, uint8_t mode) override {
+    return run([&] { adapter_->setBitMode(mask, mode); });
+  }
+  int getBitMode(uint8_t &pins) override {
+    return run([&] { pins = adapter_->pins(); });
+  }
+  int bitBang(const QByteArray &masks, const std::vector<qsizetype> &sampleAfter,
+              QByteArray &samples) override {
     return run([&] {
       for (auto at = sampleAfter.cbegin(); at != sampleAfter.cend() && *at <= 0; ++at)
         samples.append(char(adapter_->pins()));
@@ -61,11 +80,17 @@ public:
           samples.append(levels->at(written - 1));
     });
   }
-  int cyclePort() override { return run([&] { adapter_->cycle(); }); }
+  int cyclePort() override {
+    return run([&] { adapter_->cycle(); });
+  }
   // Answered from the handle's own state, as the driver does: no request.
   int checkAlive() override { return alive() ? FT_OK : FT_IO_ERROR; }
-  int stopInTask() override { return run([] {}); }
-  int restartInTask() override { return run([] {}); }
+  int stopInTask() override {
+    return run([] {});
+  }
+  int restartInTask() override {
+    return run([] {});
+  }
 
 private:
   // A frozen adapter would block a real caller for good; here it fails.

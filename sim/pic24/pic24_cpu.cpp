@@ -55,9 +55,7 @@ uint32_t Pic24Cpu::nvmTarget() const {
 bool Pic24Cpu::effective(unsigned mode, int reg, unsigned step, uint16_t &ea) {
   uint16_t w = this->w(reg);
   switch (mode) {
-  case 1:
-    ea = w;
-    return true;
+  case 1: ea = w; return true;
   case 2:
     ea = w;
     setW(reg, uint16_t(w - step));
@@ -74,9 +72,7 @@ bool Pic24Cpu::effective(unsigned mode, int reg, unsigned step, uint16_t &ea) {
     ea = uint16_t(w + step);
     setW(reg, ea);
     return true;
-  default:
-    diag.fail("addressing mode " + std::to_string(mode) + " not modelled");
-    return false;
+  default: diag.fail("addressing mode " + std::to_string(mode) + " not modelled"); return false;
   }
 }
 

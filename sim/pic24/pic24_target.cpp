@@ -151,8 +151,7 @@ void Pic24Target::icspBit(int pgd) {
       shift = 0;
     }
     return;
-  default:
-    return;
+  default: return;
   }
 }
 

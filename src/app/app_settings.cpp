@@ -44,8 +44,8 @@ TAppSettings SYS_LoadSettings(QWidget &window) {
   const int y0 = STR_ToInt(INI_ReadValue(file, windowSection, QStringLiteral("y0"), centreY));
   window.move(SYS_ClampOnDesktop({x0, y0}, desktopArea()));
   LINK_LoadConfiguredDevice(file);
-  settings.translator =
-      STR_ToBool(INI_ReadValue(file, QStringLiteral("Language"), QStringLiteral("Translator"), QStringLiteral("0")));
+  settings.translator = STR_ToBool(
+      INI_ReadValue(file, QStringLiteral("Language"), QStringLiteral("Translator"), QStringLiteral("0")));
   return settings;
 }
 

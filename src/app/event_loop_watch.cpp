@@ -26,8 +26,8 @@ void TEventLoopWatch::tick() {
   longestStallMs = std::max(longestStallMs, sinceTick.restart() - tickMs);
   if (sinceReport.elapsed() < reportMs)
     return;
-  log.write(QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + ' ' + QByteArray::number(longestStallMs) +
-            '\n');
+  log.write(QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + ' ' +
+            QByteArray::number(longestStallMs) + '\n');
   log.flush();
   longestStallMs = 0;
   sinceReport.restart();

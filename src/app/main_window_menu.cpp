@@ -69,20 +69,23 @@ void TForm1::createMenus() {
   connect(displayModeEntries_[2], &QAction::triggered, this,
           [this] { LANG_ToggleDisplayMode(DICT_Display().showTag); });
   MM_Language->addSeparator();
-  connect(addMenuEntry(MM_Language, QStringLiteral("MM_LanguageAbout"), QStringLiteral("About current dictionary"),
-                       {}, true),
+  connect(addMenuEntry(MM_Language, QStringLiteral("MM_LanguageAbout"),
+                       QStringLiteral("About current dictionary"), {}, true),
           &QAction::triggered, this, &TForm1::LANG_AboutDictionary);
 
   MM_Dataset = menuBar()->addMenu(QStringLiteral("Dataset"));
   MM_Dataset->setObjectName(QStringLiteral("MM_Dataset"));
   connect(addMenuEntry(MM_Dataset, QStringLiteral("MM_DatasetExport"), QStringLiteral("Export settings"),
                        QKeySequence(Qt::CTRL | Qt::Key_E), true),
-          &QAction::triggered, this, [] { SND_Result(DS_Export({true, true, true, true, true})); });
+          &QAction::triggered, this, [] {
+            SND_Result(DS_Export({true, true, true, true, true}));
+          });
   MM_Dataset->addSeparator();
-  connect(addMenuEntry(MM_Dataset, QStringLiteral("MM_DatasetImportSENSOR"), QStringLiteral("Import sensor curve"), {},
-                       true),
+  connect(addMenuEntry(MM_Dataset, QStringLiteral("MM_DatasetImportSENSOR"),
+                       QStringLiteral("Import sensor curve"), {}, true),
           &QAction::triggered, this, [] { SND_Result(DS_ChooseAndImport(DS_CurveOptions())); });
-  connect(addMenuEntry(MM_Dataset, QStringLiteral("MM_DatasetImportSETUP"), QStringLiteral("Import settings"), {}, true),
+  connect(addMenuEntry(MM_Dataset, QStringLiteral("MM_DatasetImportSETUP"), QStringLiteral("Import settings"),
+                       {}, true),
           &QAction::triggered, this, [] { SND_Result(DS_ChooseAndImport(DS_SettingsOptions())); });
 
   MM_Help = menuBar()->addMenu(QStringLiteral("Help"));

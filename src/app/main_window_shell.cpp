@@ -48,7 +48,8 @@ void TForm1::infoBox(const QString &text) {
   DLG_Message(this, text, TDLG_KIND::Information, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-bool TForm1::selectFile(const QString &folder, const QString &typeName, const QString &mask, QString &chosen) {
+bool TForm1::selectFile(const QString &folder, const QString &typeName, const QString &mask,
+                        QString &chosen) {
   return DLG_SelectFile(this, folder, typeName, mask, chosen);
 }
 

@@ -30,14 +30,8 @@ void TShape::paintEvent(QPaintEvent *) {
   const QRectF area = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
   const qreal corner = std::min(area.width(), area.height()) / 4;
   switch (kind_) {
-  case TShapeKind::Rectangle:
-    painter.drawRect(area);
-    break;
-  case TShapeKind::RoundRect:
-    painter.drawRoundedRect(area, corner, corner);
-    break;
-  case TShapeKind::Circle:
-    painter.drawEllipse(area);
-    break;
+  case TShapeKind::Rectangle: painter.drawRect(area); break;
+  case TShapeKind::RoundRect: painter.drawRoundedRect(area, corner, corner); break;
+  case TShapeKind::Circle: painter.drawEllipse(area); break;
   }
 }

@@ -49,13 +49,15 @@ TSingleInstance::~TSingleInstance() { release(); }
 bool TSingleInstance::SYS_CheckSingleInstance() {
   const QString folder = SYS_InstanceFolder();
   if (folder.isEmpty()) {
-    refusal_ = QStringLiteral("no private runtime folder (XDG_RUNTIME_DIR or ~/.cache/Korvanite/run) is usable");
+    refusal_ =
+        QStringLiteral("no private runtime folder (XDG_RUNTIME_DIR or ~/.cache/Korvanite/run) is usable");
     failed_ = true;
     return false;
   }
   const QString base = QDir(folder).filePath(SYS_InstanceName());
   const QString socketPath = base + QStringLiteral(".socket");
-  lockFd_ = open(QFile::encodeName(base + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  lockFd_ =
+      open(QFile::encodeName(base + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lockFd_ < 0) {
     refusal_ = QStringLiteral("cannot open the instance lock in %1").arg(folder);
     failed_ = true;
@@ -73,9 +75,10 @@ bool TSingleInstance::SYS_CheckSingleInstance() {
   }
   close(lockFd_);
   lockFd_ = -1;
-  refusal_ = callRunningInstance(socketPath)
-                 ? QStringLiteral("another instance is running for this user; it was asked to come to the front")
-                 : QStringLiteral("another instance is running for this user but did not answer");
+  refusal_ =
+      callRunningInstance(socketPath)
+          ? QStringLiteral("another instance is running for this user; it was asked to come to the front")
+          : QStringLiteral("another instance is running for this user but did not answer");
   return false;
 }
 

@@ -58,8 +58,10 @@ void TSoundPlayer::playQueued() {
       interrupt_ = false;
     }
     QFile file(SND_ResourcePath(index));
-    const std::optional<TWave> wave = file.open(QIODevice::ReadOnly) ? SND_ReadWave(file.readAll()) : std::nullopt;
+    const std::optional<TWave> wave =
+        file.open(QIODevice::ReadOnly) ? SND_ReadWave(file.readAll()) : std::nullopt;
     if (!wave || !PCM_Play(*wave, interrupt_))
-      QMetaObject::invokeMethod(this, [] { QApplication::beep(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [] { QApplication::beep(); }, Qt::QueuedConnection);
   }
 }

@@ -7,8 +7,8 @@
 #include <QString>
 #include <atomic>
 #include <condition_variable>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 // ":/sounds/<name>.wav", empty for an index that names no sound.

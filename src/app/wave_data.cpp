@@ -6,8 +6,12 @@ namespace {
 constexpr qsizetype chunkHeader = 8;
 constexpr qsizetype formatSize = 16;
 
-uint32_t le32(const QByteArray &data, qsizetype at) { return qFromLittleEndian<uint32_t>(data.constData() + at); }
-uint16_t le16(const QByteArray &data, qsizetype at) { return qFromLittleEndian<uint16_t>(data.constData() + at); }
+uint32_t le32(const QByteArray &data, qsizetype at) {
+  return qFromLittleEndian<uint32_t>(data.constData() + at);
+}
+uint16_t le16(const QByteArray &data, qsizetype at) {
+  return qFromLittleEndian<uint16_t>(data.constData() + at);
+}
 } // namespace
 
 std::optional<TWave> SND_ReadWave(const QByteArray &file) {

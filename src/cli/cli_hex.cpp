@@ -61,7 +61,8 @@ int CLI_Hex(const QStringList &args, QTextStream &out, QTextStream &err) {
   uint32_t byt = 0;
   uint32_t aLo = 0;
   uint32_t aHi = 0;
-  const int32_t result = hLoadFromTSLHex(lines, image, nullptr, 0, imageSize, 0, windowLast, byt, aLo, aHi, false);
+  const int32_t result =
+      hLoadFromTSLHex(lines, image, nullptr, 0, imageSize, 0, windowLast, byt, aLo, aHi, false);
   const TERROR_OBJECT &error = hErrorObject();
   out << "result=" << result << '\n'
       << "message=" << error.msg << '\n'
@@ -76,7 +77,8 @@ int CLI_Hex(const QStringList &args, QTextStream &out, QTextStream &err) {
   if (parser.isSet(binOption)) {
     // bufOff is 0, so image offsets are HEX addresses.
     const QByteArray stored = image.mid(aLo, qsizetype{aHi} - aLo + 1);
-    if (!writeBinary(binPath, stored, err)) return CLI_Failure;
+    if (!writeBinary(binPath, stored, err))
+      return CLI_Failure;
   }
   return CLI_Success;
 }

@@ -19,7 +19,9 @@ QString timeLeft(uint32_t elapsedMs, int position, int maximum) {
   if (position <= 0)
     return QStringLiteral("--:--");
   const uint64_t leftS = uint64_t(elapsedMs) * uint64_t(maximum - position) / uint64_t(position) / 1000;
-  return QStringLiteral("%1:%2").arg(leftS / 60, 2, 10, QLatin1Char('0')).arg(leftS % 60, 2, 10, QLatin1Char('0'));
+  return QStringLiteral("%1:%2")
+      .arg(leftS / 60, 2, 10, QLatin1Char('0'))
+      .arg(leftS % 60, 2, 10, QLatin1Char('0'));
 }
 } // namespace
 
@@ -82,9 +84,9 @@ void TCliShell::progressChanged(int maximum, int position) {
   const int percent = maximum > 0 ? int(int64_t(position) * 100 / maximum) : 100;
   if (terminal) {
     const int filled = percent * barWidth / 100;
-    err << '\r' << '[' << QString(filled, QLatin1Char('#')) << QString(barWidth - filled, QLatin1Char('.')) << "] "
-        << QStringLiteral("%1").arg(percent, 3) << "% " << timeLeft(SYS_GetTick() - spanStart, position, maximum)
-        << " left";
+    err << '\r' << '[' << QString(filled, QLatin1Char('#')) << QString(barWidth - filled, QLatin1Char('.'))
+        << "] " << QStringLiteral("%1").arg(percent, 3) << "% "
+        << timeLeft(SYS_GetTick() - spanStart, position, maximum) << " left";
     err.flush();
     barShown = true;
   } else if (percent / 10 > lastTenth) {

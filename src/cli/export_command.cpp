@@ -21,7 +21,8 @@ int CLI_Export(const QStringList &args, QTextStream &out, QTextStream &err) {
   if (!CLI_ConnectInstrument(line.parser.value(line.port), err))
     return CLI_Finish(false, out);
   const TDS_OPTIONS options{true, true, true, true, !line.parser.isSet(plain)};
-  const QString target = line.parser.isSet(folder) ? QDir(line.parser.value(folder)).absolutePath() : QString();
+  const QString target =
+      line.parser.isSet(folder) ? QDir(line.parser.value(folder)).absolutePath() : QString();
   const TDS_EXPORT_RESULT result = DS_ExportTo(options, target);
   CLI_Disconnect();
   out << "output=" << result.path << '\n' << "objects=" << result.objects << '\n';

@@ -34,7 +34,8 @@ int CLI_Identify(const QStringList &args, QTextStream &out, QTextStream &err) {
   QCommandLineParser parser;
   const QCommandLineOption portOption(QStringLiteral("port"), QString(), QStringLiteral("NAME"));
   parser.addOption(portOption);
-  if (!parser.parse(QStringList{QStringLiteral("identify")} + args) || !parser.positionalArguments().isEmpty()) {
+  if (!parser.parse(QStringList{QStringLiteral("identify")} + args) ||
+      !parser.positionalArguments().isEmpty()) {
     err << (parser.errorText().isEmpty() ? QStringLiteral("identify takes no arguments besides --port NAME")
                                          : parser.errorText())
         << Qt::endl;

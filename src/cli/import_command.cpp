@@ -24,10 +24,12 @@ int CLI_Import(const QStringList &args, QTextStream &out, QTextStream &err) {
   if (!CLI_ConnectInstrument(line.parser.value(line.port), err))
     return CLI_Finish(false, out);
   DS_SetDryRun(line.parser.isSet(dryRun));
-  const TDS_IMPORT_RESULT result = DS_ImportFile(line.parser.positionalArguments().constFirst(),
-                                                 line.parser.isSet(curve) ? DS_CurveOptions() : DS_SettingsOptions());
+  const TDS_IMPORT_RESULT result =
+      DS_ImportFile(line.parser.positionalArguments().constFirst(),
+                    line.parser.isSet(curve) ? DS_CurveOptions() : DS_SettingsOptions());
   CLI_Disconnect();
   // A dry run writes nothing: its count is what an import would write.
-  out << (result.dryRun ? "would_import=" : "imported=") << result.imported << '\n' << "skipped=" << result.skipped << '\n';
+  out << (result.dryRun ? "would_import=" : "imported=") << result.imported << '\n'
+      << "skipped=" << result.skipped << '\n';
   return CLI_Finish(result.ok, out);
 }

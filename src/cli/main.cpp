@@ -29,20 +29,27 @@ const TCliCommand commands[] = {
      "PIC24 and print part, family, executive and version; then restart the instrument and release the pins.",
      CLI_Identify},
     {"ports", "ports",
-     "List every candidate port as the tool's discovery sees it (FTDI devices of every backend, system serial "
+     "List every candidate port as the tool's discovery sees it (FTDI devices of every backend, system "
+     "serial "
      "ports, virtual adapters) with serial, description, backend, whether this user can open it and why not, "
      "and the latency timer when it can be read. Ports that another program holds are not opened.",
      CLI_Ports},
     {"doctor", "doctor",
-     "Check what a first start needs (udev rule, adapter group, adapters that cannot be opened, D2XX library, "
-     "audio output, settings, log and Dataset folders, configured port, latency timer) and give a one-line fix for each "
+     "Check what a first start needs (udev rule, adapter group, adapters that cannot be opened, D2XX "
+     "library, "
+     "audio output, settings, log and Dataset folders, configured port, latency timer) and give a one-line "
+     "fix for each "
      "problem. Exits 0 when nothing blocks using the tool.",
      CLI_Doctor},
     {"update", "update [--firmware FILE] [--port NAME] [--no-live] [--no-executive] [--debug]",
-     "Write the firmware into the instrument as the update button does: live through its flash service, else in "
-     "circuit (PRIME or RECOVERY), then the application through the boot loader. --firmware takes a HEX file or "
-     "its wrapped and sealed form (default: the embedded firmware); --port a listed name or an adapter's serial "
-     "number; --no-live, --no-executive and --debug set [Flash] Experimental=0, UseExecutive=0 and Debug=1 for "
+     "Write the firmware into the instrument as the update button does: live through its flash service, else "
+     "in "
+     "circuit (PRIME or RECOVERY), then the application through the boot loader. --firmware takes a HEX file "
+     "or "
+     "its wrapped and sealed form (default: the embedded firmware); --port a listed name or an adapter's "
+     "serial "
+     "number; --no-live, --no-executive and --debug set [Flash] Experimental=0, UseExecutive=0 and Debug=1 "
+     "for "
      "this run. Prints the job's lines, then mode=, result= and on failure code= and message=.",
      CLI_Update},
     {"params", "params [--port NAME]",
@@ -61,7 +68,8 @@ const TCliCommand commands[] = {
 
 const TCliCommand *findCommand(const QString &name) {
   for (const TCliCommand &command : commands)
-    if (name == QLatin1String(command.name)) return &command;
+    if (name == QLatin1String(command.name))
+      return &command;
   return nullptr;
 }
 
@@ -115,8 +123,10 @@ int main(int argc, char *argv[]) {
     printUsage(out);
     return CLI_Success;
   }
-  if (name == QLatin1String("--version") || name == QLatin1String("-V")) return CLI_Version(out);
-  if (name == QLatin1String("help")) return runHelp(args, out, err);
+  if (name == QLatin1String("--version") || name == QLatin1String("-V"))
+    return CLI_Version(out);
+  if (name == QLatin1String("help"))
+    return runHelp(args, out, err);
   if (const TCliCommand *command = findCommand(name)) {
     if (std::any_of(args.cbegin(), args.cend(), isHelpOption)) {
       printCommandHelp(*command, out);

@@ -11,7 +11,8 @@
 
 int CLI_Params(const QStringList &args, QTextStream &out, QTextStream &err) {
   TDatasetCommandLine line;
-  if (!CLI_ParseDatasetArgs(line, QStringLiteral("params"), args, 0, QStringLiteral("params [--port NAME]"), err))
+  if (!CLI_ParseDatasetArgs(line, QStringLiteral("params"), args, 0, QStringLiteral("params [--port NAME]"),
+                            err))
     return CLI_Usage;
   TCliShell shell(out, err);
   if (!CLI_ConnectInstrument(line.parser.value(line.port), err))

@@ -23,9 +23,10 @@ namespace {
 // One protocol log per adapter, so parallel runs on a production line keep
 // their exchanges apart.
 void logPerAdapter(const QString &portName) {
-  LOG_SetFileName(FIL_SafeName(SYS_Facts().TempFolder,
-                               QStringLiteral("_protocol_") + CLI_PortSerial(portName).remove(QLatin1Char(' ')),
-                               QStringLiteral(".log")));
+  LOG_SetFileName(
+      FIL_SafeName(SYS_Facts().TempFolder,
+                   QStringLiteral("_protocol_") + CLI_PortSerial(portName).remove(QLatin1Char(' ')),
+                   QStringLiteral(".log")));
   LOG_New();
   SER().setLogFileName(LOG_FileName());
 }
@@ -46,7 +47,8 @@ int CLI_Update(const QStringList &args, QTextStream &out, QTextStream &err) {
   const QCommandLineOption noExecutive(QStringLiteral("no-executive"));
   const QCommandLineOption debug(QStringLiteral("debug"));
   parser.addOptions({firmwareOption, portOption, noLive, noExecutive, debug});
-  if (!parser.parse(QStringList{QStringLiteral("update")} + args) || !parser.positionalArguments().isEmpty()) {
+  if (!parser.parse(QStringList{QStringLiteral("update")} + args) ||
+      !parser.positionalArguments().isEmpty()) {
     err << (parser.errorText().isEmpty() ? QStringLiteral("update takes no arguments besides its options")
                                          : parser.errorText())
         << Qt::endl;

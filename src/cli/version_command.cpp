@@ -6,11 +6,11 @@
 #include "foundation/version_record.h"
 #include "seriallink/libftdi_backend.h"
 
-
 int CLI_Version(QTextStream &out) {
   const TVersionRecord record = SYS_OwnVersionRecord();
   out << "version=" << SYS_VersionText(record) << '\n'
-      << "record=" << record.major << '.' << record.minor << '.' << record.release << '.' << record.build << '\n'
+      << "record=" << record.major << '.' << record.minor << '.' << record.release << '.' << record.build
+      << '\n'
       << "flags=0x" << QString::asprintf("%02X", record.flags) << '\n'
       << "qt=" << qVersion() << '\n'
       << "libftdi=" << FTDI_LibftdiVersionText() << '\n'

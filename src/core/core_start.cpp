@@ -47,7 +47,8 @@ void CORE_Start(TCoreFrontEnd frontEnd, const QString &exePath) {
 
 void CORE_ConnectDataset() {
   DS_Initialize(ImportFile);
-  FW_SetDatasetImportHook([](const QStringList &lines, const TDS_OPTIONS &options) { DS_Import(lines, options); });
+  FW_SetDatasetImportHook(
+      [](const QStringList &lines, const TDS_OPTIONS &options) { DS_Import(lines, options); });
 }
 
 void SYS_AutoLoadFirmware() {

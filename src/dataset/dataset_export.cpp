@@ -64,7 +64,8 @@ QStringList readList(const TDS_OPTIONS &options, TExportRun &run) {
       &failedAt);
   PRG_End();
   if (!complete) {
-    run.fail(EXP_DESCRIPTORS, QStringLiteral("no answer to the descriptor request at index %1").arg(failedAt));
+    run.fail(EXP_DESCRIPTORS,
+             QStringLiteral("no answer to the descriptor request at index %1").arg(failedAt));
     return {};
   }
   return lines;

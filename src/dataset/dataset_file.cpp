@@ -12,7 +12,8 @@
 QString DS_DatasetFolder() { return SYS_Facts().WorkFolder + QStringLiteral("Dataset/"); }
 
 QString DS_ExportFileName(const QString &folder) {
-  return FIL_UniqueName(SYS_Facts().WorkFolder, folder, QStringLiteral(".txt"), QStringLiteral("TMV480Z_PRM_"));
+  return FIL_UniqueName(SYS_Facts().WorkFolder, folder, QStringLiteral(".txt"),
+                        QStringLiteral("TMV480Z_PRM_"));
 }
 
 void DS_ProtectList(QStringList &lines) {

@@ -71,7 +71,8 @@ void importRow(const QString &row, int k, const TDS_OPTIONS &options, TDS_IMPORT
     return;
   }
   if (state().dryRun) {
-    JOB_Log(QStringLiteral("would write PRM %1 \"%2\": %3 -> %4").arg(id).arg(d.nam[0]).arg(d.val).arg(value));
+    JOB_Log(
+        QStringLiteral("would write PRM %1 \"%2\": %3 -> %4").arg(id).arg(d.nam[0]).arg(d.val).arg(value));
     ++run.imported;
     return;
   }
@@ -89,7 +90,8 @@ void importRow(const QString &row, int k, const TDS_OPTIONS &options, TDS_IMPORT
 void logResult(const TDS_IMPORT_RESULT &run) {
   JOB_Log(QStringLiteral("...DATASET IMPORT FINISHED"));
   if (run.imported > 0)
-    JOB_Log((run.dryRun ? QStringLiteral("objects that would be imported: %1") : QStringLiteral("objects imported: %1"))
+    JOB_Log((run.dryRun ? QStringLiteral("objects that would be imported: %1")
+                        : QStringLiteral("objects imported: %1"))
                 .arg(run.imported));
   if (run.skipped > 0)
     JOB_Log(QStringLiteral("objects skipped: %1").arg(run.skipped));
@@ -115,7 +117,8 @@ bool DS_Import(const QStringList &lines, const TDS_OPTIONS &options) {
   JOB_Log(QStringLiteral("DATASET IMPORT..."));
   logOptions(options);
   if (SYS_Facts().Devl)
-    TXT_WriteFile(SYS_Facts().TempFolder + QStringLiteral("_dataSetDecoded_.txt"), lines, TTextEncoding::Utf16LE);
+    TXT_WriteFile(SYS_Facts().TempFolder + QStringLiteral("_dataSetDecoded_.txt"), lines,
+                  TTextEncoding::Utf16LE);
   QStringList rows = lines;
   if (rows.size() >= 2 && rows.first().contains(DS_ListTitle))
     rows.remove(0, 2);

@@ -89,8 +89,9 @@ void DSP_Render(const QByteArray &reply, QImage &image) {
   // Less than a pixel per dot: the reply cannot be shown (and its cell
   // count would be unbounded).
   if (g.sx < 1 || g.sy < 1) {
-    LOG_Write(QStringLiteral("DSP_Render: display too large, columns=0x") + BYT_ToHex(BYT_FromBE(2, columns)) +
-              QStringLiteral(" rows=0x") + BYT_ToHex(BYT_FromBE(2, rows)));
+    LOG_Write(QStringLiteral("DSP_Render: display too large, columns=0x") +
+              BYT_ToHex(BYT_FromBE(2, columns)) + QStringLiteral(" rows=0x") +
+              BYT_ToHex(BYT_FromBE(2, rows)));
     return;
   }
 

@@ -26,8 +26,8 @@ QByteArray waitingBytes() {
 int32_t msUntil(uint32_t deadline) { return int32_t(deadline - SYS_GetTick()); }
 
 QString frameText(const char *tag, const QByteArray &bytes) {
-  return FMT_LogStamp(QDateTime::currentDateTime()) + QString::asprintf(" %s:(%03X) ", tag, unsigned(bytes.size())) +
-         BYT_ToHex(bytes);
+  return FMT_LogStamp(QDateTime::currentDateTime()) +
+         QString::asprintf(" %s:(%03X) ", tag, unsigned(bytes.size())) + BYT_ToHex(bytes);
 }
 
 // A late reply to an earlier request must not pass for this one's. The

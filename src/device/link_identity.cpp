@@ -48,7 +48,9 @@ TDEVICE_INFO DEV_ParseIdentity(QByteArray body) {
   return info;
 }
 
-TDEVICE_INFO DEV_ReadIdentity() { return DEV_ParseIdentity(DEV_Command(DEV_IdentityCode, DEV_IdentityArgument, {})); }
+TDEVICE_INFO DEV_ReadIdentity() {
+  return DEV_ParseIdentity(DEV_Command(DEV_IdentityCode, DEV_IdentityArgument, {}));
+}
 
 QDateTime DEV_StampToDateTime(double stamp) {
   if (stamp == 0 || !std::isfinite(stamp) || std::fabs(stamp) > maxStampDays)

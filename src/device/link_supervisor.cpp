@@ -72,8 +72,8 @@ void linkCheck() {
 void deviceLost() {
   TPanelState &panel = PANEL();
   DSP_Clear(panel.display);
-  for (QString *text : {&panel.devType, &panel.devSer, &panel.devVer, &panel.devPcb, &panel.devPrj, &panel.devPrd,
-                        &panel.devOpt, &panel.devHrs, &panel.devVerHint})
+  for (QString *text : {&panel.devType, &panel.devSer, &panel.devVer, &panel.devPcb, &panel.devPrj,
+                        &panel.devPrd, &panel.devOpt, &panel.devHrs, &panel.devVerHint})
     text->clear();
   PRM_ClearTextCache();
   if (link().firmware.updateCaption)
@@ -161,7 +161,8 @@ void LINK_VersionLabelClicked() {
 void LINK_SetConfiguredDevice(const QString &name) { link().configuredDevice = name; }
 
 void LINK_LoadConfiguredDevice(const QString &settingsFile) {
-  link().configuredDevice = INI_ReadValue(settingsFile, QStringLiteral("Config"), QStringLiteral("Device"), QString());
+  link().configuredDevice =
+      INI_ReadValue(settingsFile, QStringLiteral("Config"), QStringLiteral("Device"), QString());
 }
 QString LINK_ConfiguredDevice() { return link().configuredDevice; }
 

@@ -4,7 +4,6 @@
 #include "device/frame_protocol.h"
 #include "foundation/bytes.h"
 
-
 int PRM_Count() {
   QByteArray reply = DEV_Command(DEV_ParameterCode, DEV_DescriptorArgument, BYT_FromLE(2, DEV_CountRequest));
   return int(BYT_TakeLE(reply, 2));

@@ -26,7 +26,8 @@ int digitCount(int32_t min, int32_t max) {
 
 QString numberText(int32_t value, const TPRM_DATA &d, int decimals) {
   const QString pattern = QString(d.min < 0 ? QStringLiteral("-") : QString()) + u'0' +
-                          QString::number(digitCount(d.min, d.max) - decimals) + u'.' + QString::number(decimals);
+                          QString::number(digitCount(d.min, d.max) - decimals) + u'.' +
+                          QString::number(decimals);
   return FMT_Number(value, pattern);
 }
 
@@ -52,7 +53,8 @@ QString entryLine(QByteArray reply) {
 }
 
 void fillCache() {
-  QByteArray countReply = DEV_Command(DEV_ParameterCode, DEV_ValueTextArgument, BYT_FromLE(2, DEV_CountRequest));
+  QByteArray countReply =
+      DEV_Command(DEV_ParameterCode, DEV_ValueTextArgument, BYT_FromLE(2, DEV_CountRequest));
   if (countReply.isEmpty())
     return;
   const uint32_t entries = BYT_TakeLE(countReply, 2);

@@ -30,16 +30,17 @@ bool matches(uint32_t address, const std::vector<uint32_t> &wrote, bool recovery
       continue;
     const uint32_t at = address + 2 * uint32_t(i);
     const int digits = mask == configMask ? 2 : 6;
-    UPD_Fail(UPD_E_VERIFY, QStringLiteral("VERIFY FAILED 0x%1 wrote=0x%2 read=0x%3")
-                               .arg(PIC_Hex(at, 6), PIC_Hex(wrote[i] & mask, digits), PIC_Hex(read[i] & mask, digits)));
+    UPD_Fail(UPD_E_VERIFY,
+             QStringLiteral("VERIFY FAILED 0x%1 wrote=0x%2 read=0x%3")
+                 .arg(PIC_Hex(at, 6), PIC_Hex(wrote[i] & mask, digits), PIC_Hex(read[i] & mask, digits)));
     return false;
   }
   return true;
 }
 } // namespace
 
-void FW_ReadBackChip(const QStringList &rows, const TFLUSHY_CAPA &capa, const QByteArray &configBytes, bool recovery,
-                     int &step) {
+void FW_ReadBackChip(const QStringList &rows, const TFLUSHY_CAPA &capa, const QByteArray &configBytes,
+                     bool recovery, int &step) {
   for (qsizetype i = rows.size(); UPD_GoOn() && i-- > 0;) {
     PRG_Step(++step);
     const uint32_t address = UPD_LineRow(rows[i]) * capa.rowAdr;

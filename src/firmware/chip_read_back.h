@@ -9,5 +9,5 @@
 
 // rows as FW_ChipRowList gives them; step counts progress on from the
 // writes.
-void FW_ReadBackChip(const QStringList &rows, const TFLUSHY_CAPA &capa, const QByteArray &configBytes, bool recovery,
-                     int &step);
+void FW_ReadBackChip(const QStringList &rows, const TFLUSHY_CAPA &capa, const QByteArray &configBytes,
+                     bool recovery, int &step);

@@ -22,8 +22,8 @@ QString buildHint(const TDEVICE_INFO &info) {
 }
 
 void showIdentity(TPanelState &panel, const TDEVICE_INFO &info) {
-  panel.devType = info.proj + "-" + info.proj + "-" + (info.featCOD.isEmpty() ? QString() : info.featCOD + "-") +
-                  serialText(info.serial);
+  panel.devType = info.proj + "-" + info.proj + "-" +
+                  (info.featCOD.isEmpty() ? QString() : info.featCOD + "-") + serialText(info.serial);
   panel.devSer = info.serial == 0 ? QString() : serialText(info.serial);
   panel.devVer = orUnknown(info.vers);
   panel.devPcb = orUnknown(info.pcbID);

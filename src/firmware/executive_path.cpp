@@ -66,7 +66,8 @@ bool FW_ExecutiveRows(const QStringList &hexLines, QStringList &execRows) {
                       execHexBase + execImageSize - 1, stored, aLo, aHi, false) != 0)
     return false;
   if (UPD().debug)
-    LOG_Write(QStringLiteral("EXEC a0=0x%1 a1=0x%2 size=<%3>").arg(PIC_Hex(aLo, 8), PIC_Hex(aHi, 8)).arg(stored));
+    LOG_Write(
+        QStringLiteral("EXEC a0=0x%1 a1=0x%2 size=<%3>").arg(PIC_Hex(aLo, 8), PIC_Hex(aHi, 8)).arg(stored));
   if (aLo != execHexBase || stored > execMaxBytes)
     return false;
   const int n = int(PIC().curChip.instPerRow);
@@ -74,7 +75,8 @@ bool FW_ExecutiveRows(const QStringList &hexLines, QStringList &execRows) {
     return false;
   QStringList lines;
   uint32_t address = execProgramBase;
-  for (uint32_t offset = 0; offset < aHi - execHexBase; offset += 4 * uint32_t(n), address += 2 * uint32_t(n)) {
+  for (uint32_t offset = 0; offset < aHi - execHexBase;
+       offset += 4 * uint32_t(n), address += 2 * uint32_t(n)) {
     const TImageRow row = PIC_ReadImageRow(image, int(offset), n);
     lines << QStringLiteral("0x") + PIC_Hex(address, 6) + QLatin1Char(':') +
                  (row.hasData ? BYT_ToHex(row.packed) : QString());

@@ -21,22 +21,14 @@ bool isHexDigit(uint8_t b) { return isDigit(b) || (b >= 'A' && b <= 'F') || (b >
 
 bool matches(char16_t wildcard, uint8_t b) {
   switch (wildcard) {
-  case u'#':
-    return isDigit(b);
-  case u'$':
-    return isLetter(b) || isDigit(b);
-  case u'^':
-    return b == 0;
-  case u'|':
-    return QByteArrayView("DFSVdfsv").contains(char(b));
-  case u'~':
-    return true;
-  case u'\u00A7':
-    return isLetter(b);
-  case u'\u00B0':
-    return isHexDigit(b);
-  default:
-    return wildcard == b;
+  case u'#': return isDigit(b);
+  case u'$': return isLetter(b) || isDigit(b);
+  case u'^': return b == 0;
+  case u'|': return QByteArrayView("DFSVdfsv").contains(char(b));
+  case u'~': return true;
+  case u'\u00A7': return isLetter(b);
+  case u'\u00B0': return isHexDigit(b);
+  default: return wildcard == b;
   }
 }
 

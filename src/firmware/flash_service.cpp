@@ -9,7 +9,6 @@
 namespace {
 constexpr int32_t flashTimeoutMs = 2500;
 
-
 TFLUSHY_CAPA defaultsFor(int chipType) {
   TFLUSHY_CAPA c;
   c.bootAdrFirst = 0x800;
@@ -47,14 +46,15 @@ TFLUSHY_CAPA FLS_ParseCapa(QByteArray reply) {
   c.capa = BYT_TakeLE(reply, 2);
   c.bootAdrFirst = BYT_TakeLE(reply, 4);
   c.bootAdrLast = BYT_TakeLE(reply, 4);
-  for (uint32_t *field : {&c.bootRowFirst, &c.bootRowLast, &c.rowsPerPage, &c.rowBytes, &c.rowAdr, &c.rowCount,
-                          &c.execRowFirst, &c.execRowLast})
+  for (uint32_t *field : {&c.bootRowFirst, &c.bootRowLast, &c.rowsPerPage, &c.rowBytes, &c.rowAdr,
+                          &c.rowCount, &c.execRowFirst, &c.execRowLast})
     *field = BYT_TakeLE(reply, 2);
   return c;
 }
 
 TFLUSHY_CAPA FLS_Query(bool beforeUpdate) {
-  return FLS_ParseCapa(DEV_Command(DEV_FlashCode, DEV_FlashQueryArgument, BYT_FromLE(2, beforeUpdate ? 1 : 0)));
+  return FLS_ParseCapa(
+      DEV_Command(DEV_FlashCode, DEV_FlashQueryArgument, BYT_FromLE(2, beforeUpdate ? 1 : 0)));
 }
 
 bool FLS_ErasePage(uint32_t address) {
@@ -66,7 +66,8 @@ bool FLS_ErasePage(uint32_t address) {
 
 bool FLS_WriteRow(uint32_t address, const QByteArray &packedRow) {
   DEV().timeoutOverride = flashTimeoutMs;
-  const bool ok = status(DEV_Command(DEV_FlashCode, DEV_FlashWriteArgument, BYT_FromLE(4, address) + packedRow));
+  const bool ok =
+      status(DEV_Command(DEV_FlashCode, DEV_FlashWriteArgument, BYT_FromLE(4, address) + packedRow));
   logStatus("FLUSH_WRITE_ROW_0x", address, ok);
   return ok;
 }

@@ -82,14 +82,12 @@ bool importLines(const QString &fileName, QStringList lines, bool onlyNewer, con
     kind = classify(lines);
   }
   switch (kind) {
-  case TFileKind::Firmware:
-    return takeFirmware(fileName, lines, onlyNewer);
+  case TFileKind::Firmware: return takeFirmware(fileName, lines, onlyNewer);
   case TFileKind::ParameterList:
     if (LINK_DeviceMonitor().state == LINK_Present && datasetImport() != nullptr)
       datasetImport()(lines, options);
     return true;
-  case TFileKind::None:
-    return true;
+  case TFileKind::None: return true;
   }
   return false;
 }

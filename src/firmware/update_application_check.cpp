@@ -30,5 +30,6 @@ void UPD_CheckApplication(const QString &imageVersion) {
   }
   JOB_Log(QStringLiteral("running version=<") + identity.vers + QLatin1Char('>'));
   if (!imageVersion.isEmpty() && identity.vers != imageVersion)
-    UPD_Fail(UPD_E_VERSION, QStringLiteral("VERSION MISMATCH running=<%1> image=<%2>").arg(identity.vers, imageVersion));
+    UPD_Fail(UPD_E_VERSION,
+             QStringLiteral("VERSION MISMATCH running=<%1> image=<%2>").arg(identity.vers, imageVersion));
 }

@@ -61,7 +61,9 @@ void logIdentity(const TDEVICE_INFO &id, const TFLUSHY_CAPA &capa) {
   JOB_Log(QStringLiteral("current device=<") + id.proj + QLatin1Char('>'));
   JOB_Log(QStringLiteral("current hardware=<") + id.pcbID + QLatin1Char('>'));
   JOB_Log(QStringLiteral("serial number=<%1>").arg(id.serial, 6, 10, QLatin1Char('0')));
-  JOB_Log(QStringLiteral("production date=<%1.%2>").arg(id.prodY, 4, 10, QLatin1Char('0')).arg(id.prodM, 2, 10, QLatin1Char('0')));
+  JOB_Log(QStringLiteral("production date=<%1.%2>")
+              .arg(id.prodY, 4, 10, QLatin1Char('0'))
+              .arg(id.prodM, 2, 10, QLatin1Char('0')));
   JOB_Log(QStringLiteral("operational hours=<") + FMT_Hours(id.opTime, 7) + QLatin1Char('>'));
   JOB_Log(QStringLiteral("flushyCapa=0x") + PIC_Hex(capa.capa, 4));
 }
@@ -70,7 +72,9 @@ QString modeText(const QString &device, const QString &image) {
   if (device.isEmpty() || image.isEmpty())
     return QStringLiteral("RECOVER");
   const int order = QString::compare(image, device, Qt::CaseSensitive);
-  return order > 0 ? QStringLiteral("UPGRADE") : order < 0 ? QStringLiteral("DOWNGRADE") : QStringLiteral("UPDATE");
+  return order > 0   ? QStringLiteral("UPGRADE")
+         : order < 0 ? QStringLiteral("DOWNGRADE")
+                     : QStringLiteral("UPDATE");
 }
 
 QByteArray configBytesOf(const QByteArray &image, uint32_t aHi) {
@@ -128,8 +132,9 @@ void writeBootAreaLive(const QByteArray &image, TFLUSHY_CAPA &capa) {
 
 // In circuit: ICSP entry, the part, the executive, and the boot loader area
 // written by ICSP. Returns the mode's name.
-QString writeBootAreaInCircuit(const QByteArray &image, const TFLUSHY_CAPA &capa, bool useExecutive, bool verify,
-                               QStringList &execRows, const QByteArray &configBytes, const QStringList &firmware) {
+QString writeBootAreaInCircuit(const QByteArray &image, const TFLUSHY_CAPA &capa, bool useExecutive,
+                               bool verify, QStringList &execRows, const QByteArray &configBytes,
+                               const QStringList &firmware) {
   QString mode = QStringLiteral("PRIME");
   PIC_ClearError();
   PIC_WriteCBus(CBUS_ProgrammerIdle);
@@ -177,7 +182,8 @@ TUPD_RESULT updateFirmware(const TUPD_OPTIONS &options) {
   UI_SetBusy(true);
   UPD_Clear();
   UPD().debug = setting(options.debug, QStringLiteral("Debug"), QStringLiteral("0"), false);
-  const bool useExecutive = setting(options.useExecutive, QStringLiteral("UseExecutive"), QStringLiteral("1"), false);
+  const bool useExecutive =
+      setting(options.useExecutive, QStringLiteral("UseExecutive"), QStringLiteral("1"), false);
   const bool live = setting(options.live, QStringLiteral("Experimental"), QStringLiteral("1"), true);
   const bool verify = setting(-1, QStringLiteral("Verify"), QStringLiteral("1"), false);
   TFLUSHY_CAPA capa;
@@ -221,8 +227,8 @@ TUPD_RESULT updateFirmware(const TUPD_OPTIONS &options) {
     QByteArray configBytes;
     if (UPD_Ok()) {
       imageVersion = FW_ScanSignature(image, byt).version;
-      JOB_Log(modeText(deviceVersion, imageVersion) + QLatin1Char(' ') + deviceVersion + QStringLiteral(" ==> ") +
-              imageVersion);
+      JOB_Log(modeText(deviceVersion, imageVersion) + QLatin1Char(' ') + deviceVersion +
+              QStringLiteral(" ==> ") + imageVersion);
       configBytes = configBytesOf(image, aHi);
       if (UPD().debug)
         LOG_Write(QStringLiteral("flusi=<") + BYT_ToHex(configBytes) + QLatin1Char('>'));
@@ -249,7 +255,8 @@ TUPD_RESULT updateFirmware(const TUPD_OPTIONS &options) {
         result.mode = QStringLiteral("LIVE");
         writeBootAreaLive(image, capa);
       } else {
-        result.mode = writeBootAreaInCircuit(image, capa, useExecutive, verify, execRows, configBytes, firmware);
+        result.mode =
+            writeBootAreaInCircuit(image, capa, useExecutive, verify, execRows, configBytes, firmware);
       }
     }
     if (UPD_Ok())

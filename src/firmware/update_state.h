@@ -58,7 +58,7 @@ enum class TUpdPhase {
 struct TUPD_STATE {
   int32_t error = 0;
   QString text;
-  bool debug = false;    // [Flash] Debug of the running update
+  bool debug = false;     // [Flash] Debug of the running update
   bool stopAsked = false; // the user asked to stop after the current row
   TUpdPhase phase = TUpdPhase::Preparing;
 };

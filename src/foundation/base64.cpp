@@ -73,6 +73,4 @@ bool B64_EncodeText(QStringList &lines) {
   return !bytes.isEmpty();
 }
 
-void B64_DecodeText(QStringList &lines) {
-  lines = TXT_DecodeLines(B64_Decode(lines));
-}
+void B64_DecodeText(QStringList &lines) { lines = TXT_DecodeLines(B64_Decode(lines)); }

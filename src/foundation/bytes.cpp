@@ -5,13 +5,9 @@
 namespace {
 
 // Byte i of the value, least significant first; zero past the 32 bits.
-char byteOf(uint32_t value, int i) {
-  return i < 4 ? static_cast<char>((value >> (8 * i)) & 0xFF) : '\0';
-}
+char byteOf(uint32_t value, int i) { return i < 4 ? static_cast<char>((value >> (8 * i)) & 0xFF) : '\0'; }
 
-uint8_t at(const QByteArray &bytes, qsizetype i) {
-  return static_cast<uint8_t>(bytes.at(i));
-}
+uint8_t at(const QByteArray &bytes, qsizetype i) { return static_cast<uint8_t>(bytes.at(i)); }
 
 constexpr int kShortPieceMax = 252;
 constexpr int kMidPieceHead = 253;
@@ -132,9 +128,7 @@ QByteArray BYT_PadRight(const QByteArray &bytes, char fill, int length) {
   return padded;
 }
 
-QString BYT_ToHex(const QByteArray &bytes) {
-  return QString::fromLatin1(bytes.toHex().toUpper());
-}
+QString BYT_ToHex(const QByteArray &bytes) { return QString::fromLatin1(bytes.toHex().toUpper()); }
 
 QByteArray STR_HexToBytes(const QString &text) {
   QByteArray bytes;

@@ -10,9 +10,7 @@
 namespace {
 const QString CHECKSUM_MARK = QStringLiteral("CHECKSUM=<");
 
-bool isChecksumLine(const QString &line) {
-  return line.toUpper().contains(CHECKSUM_MARK);
-}
+bool isChecksumLine(const QString &line) { return line.toUpper().contains(CHECKSUM_MARK); }
 
 QString checksumLine(uint32_t sum) {
   return QStringLiteral("CheckSum=<%1>").arg(QStringLiteral("%1").arg(sum, 8, 16, QChar('0')).toUpper());

@@ -2,12 +2,12 @@
 
 #include "foundation/files.h"
 #include "foundation/folders.h"
-#include "foundation/temp_folder.h"
 #include "foundation/format.h"
 #include "foundation/log.h"
 #include "foundation/platform.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
+#include "foundation/temp_folder.h"
 #include "foundation/tick.h"
 #include "foundation/version_record.h"
 
@@ -30,18 +30,17 @@ QString hexText(uint64_t value, int digits) {
   return QStringLiteral("%1").arg(value, digits, 16, QChar('0')).toUpper();
 }
 
-QString countsText(int64_t counts) {
-  return hexText(uint64_t(counts), 16) + ',' + QString::number(counts);
-}
+QString countsText(int64_t counts) { return hexText(uint64_t(counts), 16) + ',' + QString::number(counts); }
 
 QString driveTypeName(int type) {
-  return STR_LookupKey(QString::number(type),
-                       QStringLiteral("0:UNKNOWN,1:NOROOTDIR,2:REMOVABLE,3:FIXED,4:REMOTE,5:CDROM,6:RAMDISK"));
+  return STR_LookupKey(
+      QString::number(type),
+      QStringLiteral("0:UNKNOWN,1:NOROOTDIR,2:REMOVABLE,3:FIXED,4:REMOTE,5:CDROM,6:RAMDISK"));
 }
 
 bool switchOn(const QString &key) {
-  return STR_ToBool(INI_ReadValue(facts.AppSettings, QStringLiteral("DebugLogging"), key,
-                                  QStringLiteral("0")));
+  return STR_ToBool(
+      INI_ReadValue(facts.AppSettings, QStringLiteral("DebugLogging"), key, QStringLiteral("0")));
 }
 
 void writeReport() {
@@ -124,7 +123,8 @@ void SYS_Startup(const QString &exePath, TStartRole role, const QString &appName
   facts.Devl = QFileInfo::exists(facts.WorkFolder + FIL_StripExt(exe.fileName()) + QStringLiteral(".devl"));
   facts.Home = facts.Home || facts.Devl;
   // The running tool knows its own record; only another file is scanned.
-  facts.AppVersion = exePath.isEmpty() ? SYS_VersionText(SYS_OwnVersionRecord()) : SYS_VersionText(application);
+  facts.AppVersion =
+      exePath.isEmpty() ? SYS_VersionText(SYS_OwnVersionRecord()) : SYS_VersionText(application);
   facts.AppStampTime = exe.lastModified();
   facts.AppStamp = facts.AppStampTime.isValid() ? FMT_FileStamp(facts.AppStampTime) : QString();
   facts.PerfFrequency = SYS_PerfFrequency();

@@ -38,7 +38,8 @@ enum class TStartRole { Owner, Guest };
 // defaults to the running executable; tests pass a path in a folder tree
 // of their own. appName names the per-user folders; empty: the
 // executable's base name.
-void SYS_Startup(const QString &exePath = {}, TStartRole role = TStartRole::Owner, const QString &appName = {});
+void SYS_Startup(const QString &exePath = {}, TStartRole role = TStartRole::Owner,
+                 const QString &appName = {});
 void SYS_Shutdown();
 // Forget the facts and the log so a test can start up again.
 void SYS_ResetForTests();

@@ -11,22 +11,16 @@
 
 namespace {
 // Windows reads "*.*" as every file, with or without a dot.
-QString nameFilter(const QString &mask) {
-  return mask == QStringLiteral("*.*") ? QStringLiteral("*") : mask;
-}
+QString nameFilter(const QString &mask) { return mask == QStringLiteral("*.*") ? QStringLiteral("*") : mask; }
 
 bool askCallback(const TFindCallback &callback, int period, int count, int listed) {
   return period > 0 && callback && count % period == 0 && callback(listed);
 }
 } // namespace
 
-QString FIL_WithSlash(const QString &folder) {
-  return folder.endsWith('/') ? folder : folder + '/';
-}
+QString FIL_WithSlash(const QString &folder) { return folder.endsWith('/') ? folder : folder + '/'; }
 
-bool FIL_FolderUsable(const QString &path) {
-  return !path.isEmpty() && QFileInfo(path).isDir();
-}
+bool FIL_FolderUsable(const QString &path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
 
 bool FIL_ForceFolder(const QString &path) {
   if (path.isEmpty())
@@ -34,8 +28,8 @@ bool FIL_ForceFolder(const QString &path) {
   return QFileInfo(path).isDir() || QDir().mkpath(path);
 }
 
-int FIL_FindFiles(const QString &folder, const QString &mask, QStringList &list, int depth,
-                  bool clear, const TFindCallback &callback, int period, int limit, bool &abort) {
+int FIL_FindFiles(const QString &folder, const QString &mask, QStringList &list, int depth, bool clear,
+                  const TFindCallback &callback, int period, int limit, bool &abort) {
   const QString base = FIL_WithSlash(folder);
   if (abort || depth == 0 || !QFileInfo(base).isDir())
     return 0;
@@ -45,16 +39,15 @@ int FIL_FindFiles(const QString &folder, const QString &mask, QStringList &list,
   }
   int count = 0;
   const QDir dir(base);
-  for (const QString &sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden |
-                                          QDir::NoSymLinks, QDir::Unsorted)) {
+  for (const QString &sub :
+       dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, QDir::Unsorted)) {
     if (askCallback(callback, period, count, int(list.size())))
       abort = true;
     count += FIL_FindFiles(base + sub, mask, list, depth - 1, false, callback, period, limit, abort);
     if (limit > 0 && count >= limit)
       return count;
   }
-  QDir files(base, nameFilter(mask), QDir::Unsorted,
-             QDir::Files | QDir::Hidden | QDir::System);
+  QDir files(base, nameFilter(mask), QDir::Unsorted, QDir::Files | QDir::Hidden | QDir::System);
   for (const QString &name : files.entryList()) {
     list << base + name;
     ++count;
@@ -66,8 +59,7 @@ int FIL_FindFiles(const QString &folder, const QString &mask, QStringList &list,
   return count;
 }
 
-int FIL_ListFiles(const QString &folder, const QString &mask, QStringList &list, int depth,
-                  int limit) {
+int FIL_ListFiles(const QString &folder, const QString &mask, QStringList &list, int depth, int limit) {
   static bool listAbort = false;
   listAbort = false;
   return FIL_FindFiles(folder, mask, list, depth, false, nullptr, 1000000, limit, listAbort);
@@ -88,7 +80,8 @@ int FIL_CleanFolder(const QString &folder, const QString &mask, int limit) {
     return 0;
   QStringList found;
   bool abort = false;
-  FIL_FindFiles(folder, mask, found, -1, false, [](int) { return false; }, 10000, 0, abort);
+  FIL_FindFiles(
+      folder, mask, found, -1, false, [](int) { return false; }, 10000, 0, abort);
   if (limit > 0 && found.size() > limit)
     return 0;
   for (const QString &path : found)
@@ -110,8 +103,8 @@ QString FIL_StripExt(const QString &name) {
   return dot < 0 ? name : name.left(dot);
 }
 
-QString FIL_UniqueName(const QString &fallbackFolder, const QString &folder,
-                       const QString &extension, const QString &prefix) {
+QString FIL_UniqueName(const QString &fallbackFolder, const QString &folder, const QString &extension,
+                       const QString &prefix) {
   QString target = folder;
   if (!QFileInfo(target).isDir() && !QDir().mkpath(target))
     target = fallbackFolder;

@@ -20,9 +20,7 @@ QString padLeft(const QString &text, int width, QChar fill) {
 
 QChar fillChar(bool zeroFill) { return zeroFill ? u'0' : u' '; }
 
-QString zeroFilled(uint32_t value, int width) {
-  return FMT_UInt(value, width, true);
-}
+QString zeroFilled(uint32_t value, int width) { return FMT_UInt(value, width, true); }
 
 QString upperHex(uint32_t value, int width) {
   return padLeft(QString::number(value, 16).toUpper(), width, u'0');
@@ -43,11 +41,9 @@ QString formatScaled(int32_t value, QString format) {
   format.replace(u',', u'.');
   const qsizetype dot = format.indexOf(u'.');
   const int intDigits = Clamp(STR_ToInt(format.left(dot)), 1, kMaxIntDigits);
-  const int fracDigits =
-      dot < 0 ? 0 : Clamp(STR_ToInt(format.mid(dot + 1)), 0, kMaxWidth - kMaxIntDigits);
+  const int fracDigits = dot < 0 ? 0 : Clamp(STR_ToInt(format.mid(dot + 1)), 0, kMaxWidth - kMaxIntDigits);
 
-  const uint32_t magnitude =
-      value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
   QString digits = zeroFilled(magnitude, intDigits + fracDigits);
   const qsizetype lastIntDigit = digits.size() - fracDigits - 1;
   if (!zeroFill) {
@@ -63,15 +59,13 @@ QString formatScaled(int32_t value, QString format) {
 // millisecond or month has been printed, minute afterwards.
 class DateTimePrinter {
 public:
-  explicit DateTimePrinter(const QDateTime &when)
-      : date_(when.date()), time_(when.time()) {}
+  explicit DateTimePrinter(const QDateTime &when) : date_(when.date()), time_(when.time()) {}
 
   QString directive(const QString &body) {
     const QString code = body.toUpper();
     const QChar letter = code.back();
     const QChar first = code.front();
-    const int width =
-        code.size() >= 2 && first >= u'0' && first <= u'9' ? first.unicode() - u'0' : 0;
+    const int width = code.size() >= 2 && first >= u'0' && first <= u'9' ? first.unicode() - u'0' : 0;
     switch (letter.unicode()) {
     case u'Y': return number(date_.year(), width);
     case u'O': return number(date_.month(), width);
@@ -100,8 +94,7 @@ private:
   }
 
   QString weekday() const {
-    static const std::array<const char *, 7> names{"SUN", "MON", "TUE", "WED",
-                                                   "THU", "FRI", "SAT"};
+    static const std::array<const char *, 7> names{"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
     const int day = date_.dayOfWeek(); // 1 = Monday ... 7 = Sunday
     return day < 1 ? QString() : QString::fromLatin1(names.at(day % 7));
   }
@@ -136,14 +129,10 @@ QString FMT_Number(int32_t value, const QString &format) {
   if (code.size() >= 2 && code.at(0) == u'0') {
     const int digits = STR_ToInt(code.mid(2));
     switch (code.at(1).unicode()) {
-    case u'B':
-      return u'%' + FMT_Binary(static_cast<uint32_t>(value), digits);
-    case u'D':
-      return FMT_SignedInt(value, digits, true, false);
-    case u'X':
-      return QStringLiteral("0x") + upperHex(static_cast<uint32_t>(value), digits);
-    default:
-      break;
+    case u'B': return u'%' + FMT_Binary(static_cast<uint32_t>(value), digits);
+    case u'D': return FMT_SignedInt(value, digits, true, false);
+    case u'X': return QStringLiteral("0x") + upperHex(static_cast<uint32_t>(value), digits);
+    default: break;
     }
   }
   return formatScaled(value, code);

@@ -39,9 +39,7 @@ QByteArray utf16le(const QString &text) {
   return out;
 }
 
-QByteArray header() {
-  return QByteArray("\xFF\xFE", 2) + utf16le(QStringLiteral("FileType=<LogFile>\r\n"));
-}
+QByteArray header() { return QByteArray("\xFF\xFE", 2) + utf16le(QStringLiteral("FileType=<LogFile>\r\n")); }
 
 // A log that cannot be written must not stop the tool: say so once on
 // stderr (the log itself is what failed) and go on.
@@ -67,8 +65,8 @@ QString linePrefix(uint32_t now) {
     if (!prefix.isEmpty())
       prefix += ' ';
     const uint32_t delta = now - s.previousTick;
-    prefix += delta == 0 ? QStringLiteral("....")
-                         : QString::asprintf("%04X", delta >= 0xFFFF ? 0xFFFFu : delta);
+    prefix +=
+        delta == 0 ? QStringLiteral("....") : QString::asprintf("%04X", delta >= 0xFFFF ? 0xFFFFu : delta);
   }
   return prefix;
 }

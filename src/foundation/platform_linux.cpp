@@ -82,8 +82,8 @@ TMount mountOf(const QString &path) {
 bool blockDeviceRemovable(const QString &device) {
   if (!device.startsWith(QStringLiteral("/dev/")))
     return false;
-  QString sysPath = QFileInfo(QStringLiteral("/sys/class/block/") + QFileInfo(device).fileName())
-                        .canonicalFilePath();
+  QString sysPath =
+      QFileInfo(QStringLiteral("/sys/class/block/") + QFileInfo(device).fileName()).canonicalFilePath();
   if (sysPath.isEmpty())
     return false;
   if (QFile::exists(sysPath + QStringLiteral("/partition")))
@@ -101,10 +101,8 @@ QString SYS_SpecialFolder(TSpecialFolder id) {
   case TSpecialFolder::Desktop:
   case TSpecialFolder::DesktopDirectory:
     return withoutTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
-  case TSpecialFolder::RoamingAppData:
-    return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config"));
-  case TSpecialFolder::LocalAppData:
-    return xdgFolder("XDG_CACHE_HOME", QStringLiteral(".cache"));
+  case TSpecialFolder::RoamingAppData: return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config"));
+  case TSpecialFolder::LocalAppData: return xdgFolder("XDG_CACHE_HOME", QStringLiteral(".cache"));
   }
   return {};
 }
@@ -173,9 +171,7 @@ bool SYS_HasAudio() {
   return !snd.entryList({QStringLiteral("pcmC*p")}, QDir::System).isEmpty();
 }
 
-QString SYS_RuleLine(int count, bool doubleLine) {
-  return QString(qMax(count, 0), doubleLine ? '=' : '-');
-}
+QString SYS_RuleLine(int count, bool doubleLine) { return QString(qMax(count, 0), doubleLine ? '=' : '-'); }
 
 QString SYS_ProcessorCount() {
   const QString fromEnvironment = SYS_GetEnv(QStringLiteral("NUMBER_OF_PROCESSORS"));

@@ -17,9 +17,7 @@ bool isHexDigit(QChar c) {
 }
 } // namespace
 
-TSEAL_KEY SEAL_DefaultKey() {
-  return {0x7A3C91E5, 0x0D6B2F48, 0xC4E85A13, 0x96F1B72E, 0x3B9F5D27};
-}
+TSEAL_KEY SEAL_DefaultKey() { return {0x7A3C91E5, 0x0D6B2F48, 0xC4E85A13, 0x96F1B72E, 0x3B9F5D27}; }
 
 QString SEAL_KeyToText(const TSEAL_KEY &key) {
   QString text;
@@ -49,7 +47,8 @@ TSEAL_KEY SEAL_DatasetKey() {
   TSEAL_KEY key;
   // The key is a secret: unlike other settings its default is not written
   // back into the settings file, and it never reaches the log.
-  const QString text = INI_ReadRaw(SYS_Facts().AppSettings, QStringLiteral("Security"), QStringLiteral("SealKey"));
+  const QString text =
+      INI_ReadRaw(SYS_Facts().AppSettings, QStringLiteral("Security"), QStringLiteral("SealKey"));
   if (text.isEmpty())
     return builtIn;
   if (SEAL_KeyFromText(text, key))

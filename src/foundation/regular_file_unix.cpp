@@ -48,7 +48,9 @@ QByteArray FIL_ReadRegularFile(const QString &path, qint64 maxBytes, QString &er
   if (data.size() > info.st_size && data.size() <= maxBytes)
     data += file.read(maxBytes + 1 - data.size());
   if (data.size() > maxBytes) {
-    error = QStringLiteral("%1 grew beyond the limit of %2 bytes while it was read").arg(quoted(path)).arg(maxBytes);
+    error = QStringLiteral("%1 grew beyond the limit of %2 bytes while it was read")
+                .arg(quoted(path))
+                .arg(maxBytes);
     return {};
   }
   return data;
@@ -57,7 +59,9 @@ QByteArray FIL_ReadRegularFile(const QString &path, qint64 maxBytes, QString &er
 QString FIL_RegularOutputProblem(const QString &path) {
   struct stat info {};
   if (lstat(QFile::encodeName(path).constData(), &info) != 0)
-    return errno == ENOENT ? QString() : QStringLiteral("cannot examine %1: %2").arg(quoted(path), QString::fromLocal8Bit(strerror(errno)));
+    return errno == ENOENT ? QString()
+                           : QStringLiteral("cannot examine %1: %2")
+                                 .arg(quoted(path), QString::fromLocal8Bit(strerror(errno)));
   // A symbolic link would be replaced by the new file, not written through.
   if (!S_ISREG(info.st_mode))
     return QStringLiteral("%1 exists and is not a regular file; not replaced").arg(quoted(path));

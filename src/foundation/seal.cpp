@@ -15,14 +15,10 @@ const QString HEADER_MARK = QStringLiteral("ABSQUALUATIONDATA");
 
 uint32_t keyWord(const TSEAL_KEY &key, uint32_t index) {
   switch (index & 3) {
-  case 0:
-    return key.k0;
-  case 1:
-    return key.k1;
-  case 2:
-    return key.k2;
-  default:
-    return key.k3;
+  case 0: return key.k0;
+  case 1: return key.k1;
+  case 2: return key.k2;
+  default: return key.k3;
   }
 }
 

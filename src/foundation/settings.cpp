@@ -43,8 +43,8 @@ bool keyMatches(const QString &line, const QString &key, QString *value) {
 
 // Line index of the key inside the section, -1 when absent. sectionEnd is
 // the index after the section's last non-blank line, -1 without section.
-qsizetype findKey(const QStringList &lines, const QString &section, const QString &key,
-                  QString *value, qsizetype *sectionEnd) {
+qsizetype findKey(const QStringList &lines, const QString &section, const QString &key, QString *value,
+                  qsizetype *sectionEnd) {
   bool inside = false;
   bool seen = false;
   if (sectionEnd != nullptr)
@@ -87,8 +87,7 @@ QString INI_ReadRaw(const QString &file, const QString &section, const QString &
   return value;
 }
 
-bool INI_WriteValue(const QString &file, const QString &section, const QString &key,
-                    const QString &value) {
+bool INI_WriteValue(const QString &file, const QString &section, const QString &key, const QString &value) {
   if (file.isEmpty())
     return false;
   TIniFile ini = loadIni(file);

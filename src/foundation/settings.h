@@ -8,8 +8,7 @@
 QString INI_ReadRaw(const QString &file, const QString &section, const QString &key);
 // Writes key=value, creating file and section as needed. False when the
 // file cannot be written (reported once in the log).
-bool INI_WriteValue(const QString &file, const QString &section, const QString &key,
-                    const QString &value);
+bool INI_WriteValue(const QString &file, const QString &section, const QString &key, const QString &value);
 QString INI_ReadValue(const QString &file, const QString &section, const QString &key,
                       const QString &defaultValue);
 

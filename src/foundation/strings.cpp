@@ -43,8 +43,7 @@ TKEY_VALUE splitKeyItem(const QString &item) {
 }
 
 // The first item of a key list whose key matches, if any.
-bool findKeyItem(const QString &key, const QString &list,
-                 Qt::CaseSensitivity cs, QString &value) {
+bool findKeyItem(const QString &key, const QString &list, Qt::CaseSensitivity cs, QString &value) {
   QString rest = list;
   while (!rest.isEmpty()) {
     const TKEY_VALUE item = splitKeyItem(STR_NextItem(rest, u','));
@@ -62,8 +61,7 @@ bool STR_IsHex(const QString &text) {
   if (text.isEmpty())
     return false;
   const QString digits = withoutHexPrefix(text);
-  return std::all_of(digits.cbegin(), digits.cend(),
-                     [](QChar ch) { return hexDigitValue(ch) >= 0; });
+  return std::all_of(digits.cbegin(), digits.cend(), [](QChar ch) { return hexDigitValue(ch) >= 0; });
 }
 
 uint32_t STR_HexToInt(const QString &text) {
@@ -107,9 +105,7 @@ int BoolToInt(bool flag) { return flag ? 1 : 0; }
 
 int SEL_Int(bool flag, int a, int b) { return flag ? a : b; }
 
-QString SEL_Text(bool flag, const QString &a, const QString &b) {
-  return flag ? a : b;
-}
+QString SEL_Text(bool flag, const QString &a, const QString &b) { return flag ? a : b; }
 
 double DBL_FromWords(uint32_t low, uint32_t high) {
   return std::bit_cast<double>(uint64_t{high} << 32 | low);
@@ -149,22 +145,16 @@ QString STR_RemoveChar(const QString &text, QChar ch) {
   return result.remove(ch);
 }
 
-QString STR_RemoveSpaces(const QString &text) {
-  return STR_RemoveChar(text, kBlank);
-}
+QString STR_RemoveSpaces(const QString &text) { return STR_RemoveChar(text, kBlank); }
 
 QString STR_ReplaceChar(const QString &text, QChar from, QChar to) {
   QString result = text;
   return result.replace(from, to);
 }
 
-int STR_FirstPos(QChar ch, const QString &text) {
-  return static_cast<int>(text.indexOf(ch) + 1);
-}
+int STR_FirstPos(QChar ch, const QString &text) { return static_cast<int>(text.indexOf(ch) + 1); }
 
-int STR_LastPos(QChar ch, const QString &text) {
-  return static_cast<int>(text.lastIndexOf(ch) + 1);
-}
+int STR_LastPos(QChar ch, const QString &text) { return static_cast<int>(text.lastIndexOf(ch) + 1); }
 
 QString STR_DeleteSpan(const QString &text, int pos, int count) {
   if (pos < 1 || pos > text.size() || count <= 0)
@@ -183,9 +173,7 @@ QString STR_TailFrom(const QString &text, int pos, int count) {
   return start > text.size() ? QString() : text.mid(static_cast<qsizetype>(start - 1));
 }
 
-bool STR_IsLetter(QChar ch) {
-  return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z');
-}
+bool STR_IsLetter(QChar ch) { return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z'); }
 
 QString STR_NextItem(QString &text, QChar sep) {
   text = STR_TrimLeft(text);
@@ -229,8 +217,7 @@ QString STR_SetField(const QString &text, int index, const QString &value) {
   return fields.join(STR_FieldSeparator);
 }
 
-QString STR_Between(const QString &text, const QString &open,
-                    const QString &close) {
+QString STR_Between(const QString &text, const QString &open, const QString &close) {
   const qsizetype openAt = text.indexOf(open);
   const qsizetype closeAt = text.lastIndexOf(close);
   if (openAt < 0 || closeAt < 0)
@@ -256,6 +243,5 @@ TKEY_VALUE STR_SplitKeyValue(const QString &text) {
   const qsizetype equals = text.indexOf(u'=');
   if (equals < 0)
     return {text.toUpper(), {}};
-  return {STR_RemoveSpaces(text.left(equals)).toUpper(),
-          STR_TrimRight(STR_TrimLeft(text.mid(equals + 1)))};
+  return {STR_RemoveSpaces(text.left(equals)).toUpper(), STR_TrimRight(STR_TrimLeft(text.mid(equals + 1)))};
 }

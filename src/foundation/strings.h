@@ -57,8 +57,7 @@ inline constexpr QChar STR_FieldSeparator{0x00A6};
 QString STR_GetField(const QString &text, int index);
 QString STR_SetField(const QString &text, int index, const QString &value);
 
-QString STR_Between(const QString &text, const QString &open,
-                    const QString &close);
+QString STR_Between(const QString &text, const QString &open, const QString &close);
 
 // Key lists: "KEY:value,KEY:value".
 QString STR_LookupKey(const QString &key, const QString &list);

@@ -5,15 +5,17 @@
 #include <QRegularExpression>
 
 bool SYS_IsOwnTempFile(const QString &fileName) {
-  static const QRegularExpression own(QStringLiteral("^(_protocol_[A-Za-z0-9-]*\\.log|_[A-Za-z0-9]+_\\.txt)$"),
-                                      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression own(
+      QStringLiteral("^(_protocol_[A-Za-z0-9-]*\\.log|_[A-Za-z0-9]+_\\.txt)$"),
+      QRegularExpression::CaseInsensitiveOption);
   return own.match(fileName).hasMatch();
 }
 
 QStringList SYS_CleanTempFolder(const QString &folder) {
   QStringList kept;
   const QDir dir(folder);
-  const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  const QFileInfoList entries =
+      dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
   for (const QFileInfo &entry : entries) {
     // A link is never followed, whatever its name.
     if (entry.isFile() && !entry.isSymLink() && SYS_IsOwnTempFile(entry.fileName()))

@@ -14,15 +14,11 @@ const QByteArray BOM_UTF16BE("\xFE\xFF");
 
 QByteArray byteOrderMark(TTextEncoding enc) {
   switch (enc) {
-  case TTextEncoding::Utf8Bom:
-    return BOM_UTF8;
-  case TTextEncoding::Utf16LE:
-    return BOM_UTF16LE;
-  case TTextEncoding::Utf16BE:
-    return BOM_UTF16BE;
+  case TTextEncoding::Utf8Bom: return BOM_UTF8;
+  case TTextEncoding::Utf16LE: return BOM_UTF16LE;
+  case TTextEncoding::Utf16BE: return BOM_UTF16BE;
   case TTextEncoding::Ansi:
-  case TTextEncoding::Utf8:
-    break;
+  case TTextEncoding::Utf8: break;
   }
   return {};
 }
@@ -46,30 +42,22 @@ constexpr auto KEEP_MARK = QStringConverter::Flag::ConvertInitialBom;
 
 QString decodeText(const QByteArray &body, TTextEncoding enc) {
   switch (enc) {
-  case TTextEncoding::Ansi:
-    return ANSI_Decode(body);
+  case TTextEncoding::Ansi: return ANSI_Decode(body);
   case TTextEncoding::Utf8:
-  case TTextEncoding::Utf8Bom:
-    return QStringDecoder(QStringConverter::Utf8, KEEP_MARK).decode(body);
-  case TTextEncoding::Utf16LE:
-    return QStringDecoder(QStringConverter::Utf16LE, KEEP_MARK).decode(body);
-  case TTextEncoding::Utf16BE:
-    return QStringDecoder(QStringConverter::Utf16BE, KEEP_MARK).decode(body);
+  case TTextEncoding::Utf8Bom: return QStringDecoder(QStringConverter::Utf8, KEEP_MARK).decode(body);
+  case TTextEncoding::Utf16LE: return QStringDecoder(QStringConverter::Utf16LE, KEEP_MARK).decode(body);
+  case TTextEncoding::Utf16BE: return QStringDecoder(QStringConverter::Utf16BE, KEEP_MARK).decode(body);
   }
   return {};
 }
 
 QByteArray encodeText(const QString &text, TTextEncoding enc) {
   switch (enc) {
-  case TTextEncoding::Ansi:
-    return ANSI_Encode(text);
+  case TTextEncoding::Ansi: return ANSI_Encode(text);
   case TTextEncoding::Utf8:
-  case TTextEncoding::Utf8Bom:
-    return QStringEncoder(QStringConverter::Utf8, KEEP_MARK).encode(text);
-  case TTextEncoding::Utf16LE:
-    return QStringEncoder(QStringConverter::Utf16LE, KEEP_MARK).encode(text);
-  case TTextEncoding::Utf16BE:
-    return QStringEncoder(QStringConverter::Utf16BE, KEEP_MARK).encode(text);
+  case TTextEncoding::Utf8Bom: return QStringEncoder(QStringConverter::Utf8, KEEP_MARK).encode(text);
+  case TTextEncoding::Utf16LE: return QStringEncoder(QStringConverter::Utf16LE, KEEP_MARK).encode(text);
+  case TTextEncoding::Utf16BE: return QStringEncoder(QStringConverter::Utf16BE, KEEP_MARK).encode(text);
   }
   return {};
 }

@@ -29,8 +29,7 @@ bool FIL_VersionInfo(const QString &path, TVersionRecord &record) {
   const QByteArray marker("KORVANITE-VERSION-RECORD:");
   while ((from = content.indexOf(marker, from)) >= 0) {
     const QString candidate = QString::fromLatin1(content.mid(from, 80));
-    const QRegularExpressionMatch match = pattern.match(candidate, 0,
-                                                        QRegularExpression::NormalMatch,
+    const QRegularExpressionMatch match = pattern.match(candidate, 0, QRegularExpression::NormalMatch,
                                                         QRegularExpression::AnchorAtOffsetMatchOption);
     if (match.hasMatch()) {
       record.major = uint16_t(match.captured(1).toUInt());
@@ -46,7 +45,8 @@ bool FIL_VersionInfo(const QString &path, TVersionRecord &record) {
 }
 
 TVersionRecord SYS_OwnVersionRecord() {
-  return {KORVANITE_VERSION_MAJOR, KORVANITE_VERSION_MINOR, KORVANITE_VERSION_PATCH, 0, KORVANITE_VERSION_FLAGS};
+  return {KORVANITE_VERSION_MAJOR, KORVANITE_VERSION_MINOR, KORVANITE_VERSION_PATCH, 0,
+          KORVANITE_VERSION_FLAGS};
 }
 
 QString SYS_VersionText(const QString &path) {
@@ -55,9 +55,8 @@ QString SYS_VersionText(const QString &path) {
 }
 
 QString SYS_VersionText(const TVersionRecord &record) {
-  QString text = QStringLiteral("V%1.%2")
-                     .arg(record.major, 2, 10, QChar('0'))
-                     .arg(record.minor, 2, 10, QChar('0'));
+  QString text =
+      QStringLiteral("V%1.%2").arg(record.major, 2, 10, QChar('0')).arg(record.minor, 2, 10, QChar('0'));
   if (record.flags & 0x01)
     text += QStringLiteral(".debug");
   if (record.flags & 0x02)

@@ -22,7 +22,8 @@ TERROR_OBJECT &errorObject() {
 
 void setError(THexError code, uint8_t recordType = 0) {
   TERROR_OBJECT &error = errorObject();
-  if (error.cod != 0) return;
+  if (error.cod != 0)
+    return;
   error.cod = code;
   error.msg = HEX_ErrorMessage(code, recordType);
 }
@@ -31,11 +32,11 @@ class TImageWriter {
 public:
   TImageWriter(QByteArray &buf, QByteArray *mask, uint32_t bufOff, uint32_t bufSiz, uint32_t adrMin,
                uint32_t adrMax, bool ignoreRange)
-      : buf_(buf), mask_(mask), bufOff_(bufOff), adrMin_(adrMin), adrMax_(adrMax),
-        ignoreRange_(ignoreRange) {
+      : buf_(buf), mask_(mask), bufOff_(bufOff), adrMin_(adrMin), adrMax_(adrMax), ignoreRange_(ignoreRange) {
     // Never trust bufSiz beyond the storage actually handed in.
     qsizetype room = std::min<qsizetype>(bufSiz, buf.size());
-    if (mask) room = std::min(room, mask->size());
+    if (mask)
+      room = std::min(room, mask->size());
     room_ = static_cast<uint32_t>(room);
   }
 
@@ -45,7 +46,8 @@ public:
 
   void store(uint32_t address, uint8_t value) {
     if (address < adrMin_ || address > adrMax_) {
-      if (!ignoreRange_) setError(HEX_OutOfRange);
+      if (!ignoreRange_)
+        setError(HEX_OutOfRange);
       return;
     }
     aHi = std::max(aHi, address);
@@ -56,7 +58,8 @@ public:
       return;
     }
     buf_[offset] = static_cast<char>(value);
-    if (mask_) (*mask_)[offset] = static_cast<char>(0xFF);
+    if (mask_)
+      (*mask_)[offset] = static_cast<char>(0xFF);
     ++byt;
   }
 
@@ -79,33 +82,33 @@ bool applyRecord(const THexRecord &record, uint32_t &base, TImageWriter &writer)
     for (uint32_t j = 0; j < record.count(); ++j)
       writer.store(base + record.address() + j, record.data()[j]);
     return true;
-  case RecordEnd:
-    return false;
+  case RecordEnd: return false;
   case RecordSegment:
-    if (addressRecordShape) base = addressWord << 4;
-    else setError(HEX_BadSegment);
+    if (addressRecordShape)
+      base = addressWord << 4;
+    else
+      setError(HEX_BadSegment);
     return true;
   case RecordLinear:
-    if (addressRecordShape) base = addressWord << 16;
-    else setError(HEX_BadLinear);
+    if (addressRecordShape)
+      base = addressWord << 16;
+    else
+      setError(HEX_BadLinear);
     return true;
-  case Record99:
-    setError(HEX_Unsupported99);
-    return true;
-  default:
-    setError(HEX_UnsupportedType, record.type());
-    return true;
+  case Record99: setError(HEX_Unsupported99); return true;
+  default: setError(HEX_UnsupportedType, record.type()); return true;
   }
 }
 
 } // namespace
 
-int32_t hLoadFromTSLHex(const QStringList &lines, QByteArray &buf, QByteArray *mask,
-                        uint32_t bufOff, uint32_t bufSiz, uint32_t adrMin, uint32_t adrMax,
-                        uint32_t &byt, uint32_t &aLo, uint32_t &aHi, bool ignoreRange) {
+int32_t hLoadFromTSLHex(const QStringList &lines, QByteArray &buf, QByteArray *mask, uint32_t bufOff,
+                        uint32_t bufSiz, uint32_t adrMin, uint32_t adrMax, uint32_t &byt, uint32_t &aLo,
+                        uint32_t &aHi, bool ignoreRange) {
   errorObject() = TERROR_OBJECT{};
   TImageWriter writer(buf, mask, bufOff, bufSiz, adrMin, adrMax, ignoreRange);
-  if (lines.isEmpty()) setError(HEX_NoLines);
+  if (lines.isEmpty())
+    setError(HEX_NoLines);
 
   uint32_t base = 0;
   std::string text;
@@ -117,10 +120,12 @@ int32_t hLoadFromTSLHex(const QStringList &lines, QByteArray &buf, QByteArray *m
       setError(lineError);
       break;
     }
-    if (!applyRecord(record, base, writer) || errorObject().cod != 0) break;
+    if (!applyRecord(record, base, writer) || errorObject().cod != 0)
+      break;
   }
 
-  if (writer.byt == 0) setError(HEX_NothingStored);
+  if (writer.byt == 0)
+    setError(HEX_NothingStored);
   byt = writer.byt;
   aLo = writer.aLo;
   aHi = writer.aHi;

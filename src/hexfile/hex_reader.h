@@ -13,9 +13,9 @@
 // 0xFF at every offset stored. Bytes past the end of buf or mask count as
 // past bufSiz. Returns the first error's code, 0 on success; byt, aLo and
 // aHi describe what was stored up to the stop.
-int32_t hLoadFromTSLHex(const QStringList &lines, QByteArray &buf, QByteArray *mask,
-                        uint32_t bufOff, uint32_t bufSiz, uint32_t adrMin, uint32_t adrMax,
-                        uint32_t &byt, uint32_t &aLo, uint32_t &aHi, bool ignoreRange);
+int32_t hLoadFromTSLHex(const QStringList &lines, QByteArray &buf, QByteArray *mask, uint32_t bufOff,
+                        uint32_t bufSiz, uint32_t adrMin, uint32_t adrMax, uint32_t &byt, uint32_t &aLo,
+                        uint32_t &aHi, bool ignoreRange);
 
 // The first error of the last read; stays until the next read.
 const TERROR_OBJECT &hErrorObject();

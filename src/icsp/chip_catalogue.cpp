@@ -6,57 +6,54 @@ namespace {
 
 constexpr QChar descriptorSeparator(0x00A6); // broken bar
 
-QString joinDescriptors(const QStringList &descriptors) {
-  return descriptors.join(descriptorSeparator);
-}
+QString joinDescriptors(const QStringList &descriptors) { return descriptors.join(descriptorSeparator); }
 
 // The 44-pin package of the PIC24HJ128GP504, as its data sheet lists it.
-const char *const pinTable44 =
-    "PIN  ,SYSTEM  ,PROG  ,RPxx ,RXxx ,Anxx ,CNxx ,I2C   ,JTAG ,COMP  ,MISC \r"
-    "001  ,        ,      ,RP9  ,RB9  ,     ,CN21 ,SDA1  ,     ,      ,PMD3 \r"
-    "002  ,        ,      ,RP22 ,RC6  ,     ,CN18 ,      ,     ,      ,PMA1 \r"
-    "003  ,        ,      ,RP23 ,RC7  ,     ,CN17 ,      ,     ,      ,PMA0 \r"
-    "004  ,        ,      ,RP24 ,RC8  ,     ,CN20 ,      ,     ,      ,PMA5 \r"
-    "005  ,        ,      ,RP25 ,RC9  ,     ,CN19 ,      ,     ,      ,PMA6 \r"
-    "006  ,VSS     ,      ,     ,     ,     ,     ,      ,     ,      ,     \r"
-    "007  ,VCAP    ,      ,     ,     ,     ,     ,      ,     ,      ,     \r"
-    "008  ,        ,PGED2 ,RP10 ,RB10 ,     ,CN16 ,      ,     ,      ,PMD2 \r"
-    "009  ,        ,PGEC2 ,RP11 ,RB11 ,     ,CN15 ,      ,     ,      ,PMD1 \r"
-    "010  ,        ,      ,RP12 ,RB12 ,AN12 ,CN14 ,      ,     ,      ,PMD0 \r"
-    "011  ,        ,      ,RP13 ,RB13 ,AN11 ,CN13 ,      ,     ,      ,PMRD \r"
-    "012  ,        ,      ,     ,RA10 ,     ,     ,      ,TMS  ,      ,PMA10\r"
-    "013  ,        ,      ,     ,RA7  ,     ,     ,      ,TCK  ,      ,PMA7 \r"
-    "014  ,        ,RTCC  ,RP14 ,RB14 ,AN10 ,CN12 ,      ,     ,      ,PMWR \r"
-    "015  ,        ,      ,RP15 ,RB15 ,AN9  ,CN11 ,      ,     ,      ,PMCS1\r"
-    "016  ,AVSS    ,      ,     ,     ,     ,     ,      ,     ,      ,     \r"
-    "017  ,AVDD    ,      ,     ,     ,     ,     ,      ,     ,      ,     \r"
-    "018  ,/MCLR   ,      ,     ,     ,     ,     ,      ,     ,      ,     \r"
-    "019  ,        ,      ,     ,RA0  ,AN0  ,CN2  ,      ,     ,VREF+ ,     \r"
-    "020  ,        ,      ,     ,RA1  ,AN1  ,CN3  ,      ,     ,VREF- ,     \r"
-    "021  ,        ,PGED1 ,RP0  ,RB0  ,AN2  ,CN4  ,      ,     ,C2IN- ,     \r"
-    "022  ,        ,PGEC1 ,RP1  ,RB1  ,AN3  ,CN5  ,      ,     ,C2IN+ ,     \r"
-    "023  ,        ,      ,RP2  ,RB2  ,AN4  ,CN6  ,      ,     ,C1IN- ,     \r"
-    "024  ,        ,      ,RP3  ,RB3  ,AN5  ,CN7  ,      ,     ,C1IN+ ,     \r"
-    "025  ,        ,      ,RP16 ,RC0  ,AN6  ,CN8  ,      ,     ,      ,     \r"
-    "026  ,        ,      ,RP17 ,RC1  ,AN7  ,CN9  ,      ,     ,      ,     \r"
-    "027  ,        ,      ,RP18 ,RC2  ,AN8  ,CN10 ,      ,     ,CVREF ,PMA2 \r"
-    "028  ,VDD     ,      ,     ,     ,     ,     ,      ,     ,      ,     \r"
-    "029  ,VSS     ,      ,     ,     ,     ,     ,      ,     ,      ,     \r"
-    "030  ,        ,      ,     ,RA2  ,     ,CN30 ,      ,OSC1 ,      ,     \r"
-    "031  ,        ,      ,     ,RA3  ,     ,CN29 ,      ,OSC2 ,      ,     \r"
-    "032  ,        ,      ,     ,RA8  ,     ,     ,      ,TDO  ,      ,PMA8 \r"
-    "033  ,        ,      ,RP4  ,RB4  ,     ,CN1  ,      ,SOSCI,      ,     \r"
-    "034  ,        ,T1CK  ,     ,RA4  ,     ,CN0  ,      ,SOSCO,      ,     \r"
-    "035  ,        ,      ,     ,RA9  ,     ,     ,      ,TDI  ,      ,PMA9 \r"
-    "036  ,        ,      ,RP19 ,RC3  ,     ,CN28 ,      ,     ,      ,PMBE \r"
-    "037  ,        ,      ,RP20 ,RC4  ,     ,CN25 ,      ,     ,      ,PMA4 \r"
-    "038  ,        ,      ,RP21 ,RC5  ,     ,CN26 ,      ,     ,      ,PMA3 \r"
-    "039  ,VSS     ,      ,     ,     ,     ,     ,      ,     ,      ,     \r"
-    "040  ,VDD     ,      ,     ,     ,     ,     ,      ,     ,      ,     \r"
-    "041  ,        ,PGED3 ,RP5  ,RB5  ,     ,CN27 ,ASDA1 ,     ,      ,PMD7 \r"
-    "042  ,        ,PGEC3 ,RP6  ,RB6  ,     ,CN24 ,ASCL1 ,     ,      ,PMD6 \r"
-    "043  ,        ,INT0  ,RP7  ,RB7  ,     ,CN23 ,      ,     ,      ,PMD5 \r"
-    "044  ,        ,      ,RP8  ,RB8  ,     ,CN22 ,SCL1  ,     ,      ,PMD4 ";
+const char *const pinTable44 = "PIN  ,SYSTEM  ,PROG  ,RPxx ,RXxx ,Anxx ,CNxx ,I2C   ,JTAG ,COMP  ,MISC \r"
+                               "001  ,        ,      ,RP9  ,RB9  ,     ,CN21 ,SDA1  ,     ,      ,PMD3 \r"
+                               "002  ,        ,      ,RP22 ,RC6  ,     ,CN18 ,      ,     ,      ,PMA1 \r"
+                               "003  ,        ,      ,RP23 ,RC7  ,     ,CN17 ,      ,     ,      ,PMA0 \r"
+                               "004  ,        ,      ,RP24 ,RC8  ,     ,CN20 ,      ,     ,      ,PMA5 \r"
+                               "005  ,        ,      ,RP25 ,RC9  ,     ,CN19 ,      ,     ,      ,PMA6 \r"
+                               "006  ,VSS     ,      ,     ,     ,     ,     ,      ,     ,      ,     \r"
+                               "007  ,VCAP    ,      ,     ,     ,     ,     ,      ,     ,      ,     \r"
+                               "008  ,        ,PGED2 ,RP10 ,RB10 ,     ,CN16 ,      ,     ,      ,PMD2 \r"
+                               "009  ,        ,PGEC2 ,RP11 ,RB11 ,     ,CN15 ,      ,     ,      ,PMD1 \r"
+                               "010  ,        ,      ,RP12 ,RB12 ,AN12 ,CN14 ,      ,     ,      ,PMD0 \r"
+                               "011  ,        ,      ,RP13 ,RB13 ,AN11 ,CN13 ,      ,     ,      ,PMRD \r"
+                               "012  ,        ,      ,     ,RA10 ,     ,     ,      ,TMS  ,      ,PMA10\r"
+                               "013  ,        ,      ,     ,RA7  ,     ,     ,      ,TCK  ,      ,PMA7 \r"
+                               "014  ,        ,RTCC  ,RP14 ,RB14 ,AN10 ,CN12 ,      ,     ,      ,PMWR \r"
+                               "015  ,        ,      ,RP15 ,RB15 ,AN9  ,CN11 ,      ,     ,      ,PMCS1\r"
+                               "016  ,AVSS    ,      ,     ,     ,     ,     ,      ,     ,      ,     \r"
+                               "017  ,AVDD    ,      ,     ,     ,     ,     ,      ,     ,      ,     \r"
+                               "018  ,/MCLR   ,      ,     ,     ,     ,     ,      ,     ,      ,     \r"
+                               "019  ,        ,      ,     ,RA0  ,AN0  ,CN2  ,      ,     ,VREF+ ,     \r"
+                               "020  ,        ,      ,     ,RA1  ,AN1  ,CN3  ,      ,     ,VREF- ,     \r"
+                               "021  ,        ,PGED1 ,RP0  ,RB0  ,AN2  ,CN4  ,      ,     ,C2IN- ,     \r"
+                               "022  ,        ,PGEC1 ,RP1  ,RB1  ,AN3  ,CN5  ,      ,     ,C2IN+ ,     \r"
+                               "023  ,        ,      ,RP2  ,RB2  ,AN4  ,CN6  ,      ,     ,C1IN- ,     \r"
+                               "024  ,        ,      ,RP3  ,RB3  ,AN5  ,CN7  ,      ,     ,C1IN+ ,     \r"
+                               "025  ,        ,      ,RP16 ,RC0  ,AN6  ,CN8  ,      ,     ,      ,     \r"
+                               "026  ,        ,      ,RP17 ,RC1  ,AN7  ,CN9  ,      ,     ,      ,     \r"
+                               "027  ,        ,      ,RP18 ,RC2  ,AN8  ,CN10 ,      ,     ,CVREF ,PMA2 \r"
+                               "028  ,VDD     ,      ,     ,     ,     ,     ,      ,     ,      ,     \r"
+                               "029  ,VSS     ,      ,     ,     ,     ,     ,      ,     ,      ,     \r"
+                               "030  ,        ,      ,     ,RA2  ,     ,CN30 ,      ,OSC1 ,      ,     \r"
+                               "031  ,        ,      ,     ,RA3  ,     ,CN29 ,      ,OSC2 ,      ,     \r"
+                               "032  ,        ,      ,     ,RA8  ,     ,     ,      ,TDO  ,      ,PMA8 \r"
+                               "033  ,        ,      ,RP4  ,RB4  ,     ,CN1  ,      ,SOSCI,      ,     \r"
+                               "034  ,        ,T1CK  ,     ,RA4  ,     ,CN0  ,      ,SOSCO,      ,     \r"
+                               "035  ,        ,      ,     ,RA9  ,     ,     ,      ,TDI  ,      ,PMA9 \r"
+                               "036  ,        ,      ,RP19 ,RC3  ,     ,CN28 ,      ,     ,      ,PMBE \r"
+                               "037  ,        ,      ,RP20 ,RC4  ,     ,CN25 ,      ,     ,      ,PMA4 \r"
+                               "038  ,        ,      ,RP21 ,RC5  ,     ,CN26 ,      ,     ,      ,PMA3 \r"
+                               "039  ,VSS     ,      ,     ,     ,     ,     ,      ,     ,      ,     \r"
+                               "040  ,VDD     ,      ,     ,     ,     ,     ,      ,     ,      ,     \r"
+                               "041  ,        ,PGED3 ,RP5  ,RB5  ,     ,CN27 ,ASDA1 ,     ,      ,PMD7 \r"
+                               "042  ,        ,PGEC3 ,RP6  ,RB6  ,     ,CN24 ,ASCL1 ,     ,      ,PMD6 \r"
+                               "043  ,        ,INT0  ,RP7  ,RB7  ,     ,CN23 ,      ,     ,      ,PMD5 \r"
+                               "044  ,        ,      ,RP8  ,RB8  ,     ,CN22 ,SCL1  ,     ,      ,PMD4 ";
 
 TCHIP_DATA hj128gp504() {
   TCHIP_DATA chip;
@@ -147,5 +144,6 @@ const TCHIP_DATA &PIC_CatalogueEntry(int index) {
 }
 
 void PIC_MatchChip(TCHIP_DATA &curChip, uint16_t deviceId, const TCHIP_DATA &chip) {
-  if (curChip.devID == 0 && chip.devID == deviceId) curChip = chip;
+  if (curChip.devID == 0 && chip.devID == deviceId)
+    curChip = chip;
 }

@@ -7,8 +7,8 @@
 struct TCHIP_DATA {
   QString name;
   int32_t index = 0;
-  QString execName;     // resource holding the part's programming executive
-  uint32_t devID = 0;   // 0: no part
+  QString execName;   // resource holding the part's programming executive
+  uint32_t devID = 0; // 0: no part
   uint32_t pinCount = 0;
   uint32_t rows = 0;
   uint32_t rowInst = 0; // row size of executive row programming

@@ -41,10 +41,10 @@ bool PIC_BulkEraseE() {
 bool PIC_BulkEraseH(uint32_t address) {
   const uint32_t t0 = SYS_GetTick();
   for (uint32_t word : {0x040200u, 0x040200u, 0x000000u, 0x2404FAu, 0x883B0Au})
-    PIC_Six(word); // exit the reset vector; NVMCON := 0x404F
+    PIC_Six(word);                                 // exit the reset vector; NVMCON := 0x404F
   PIC_Six(0x200000 + (address >> 16 & 0xFF) * 16); // MOV #page, W0
-  PIC_Six(0x880190);                              // MOV W0, TBLPAG
-  PIC_Six(0x200001 + (address & 0xFFFF) * 16);    // MOV #offset, W1
+  PIC_Six(0x880190);                               // MOV W0, TBLPAG
+  PIC_Six(0x200001 + (address & 0xFFFF) * 16);     // MOV #offset, W1
   PIC_Six(0x000000);
   PIC_Six(0xBB0881); // TBLWTL W1, [W1]
   PIC_Six(0x000000);
@@ -57,11 +57,8 @@ bool PIC_BulkEraseH(uint32_t address) {
 
 bool PIC_BulkErase() {
   switch (PIC().family) {
-  case PIC_FAMILY_E:
-    return PIC_BulkEraseE();
-  case PIC_FAMILY_H:
-    return PIC_BulkEraseH(0);
-  default:
-    return false;
+  case PIC_FAMILY_E: return PIC_BulkEraseE();
+  case PIC_FAMILY_H: return PIC_BulkEraseH(0);
+  default: return false;
   }
 }

@@ -86,11 +86,8 @@ QByteArray PIC_ReadChipInfoH() {
 
 QByteArray PIC_ReadChipInfo() {
   switch (PIC().family) {
-  case PIC_FAMILY_E:
-    return PIC_ReadChipInfoE();
-  case PIC_FAMILY_H:
-    return PIC_ReadChipInfoH();
-  default:
-    return {};
+  case PIC_FAMILY_E: return PIC_ReadChipInfoE();
+  case PIC_FAMILY_H: return PIC_ReadChipInfoH();
+  default: return {};
   }
 }

@@ -8,7 +8,7 @@
 namespace {
 constexpr uint32_t NOP = 0x000000;
 constexpr uint32_t GOTO_200 = 0x040200;
-constexpr int NOP_BITS = 28; // control code and instruction
+constexpr int NOP_BITS = 28;        // control code and instruction
 constexpr int MAX_NOPS_PER_RUN = 9; // a run must fit the 8-bit bit count
 } // namespace
 
@@ -59,7 +59,9 @@ uint16_t PIC_SixToVisi(uint32_t instruction, int nops) {
 
 void PIC_MovLit(int w, uint32_t literal) { PIC_Six(0x200000 + (literal & 0xFFFF) * 16 + uint32_t(w & 0xF)); }
 
-void PIC_MovToSfr(int w, uint32_t address) { PIC_Six(0x880000 + ((address * 8) & 0x7FFF0) + uint32_t(w & 0xF)); }
+void PIC_MovToSfr(int w, uint32_t address) {
+  PIC_Six(0x880000 + ((address * 8) & 0x7FFF0) + uint32_t(w & 0xF));
+}
 
 void PIC_WriteSfr(int w, uint32_t address, uint32_t value) {
   PIC_MovLit(w, value);
@@ -85,8 +87,7 @@ uint16_t PIC_ReadNvmcon(bool sample) {
     PIC_Six(0x883C20);
     PIC_Six(NOP);
     return PIC_RegOut(sample);
-  default:
-    return 0;
+  default: return 0;
   }
 }
 
@@ -102,7 +103,6 @@ void PIC_ExitResetVector() {
     PIC_Six(GOTO_200);
     PIC_Nop(1);
     break;
-  default:
-    break;
+  default: break;
   }
 }

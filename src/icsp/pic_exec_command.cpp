@@ -55,11 +55,13 @@ QByteArray PIC_ExecCommand(int opcode, const QByteArray &payload, uint32_t waitM
     LOG_Write(QStringLiteral("#rd2 ") + PIC_Hex(header, 4));
   int errors = 0;
   if ((header >> 8 & 0xF) != uint32_t(opcode & 0xF)) {
-    PIC_Error(PIC_ExecWrongCommand, QStringLiteral("LCMD xXxx [0x%1] 0x%2").arg(PIC_Hex(uint32_t(opcode), 4), PIC_Hex(header, 4)));
+    PIC_Error(PIC_ExecWrongCommand,
+              QStringLiteral("LCMD xXxx [0x%1] 0x%2").arg(PIC_Hex(uint32_t(opcode), 4), PIC_Hex(header, 4)));
     ++errors;
   }
   if ((header >> 12) != 1) {
-    PIC_Error(PIC_ExecNotPassed, QStringLiteral("OPCD Xxxx [0x%1] 0x%2").arg(PIC_Hex(uint32_t(opcode), 4), PIC_Hex(header, 4)));
+    PIC_Error(PIC_ExecNotPassed,
+              QStringLiteral("OPCD Xxxx [0x%1] 0x%2").arg(PIC_Hex(uint32_t(opcode), 4), PIC_Hex(header, 4)));
     ++errors;
   }
   uint32_t length = ready ? PIC_ShiftMsb(0, -16) : NoAnswer;

@@ -47,7 +47,7 @@ bool PIC_ExecProgConfig(uint32_t address, uint8_t value) {
   const uint16_t answer = firstWord(PIC_ExecCommand(PROGC, payload, 100));
   if (answer != 0x1400)
     PIC_Error(PIC_ProgConfigFailed, QStringLiteral("PROGC FAILED 0x%1:0x%2 (0x%3)")
-                       .arg(PIC_Hex(address, 6), PIC_Hex(value, 2), PIC_Hex(answer, 4)));
+                                        .arg(PIC_Hex(address, 6), PIC_Hex(value, 2), PIC_Hex(answer, 4)));
   return PIC_Ok();
 }
 
@@ -61,7 +61,8 @@ std::vector<uint32_t> PIC_ExecReadCode(uint32_t address, int count) {
   BYT_AppendLE(payload, 2, uint32_t(count));
   appendAddress(payload, address);
   const QByteArray response = PIC_ExecCommand(READP, payload, 100);
-  if (count <= 0 || !PIC_Ok() || firstWord(response) != 0x1200 || response.size() < responseHeaderBytes + dataBytes)
+  if (count <= 0 || !PIC_Ok() || firstWord(response) != 0x1200 ||
+      response.size() < responseHeaderBytes + dataBytes)
     return {};
   QByteArray data = response.mid(responseHeaderBytes, dataBytes);
   std::vector<uint32_t> words = PIC_UnpackRow(data.left(6 * pairs));

@@ -11,14 +11,10 @@ bool validWord(uint32_t word) { return word != 0 && word != 0xFFFF; }
 
 QString revisionText(uint32_t revision) {
   switch (revision) {
-  case 0x3004:
-    return QStringLiteral("A4");
-  case 0x3005:
-    return QStringLiteral("A5");
-  case 0x4002:
-    return QStringLiteral("B1");
-  default:
-    return QStringLiteral("0x") + PIC_Hex(revision, 4);
+  case 0x3004: return QStringLiteral("A4");
+  case 0x3005: return QStringLiteral("A5");
+  case 0x4002: return QStringLiteral("B1");
+  default: return QStringLiteral("0x") + PIC_Hex(revision, 4);
   }
 }
 } // namespace
@@ -61,7 +57,8 @@ TPicIdentity PIC_Identify() {
     id.executive = false;
     id.config.clear();
     pic.curChip.name = QStringLiteral("DEVID:0x") + PIC_Hex(devId, 4);
-    PIC_Error(PIC_NoDevice, QStringLiteral("NO DEVICE 0x%1/0x%2").arg(PIC_Hex(devId, 4), PIC_Hex(revision, 4)));
+    PIC_Error(PIC_NoDevice,
+              QStringLiteral("NO DEVICE 0x%1/0x%2").arg(PIC_Hex(devId, 4), PIC_Hex(revision, 4)));
   }
   id.partName = pic.curChip.name;
   return id;

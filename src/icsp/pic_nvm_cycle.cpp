@@ -13,7 +13,8 @@ constexpr uint16_t WRERR = 0x2000;
 // unread and never ends the poll, even on an adapter slower than the
 // time-out.
 template <typename ReadNvmcon>
-bool pollWr(ReadNvmcon read, uint32_t timeoutMs, TPicError timeoutCode, const QString &label, uint16_t &nvmcon) {
+bool pollWr(ReadNvmcon read, uint32_t timeoutMs, TPicError timeoutCode, const QString &label,
+            uint16_t &nvmcon) {
   const uint32_t t0 = SYS_GetTick();
   read(false);
   while (true) {

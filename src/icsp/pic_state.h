@@ -11,7 +11,8 @@
 
 class TPinPort;
 
-using TPROC_PROINIT = std::function<void(const QString &_lbl, int _min, int _max, uint32_t _col, bool abortable)>;
+using TPROC_PROINIT =
+    std::function<void(const QString &_lbl, int _min, int _max, uint32_t _col, bool abortable)>;
 using TPROC_PROSET = std::function<void(int position)>;
 using TPROC_PROEXIT = std::function<void()>;
 

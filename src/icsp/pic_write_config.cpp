@@ -23,7 +23,8 @@ bool inConfigRange(uint32_t address) {
 void reportExtra(const QByteArray &values, uint32_t start) {
   const auto room = int((configEnd() - start) / 2);
   if (values.size() > room)
-    PIC_Error(PIC_ConfigExtraIgnored, QStringLiteral("CONFIG WRITE EXTRA IGNORED <") + BYT_ToHex(values.mid(room)) + QLatin1Char('>'));
+    PIC_Error(PIC_ConfigExtraIgnored, QStringLiteral("CONFIG WRITE EXTRA IGNORED <") +
+                                          BYT_ToHex(values.mid(room)) + QLatin1Char('>'));
 }
 
 // One register write; WR polled until it clears or 100 ms pass.
@@ -42,7 +43,8 @@ void writeOneE(uint32_t address, uint8_t v) {
   uint16_t nvmcon = WR;
   while (nvmcon & WR) {
     if (SYS_GetTick() - t0 >= 100) {
-      PIC_Error(PIC_ConfigWriteFailedE, QStringLiteral("CONFIG WRITE FAILED 0x%1:0x%2").arg(PIC_Hex(address, 6), PIC_Hex(v, 2)));
+      PIC_Error(PIC_ConfigWriteFailedE,
+                QStringLiteral("CONFIG WRITE FAILED 0x%1:0x%2").arg(PIC_Hex(address, 6), PIC_Hex(v, 2)));
       return;
     }
     for (uint32_t word : {NOP, 0x803940u, NOP, 0x887C40u, NOP})
@@ -82,7 +84,7 @@ bool PIC_WriteConfigH(uint32_t address, const QByteArray &values) {
   int used = 0;
   for (; used < values.size() && PIC_Ok() && address < configEnd(); ++used, address += 2) {
     PIC_Six(0x200000 + uint32_t(uint8_t(values[used])) * 16); // MOV #v, W0
-    PIC_Six(0xBB1B80);                                         // TBLWTL W0, [W7++]
+    PIC_Six(0xBB1B80);                                        // TBLWTL W0, [W7++]
     PIC_Six(NOP);
     PIC_Six(NOP);
     PIC_NvmStartH(100, 100, false, QStringLiteral("CONFIG_WRITE ") + PIC_Hex(address, 6));
@@ -93,11 +95,8 @@ bool PIC_WriteConfigH(uint32_t address, const QByteArray &values) {
 
 bool PIC_WriteConfig(uint32_t address, const QByteArray &values) {
   switch (PIC().family) {
-  case PIC_FAMILY_E:
-    return PIC_WriteConfigE(address, values);
-  case PIC_FAMILY_H:
-    return PIC_WriteConfigH(address, values);
-  default:
-    return false;
+  case PIC_FAMILY_E: return PIC_WriteConfigE(address, values);
+  case PIC_FAMILY_H: return PIC_WriteConfigH(address, values);
+  default: return false;
   }
 }

@@ -9,27 +9,19 @@ constexpr int WriteMarginMs = 1000;
 
 QSerialPort::Parity parityOf(int paty) {
   switch (paty) {
-  case 1:
-    return QSerialPort::OddParity;
-  case 2:
-    return QSerialPort::EvenParity;
-  case 3:
-    return QSerialPort::MarkParity;
-  case 4:
-    return QSerialPort::SpaceParity;
-  default:
-    return QSerialPort::NoParity;
+  case 1: return QSerialPort::OddParity;
+  case 2: return QSerialPort::EvenParity;
+  case 3: return QSerialPort::MarkParity;
+  case 4: return QSerialPort::SpaceParity;
+  default: return QSerialPort::NoParity;
   }
 }
 
 QSerialPort::StopBits stopBitsOf(int stop) {
   switch (stop) {
-  case 1:
-    return QSerialPort::OneStop;
-  case 2:
-    return QSerialPort::TwoStop;
-  default:
-    return QSerialPort::OneAndHalfStop;
+  case 1: return QSerialPort::OneStop;
+  case 2: return QSerialPort::TwoStop;
+  default: return QSerialPort::OneAndHalfStop;
   }
 }
 } // namespace

@@ -55,7 +55,8 @@ public:
   // after that many writes are appended to samples. An adapter that can
   // queue the writes sends them as one transfer and takes the samples from
   // its answer; here each sample is a read at its point.
-  virtual int bitBang(const QByteArray &masks, const std::vector<qsizetype> &sampleAfter, QByteArray &samples) {
+  virtual int bitBang(const QByteArray &masks, const std::vector<qsizetype> &sampleAfter,
+                      QByteArray &samples) {
     auto next = sampleAfter.cbegin();
     for (qsizetype written = 0;; ++written) {
       for (; next != sampleAfter.cend() && *next <= written; ++next) {

@@ -18,9 +18,7 @@ public:
   TLibftdiAdapter(const TLibftdiAdapter &) = delete;
   TLibftdiAdapter &operator=(const TLibftdiAdapter &) = delete;
 
-  int setBaudRate(int baud) override {
-    return status(ftdi_set_baudrate(ctx, baud), FT_INVALID_BAUD_RATE);
-  }
+  int setBaudRate(int baud) override { return status(ftdi_set_baudrate(ctx, baud), FT_INVALID_BAUD_RATE); }
   int setDataCharacteristics(int bits, int stop, int parity) override {
     if ((bits != 7 && bits != 8) || parity < 0 || parity > 4)
       return FT_INVALID_PARAMETER;

@@ -130,14 +130,10 @@ int32_t TSerObj::serGetPortType() const { return record.portType; }
 
 QString TSerObj::serGetPortName() const {
   switch (record.portType) {
-  case SER_COM:
-    return QStringLiteral("COM");
-  case SER_USB:
-    return QStringLiteral("USB");
-  case SER_RMCAN:
-    return QStringLiteral("RMCAN");
-  default:
-    return QStringLiteral("NONE");
+  case SER_COM: return QStringLiteral("COM");
+  case SER_USB: return QStringLiteral("USB");
+  case SER_RMCAN: return QStringLiteral("RMCAN");
+  default: return QStringLiteral("NONE");
   }
 }
 

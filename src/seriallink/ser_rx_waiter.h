@@ -7,7 +7,8 @@
 class TRxWaiter {
 public:
   // The port's read time-out is put back to restoreTimeoutMs at the end.
-  explicit TRxWaiter(int32_t restoreTimeoutMs) : restoreTimeout(restoreTimeoutMs), readTimeout(restoreTimeoutMs) {}
+  explicit TRxWaiter(int32_t restoreTimeoutMs)
+      : restoreTimeout(restoreTimeoutMs), readTimeout(restoreTimeoutMs) {}
   ~TRxWaiter();
   TRxWaiter(const TRxWaiter &) = delete;
   TRxWaiter &operator=(const TRxWaiter &) = delete;

@@ -50,14 +50,16 @@ void *SYS_LoadTrustedLibrary(const QString &path, QString &why) {
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !onlyRootCanChange(info)) {
     why = QStringLiteral("%1 may be changed by other users than root").arg(QFile::decodeName(resolved));
   } else if (const QString folder = untrustedFolder(resolved); !folder.isEmpty()) {
-    why = QStringLiteral("folder %1 of %2 may be changed by other users than root").arg(folder, QFile::decodeName(resolved));
+    why = QStringLiteral("folder %1 of %2 may be changed by other users than root")
+              .arg(folder, QFile::decodeName(resolved));
   } else {
     // Through the descriptor: the file that was checked is the file loaded,
     // whatever happens to the path meanwhile.
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
     library = dlopen(self.constData(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr)
-      why = QStringLiteral("%1 does not load: %2").arg(QFile::decodeName(resolved), QString::fromLocal8Bit(dlerror()));
+      why = QStringLiteral("%1 does not load: %2")
+                .arg(QFile::decodeName(resolved), QString::fromLocal8Bit(dlerror()));
   }
   close(fd);
   return library;

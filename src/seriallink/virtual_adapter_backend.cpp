@@ -71,8 +71,8 @@ public:
   int write(const char *src, int count, int &written) override {
     written = 0;
     QByteArray value;
-    const int status =
-        query("TX " + QByteArray(src, std::max(count, 0)).toHex().toUpper(), "OK ", value, VA_DataAnswerLimitMs(count));
+    const int status = query("TX " + QByteArray(src, std::max(count, 0)).toHex().toUpper(), "OK ", value,
+                             VA_DataAnswerLimitMs(count));
     bool ok = false;
     const int accepted = status == FT_OK ? value.toInt(&ok) : 0;
     if (status != FT_OK || !ok || accepted < 0 || accepted > count)
@@ -94,7 +94,8 @@ public:
   }
   // Samples come from the BITBANG answer's levels; only one taken before
   // any write needs a request of its own.
-  int bitBang(const QByteArray &masks, const std::vector<qsizetype> &sampleAfter, QByteArray &samples) override {
+  int bitBang(const QByteArray &masks, const std::vector<qsizetype> &sampleAfter,
+              QByteArray &samples) override {
     auto next = sampleAfter.cbegin();
     std::vector<qsizetype> beforeAny;
     for (; next != sampleAfter.cend() && *next <= 0; ++next)

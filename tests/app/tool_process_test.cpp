@@ -226,7 +226,8 @@ TEST_F(ToolProcess, AFrozenOrKilledSimulatorNeverStallsTheWindow) {
   EXPECT_LE(frozenStall, stallBoundMs);
 
   const qint64 resumedAt = QDateTime::currentMSecsSinceEpoch();
-  EXPECT_TRUE(waitFor([&] { return connections() > connectionsBefore; })) << "the instrument was not found again";
+  EXPECT_TRUE(waitFor([&] { return connections() > connectionsBefore; }))
+      << "the instrument was not found again";
   const qint64 reconnectedAt = QDateTime::currentMSecsSinceEpoch();
   ASSERT_TRUE(waitFor([&] { return loop.reachedTo(reconnectedAt + 1000); }));
   const qint64 resumedStall = loop.longestStallAfter(resumedAt);

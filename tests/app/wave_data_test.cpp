@@ -19,15 +19,18 @@ QByteArray chunk(const QByteArray &id, const QByteArray &body) {
 
 QByteArray format(int tag, int channels, int rate, int bits) {
   return le(uint32_t(tag), 2) + le(uint32_t(channels), 2) + le(uint32_t(rate), 4) +
-         le(uint32_t(rate * channels * bits / 8), 4) + le(uint32_t(channels * bits / 8), 2) + le(uint32_t(bits), 2);
+         le(uint32_t(rate * channels * bits / 8), 4) + le(uint32_t(channels * bits / 8), 2) +
+         le(uint32_t(bits), 2);
 }
 
-QByteArray riff(const QByteArray &chunks) { return "RIFF" + le(uint32_t(chunks.size() + 4), 4) + "WAVE" + chunks; }
+QByteArray riff(const QByteArray &chunks) {
+  return "RIFF" + le(uint32_t(chunks.size() + 4), 4) + "WAVE" + chunks;
+}
 
 TEST(WaveData, ReadsFramesPastOtherChunks) {
   const QByteArray samples("\x01\x02\x03\x04", 4);
-  const auto wave = SND_ReadWave(riff(chunk("LIST", "abc") + chunk("fmt ", format(1, 2, 44100, 16)) +
-                                      chunk("data", samples)));
+  const auto wave = SND_ReadWave(
+      riff(chunk("LIST", "abc") + chunk("fmt ", format(1, 2, 44100, 16)) + chunk("data", samples)));
   ASSERT_TRUE(wave);
   EXPECT_EQ(wave->channels, 2);
   EXPECT_EQ(wave->rate, 44100);

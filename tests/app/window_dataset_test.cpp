@@ -109,7 +109,8 @@ TEST_F(WindowDatasetTest, ExportThenImportSettingsFromTheMenu) {
   EXPECT_EQ(dialogTitle, QStringLiteral("Select file"));
   EXPECT_EQ(dialogFilters, QStringList{QStringLiteral("TMV480Z param files (TMV480Z_PRM_*.txt)")});
   EXPECT_EQ(QDir(dialogFolder), QDir(SYS_Facts().WorkFolder + QStringLiteral("Dataset")));
-  EXPECT_EQ(memoAtOk.mid(0, 2), (QStringList{QStringLiteral("DATASET IMPORT..."), QStringLiteral("[setup data]")}));
+  EXPECT_EQ(memoAtOk.mid(0, 2),
+            (QStringList{QStringLiteral("DATASET IMPORT..."), QStringLiteral("[setup data]")}));
   EXPECT_TRUE(memoAtOk.contains(QStringLiteral("result:OK"))) << qPrintable(memoAtOk.join(u'\n'));
   EXPECT_TRUE(progressAtOk);
   EXPECT_EQ(set().value(1200), 123);

@@ -86,7 +86,8 @@ TEST_F(WindowInstrumentTest, ShowsTheInstrumentMirrorsItsDisplayAndPressesItsKey
   LINK_Supervise();
   QImage expected = DSP_BlankImage();
   DSP_Render(adapter->instrument().frontPanel().displayReply(adapter->instrument().identity()), expected);
-  const QImage shown = child<QLabel>("IMG_DotMatrix")->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage shown =
+      child<QLabel>("IMG_DotMatrix")->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(shown, expected.convertToFormat(QImage::Format_RGB32));
 
   // Holding the up key with the mouse reaches the instrument, then one release frame.

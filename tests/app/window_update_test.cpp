@@ -94,8 +94,8 @@ TEST_F(WindowUpdateTest, UpdateButtonWritesTheFirmwareAndThePanelShowsTheNewVers
     // button is hidden but keeps its text.
     if (abort->text() != QStringLiteral("OK") || !abort->isVisible() || !abort->isEnabled())
       return;
-    busyShown = child<QPlainTextEdit>("MMO_FirmLog")->isVisible() && !child<QWidget>("BTN_PicUpdate")->isVisible() &&
-                !menuEnabled("MM_Dataset");
+    busyShown = child<QPlainTextEdit>("MMO_FirmLog")->isVisible() &&
+                !child<QWidget>("BTN_PicUpdate")->isVisible() && !menuEnabled("MM_Dataset");
     progressMaximum = child<QProgressBar>("PB_Flash")->maximum();
     abort->click();
   });

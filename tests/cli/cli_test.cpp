@@ -30,14 +30,11 @@ struct THexCase {
 };
 
 const THexCase hexCases[] = {
-    {"loads_with_gap",
-     ":020000040001F9\r\n:02001000AABB89\r\n:01002000CC13\r\n:00000001FF\r\n", 0,
+    {"loads_with_gap", ":020000040001F9\r\n:02001000AABB89\r\n:01002000CC13\r\n:00000001FF\r\n", 0,
      "result=0\nmessage=\nbytes=3\nlow=0x00010010\nhigh=0x00010020\n"},
-    {"unsupported_record",
-     ":0100000011EE\n:0400000500000000F7\n", 1,
+    {"unsupported_record", ":0100000011EE\n:0400000500000000F7\n", 1,
      "result=305\nmessage=unsupported command <05>\nbytes=1\nlow=0x00000000\nhigh=0x00000000\n"},
-    {"past_the_update_window",
-     ":020000040210E8\n:0100000011EE\n", 1,
+    {"past_the_update_window", ":020000040210E8\n:0100000011EE\n", 1,
      "result=301\nmessage=data out of specified range\nbytes=0\nlow=0x7FFFFFFF\nhigh=0x00000000\n"},
     {"empty_file", "", 1, "result=306\nmessage=no data found\nbytes=0\nlow=0x7FFFFFFF\nhigh=0x00000000\n"},
 };
@@ -52,7 +49,8 @@ TEST_P(CliHexReport, PrintsTheReaderResult) {
   EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
   EXPECT_EQ(run.out, QString::fromUtf8(c.report));
   if (c.exitCode != 0) {
-    const QString code = QString::fromUtf8(c.report).section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('='), 1);
+    const QString code =
+        QString::fromUtf8(c.report).section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('='), 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("ERROR(%1)=<").arg(code))) << run.err.toStdString();
   }
 }
@@ -82,7 +80,8 @@ TEST_F(CliHex, FailedLoadWritesNoBin) {
 
 TEST_F(CliHex, UnwritableBinFails) {
   const QString in = writeFile("in.hex", hexCases[0].text);
-  const TRun run = runCli({QStringLiteral("hex"), in, QStringLiteral("--bin"), dir.filePath(QStringLiteral("no/such/dir/out.bin"))});
+  const TRun run = runCli({QStringLiteral("hex"), in, QStringLiteral("--bin"),
+                           dir.filePath(QStringLiteral("no/such/dir/out.bin"))});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_FALSE(run.err.isEmpty());
 }
@@ -101,7 +100,8 @@ TEST_F(CliHex, RefusesFilesThatAreNotRegular) {
   const TCase cases[] = {
       {{QStringLiteral("hex"), QStringLiteral("/dev/zero")}, "not a regular file"},
       {{QStringLiteral("hex"), fifo}, "not a regular file"},
-      {{QStringLiteral("hex"), in, QStringLiteral("--bin"), QStringLiteral("/dev/null")}, "not a regular file"},
+      {{QStringLiteral("hex"), in, QStringLiteral("--bin"), QStringLiteral("/dev/null")},
+       "not a regular file"},
       {{QStringLiteral("hex"), in, QStringLiteral("--bin"), fifo}, "not a regular file"},
   };
   for (const TCase &c : cases) {
@@ -137,9 +137,17 @@ struct TUsageCase {
 const TUsageCase usageCases[] = {
     {"help", {QStringLiteral("--help")}, 0},
     {"help_command", {QStringLiteral("help")}, 0},
-    {"help_for_one_command", {QStringLiteral("help"), QStringLiteral("ports")}, 0, "usage: korvanite-cli ports"},
-    {"help_option_of_a_command", {QStringLiteral("doctor"), QStringLiteral("--help")}, 0, "usage: korvanite-cli doctor"},
-    {"help_option_after_arguments", {QStringLiteral("hex"), QStringLiteral("x.hex"), QStringLiteral("-h")}, 0,
+    {"help_for_one_command",
+     {QStringLiteral("help"), QStringLiteral("ports")},
+     0,
+     "usage: korvanite-cli ports"},
+    {"help_option_of_a_command",
+     {QStringLiteral("doctor"), QStringLiteral("--help")},
+     0,
+     "usage: korvanite-cli doctor"},
+    {"help_option_after_arguments",
+     {QStringLiteral("hex"), QStringLiteral("x.hex"), QStringLiteral("-h")},
+     0,
      "usage: korvanite-cli hex FILE [--bin OUT]"},
     {"version", {QStringLiteral("--version")}, 0, "\nqt=" QT_VERSION_STR "\nlibftdi="},
     {"help_for_unknown_command", {QStringLiteral("help"), QStringLiteral("frobnicate")}, 2},
@@ -154,9 +162,13 @@ const TUsageCase usageCases[] = {
     {"dict_unknown_action", {QStringLiteral("dict"), QStringLiteral("show")}, 2},
     {"dict_check_without_file", {QStringLiteral("dict"), QStringLiteral("check")}, 2},
     {"dict_text_not_hex", {QStringLiteral("dict"), QStringLiteral("text"), QStringLiteral("0x3001G")}, 2},
-    {"dict_lang_only_for_text", {QStringLiteral("dict"), QStringLiteral("list"), QStringLiteral("--lang"), QStringLiteral("English")}, 2},
+    {"dict_lang_only_for_text",
+     {QStringLiteral("dict"), QStringLiteral("list"), QStringLiteral("--lang"), QStringLiteral("English")},
+     2},
     {"update_unknown_option", {QStringLiteral("update"), QStringLiteral("--fast")}, 2},
-    {"update_missing_firmware", {QStringLiteral("update"), QStringLiteral("--firmware"), QStringLiteral("/nonexistent/fw.hex")}, 2},
+    {"update_missing_firmware",
+     {QStringLiteral("update"), QStringLiteral("--firmware"), QStringLiteral("/nonexistent/fw.hex")},
+     2},
 };
 
 void PrintTo(const TUsageCase &c, std::ostream *os) { *os << c.name; }
@@ -167,11 +179,15 @@ TEST_P(CliUsage, ExitCodeAndSomethingToRead) {
   const TRun run = runCli(GetParam().args);
   EXPECT_EQ(run.exitCode, GetParam().exitCode);
   // Help goes to stdout and names the commands; every failure explains itself on stderr.
-  if (GetParam().exitCode == 0) EXPECT_TRUE(run.out.contains(QLatin1String(GetParam().shows))) << run.out.toStdString();
-  else EXPECT_FALSE(run.err.isEmpty());
+  if (GetParam().exitCode == 0)
+    EXPECT_TRUE(run.out.contains(QLatin1String(GetParam().shows))) << run.out.toStdString();
+  else
+    EXPECT_FALSE(run.err.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Args, CliUsage, testing::ValuesIn(usageCases),
-                         [](const testing::TestParamInfo<TUsageCase> &p) { return std::string(p.param.name); });
+                         [](const testing::TestParamInfo<TUsageCase> &p) {
+                           return std::string(p.param.name);
+                         });
 
 } // namespace

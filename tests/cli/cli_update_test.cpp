@@ -21,11 +21,11 @@ constexpr int runTimeoutMs = 120000;
 class TSimProcess {
 public:
   TSimProcess(const QString &serial, const QString &version, const QStringList &extra = {}) {
-    process.start(QStringLiteral(TMV480Z_SIM_PATH), QStringList{QStringLiteral("--port"), QStringLiteral("0"),
-                                                                 QStringLiteral("--serial"), serial,
-                                                                 QStringLiteral("--pic"), QStringLiteral("EP512"),
-                                                                 QStringLiteral("--fw-version"), version} +
-                                                         extra);
+    process.start(QStringLiteral(TMV480Z_SIM_PATH),
+                  QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--serial"),
+                              serial, QStringLiteral("--pic"), QStringLiteral("EP512"),
+                              QStringLiteral("--fw-version"), version} +
+                      extra);
     while (endpoint.isEmpty() && process.waitForReadyRead(10000)) {
       const QString line = QString::fromLatin1(process.readLine()).trimmed();
       if (line.startsWith(QLatin1String("KORVANITE_VIRTUAL_ADAPTERS=")))
@@ -55,8 +55,8 @@ std::unique_ptr<QProcess> startUpdate(const QString &endpoints, const QStringLis
 }
 
 QString logOf(const QString &serial) {
-  QFile file(QFileInfo(QStringLiteral(KORVANITE_CLI_PATH)).absolutePath() + QStringLiteral("/Temp/_protocol_") +
-             serial + QStringLiteral(".log"));
+  QFile file(QFileInfo(QStringLiteral(KORVANITE_CLI_PATH)).absolutePath() +
+             QStringLiteral("/Temp/_protocol_") + serial + QStringLiteral(".log"));
   if (!file.open(QIODevice::ReadOnly))
     return {};
   const QByteArray bytes = file.readAll().mid(2);
@@ -86,7 +86,7 @@ TEST(CliUpdate, TwoAdaptersAtOnceBothSucceedWithoutDisturbingEachOther) {
     const QString log = logOf(serial);
     EXPECT_TRUE(log.contains(QStringLiteral("UPGRADE ") + from)) << serial.toStdString();
     EXPECT_FALSE(log.contains(serial == QStringLiteral("LINEA01") ? QStringLiteral("G01.04 ==>")
-                                                                   : QStringLiteral("G01.03 ==>")));
+                                                                  : QStringLiteral("G01.03 ==>")));
   }
 }
 
@@ -113,7 +113,8 @@ TEST_P(CliUpdateInCircuit, BringsADeadInstrumentToTheNewVersion) {
   EXPECT_TRUE(out.contains(QStringLiteral("RECOVER  ==> G01.05\n"))) << out.toStdString();
   EXPECT_TRUE(out.contains(QStringLiteral("result:OK\n")));
   EXPECT_TRUE(out.contains(QStringLiteral("running version=<G01.05>\n")));
-  EXPECT_TRUE(out.endsWith(QStringLiteral("mode=") + mode + QStringLiteral("\nresult=OK\n"))) << out.toStdString();
+  EXPECT_TRUE(out.endsWith(QStringLiteral("mode=") + mode + QStringLiteral("\nresult=OK\n")))
+      << out.toStdString();
   const QString state = sim.stop();
   EXPECT_TRUE(state.startsWith(QLatin1String(
       "KORVANITE_SIM_STATE=APPLICATION version=G01.05 protocol_errors=0 instruction_errors=0 rows_written=")))
@@ -122,8 +123,9 @@ TEST_P(CliUpdateInCircuit, BringsADeadInstrumentToTheNewVersion) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, CliUpdateInCircuit,
-    ::testing::Values(TInCircuitCase{"Recovery", {QStringLiteral("--blank"), QStringLiteral("--executive")}, "RECOVERY"},
-                      TInCircuitCase{"Prime", {QStringLiteral("--blank")}, "PRIME"}),
+    ::testing::Values(
+        TInCircuitCase{"Recovery", {QStringLiteral("--blank"), QStringLiteral("--executive")}, "RECOVERY"},
+        TInCircuitCase{"Prime", {QStringLiteral("--blank")}, "PRIME"}),
     [](const ::testing::TestParamInfo<TInCircuitCase> &param) { return std::string(param.param.name); });
 
 // Reads both channels of a running process until wanted() holds or the
@@ -159,11 +161,13 @@ TEST(CliUpdate, FirstCtrlCWarnsAndTheSecondStopsAfterTheCurrentRow) {
   auto run = startUpdate(sim.endpoint, {QStringLiteral("--port"), QStringLiteral("CTRLC01"),
                                         QStringLiteral("--firmware"), hex.fileName()});
   QString out, err;
-  const QString warning = QStringLiteral("Stopping now leaves the application partly written; the boot loader stays "
-                                         "intact and a later update completes it. Press Ctrl-C again to stop after "
-                                         "the current row.\n");
+  const QString warning =
+      QStringLiteral("Stopping now leaves the application partly written; the boot loader stays "
+                     "intact and a later update completes it. Press Ctrl-C again to stop after "
+                     "the current row.\n");
 
-  ASSERT_TRUE(readUntil(*run, out, err, [&] { return out.contains(QLatin1String("flushyStartMsg=<")); })) << out.toStdString();
+  ASSERT_TRUE(readUntil(*run, out, err, [&] { return out.contains(QLatin1String("flushyStartMsg=<")); }))
+      << out.toStdString();
   ::kill(pid_t(run->processId()), SIGINT);
   // The run goes on: progress after the warning, past the boot loader's
   // erase and into the rows.
@@ -196,6 +200,7 @@ TEST(CliUpdate, NoAdapterEndsWithFailAndItsCode) {
   ASSERT_TRUE(run->waitForFinished(runTimeoutMs));
   EXPECT_EQ(run->exitCode(), 1);
   EXPECT_TRUE(QString::fromUtf8(run->readAllStandardOutput())
-                  .endsWith(QStringLiteral("mode=NONE\nresult=FAIL\ncode=717\nmessage=PORT NOT OPENED USB:[NOSUCH1]\n")));
+                  .endsWith(QStringLiteral(
+                      "mode=NONE\nresult=FAIL\ncode=717\nmessage=PORT NOT OPENED USB:[NOSUCH1]\n")));
 }
 } // namespace

@@ -14,14 +14,17 @@ struct TStopCase {
 
 const TStopCase stopCases[] = {
     {TUpdPhase::Preparing,
-     "Nothing is written yet; stopping now ends the update before its first write. Press Ctrl-C again to stop.",
+     "Nothing is written yet; stopping now ends the update before its first write. Press Ctrl-C again to "
+     "stop.",
      "Stopping before the first write."},
     {TUpdPhase::LiveBootArea,
      "The running firmware is rewriting the boot loader; a stop waits until it is complete and leaves the "
-     "application partly written for a later update to complete. Press Ctrl-C again to stop after the boot loader.",
+     "application partly written for a later update to complete. Press Ctrl-C again to stop after the boot "
+     "loader.",
      "Stopping after the boot loader."},
     {TUpdPhase::InCircuit,
-     "Stopping now leaves the boot area partly written; the next run recovers the instrument in circuit. Press "
+     "Stopping now leaves the boot area partly written; the next run recovers the instrument in circuit. "
+     "Press "
      "Ctrl-C again to stop after the current row.",
      "Stopping after the current row."},
     {TUpdPhase::BootLoader,

@@ -84,7 +84,8 @@ TEST_F(TDatasetCliTest, ExportSealedAndPlainThenImportTheCurve) {
 
   set().setValue(2100, 777);
   set().setValue(1200, 777);
-  const TCliRun dry = run({QStringLiteral("import"), file, QStringLiteral("--curve"), QStringLiteral("--dry-run")});
+  const TCliRun dry =
+      run({QStringLiteral("import"), file, QStringLiteral("--curve"), QStringLiteral("--dry-run")});
   ASSERT_EQ(dry.exitCode, 0) << qPrintable(dry.err);
   EXPECT_TRUE(dry.out.contains(QStringLiteral("would write PRM 2100 \"Curve point 1\": 777 -> -2000")));
   EXPECT_EQ(dry.value("would_import"), QStringLiteral("25"));
@@ -129,20 +130,37 @@ TEST_P(TDatasetCliUsage, ExitsWithItsStatus) {
 }
 
 const TUsageCase usageCases[] = {
-    {"ImportWithoutClass", {QStringLiteral("import"), QStringLiteral("x.txt")}, 2, "give one of --settings and --curve"},
+    {"ImportWithoutClass",
+     {QStringLiteral("import"), QStringLiteral("x.txt")},
+     2,
+     "give one of --settings and --curve"},
     {"ImportWithBothClasses",
-     {QStringLiteral("import"), QStringLiteral("x.txt"), QStringLiteral("--curve"), QStringLiteral("--settings")},
+     {QStringLiteral("import"), QStringLiteral("x.txt"), QStringLiteral("--curve"),
+      QStringLiteral("--settings")},
      2,
      "give one of"},
-    {"ImportWithoutFile", {QStringLiteral("import"), QStringLiteral("--curve")}, 2, "usage: korvanite-cli import"},
-    {"ExportStrayArgument", {QStringLiteral("export"), QStringLiteral("now")}, 2, "usage: korvanite-cli export"},
+    {"ImportWithoutFile",
+     {QStringLiteral("import"), QStringLiteral("--curve")},
+     2,
+     "usage: korvanite-cli import"},
+    {"ExportStrayArgument",
+     {QStringLiteral("export"), QStringLiteral("now")},
+     2,
+     "usage: korvanite-cli export"},
     {"ParamsUnknownOption", {QStringLiteral("params"), QStringLiteral("--fast")}, 2, "Unknown option"},
-    {"ImportMissingFile", {QStringLiteral("import"), QStringLiteral("/nonexistent/TMV480Z_PRM_x.txt"),
-                           QStringLiteral("--settings")}, 1, ""},
-    {"UnknownPort", {QStringLiteral("params"), QStringLiteral("--port"), QStringLiteral("USB:[NOSUCH]")}, 1,
+    {"ImportMissingFile",
+     {QStringLiteral("import"), QStringLiteral("/nonexistent/TMV480Z_PRM_x.txt"),
+      QStringLiteral("--settings")},
+     1,
+     ""},
+    {"UnknownPort",
+     {QStringLiteral("params"), QStringLiteral("--port"), QStringLiteral("USB:[NOSUCH]")},
+     1,
      "cannot open \"USB:[NOSUCH]\""},
 };
 INSTANTIATE_TEST_SUITE_P(Cli, TDatasetCliUsage, ::testing::ValuesIn(usageCases),
-                         [](const ::testing::TestParamInfo<TUsageCase> &p) { return std::string(p.param.label); });
+                         [](const ::testing::TestParamInfo<TUsageCase> &p) {
+                           return std::string(p.param.label);
+                         });
 
 } // namespace

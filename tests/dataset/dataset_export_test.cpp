@@ -47,11 +47,12 @@ TEST_F(TDatasetExportTest, PlainListMatchesTheInstrumentRowForRow) {
   EXPECT_TRUE(rows.contains(QStringLiteral("12,1400,0x0000,3,\"\"Liter\"\",\"Volume unit\",\"\"")));
   EXPECT_TRUE(rows.contains(QStringLiteral("16,1500,0x0000,12500,\"12.500\",\"????? ?????\",\"m³\"")));
 
-  EXPECT_EQ(shell.memo, (QStringList{QStringLiteral("DATASET EXPORT..."), QStringLiteral("...DATASET EXPORT FINISHED"),
-                                     QStringLiteral("objects exported: %1").arg(expected.size()),
-                                     QStringLiteral("path=\"%1/\"").arg(out.path()),
-                                     QStringLiteral("file=\"%1\"").arg(QFileInfo(result.path).fileName()),
-                                     QStringLiteral("result:OK")}));
+  EXPECT_EQ(shell.memo,
+            (QStringList{QStringLiteral("DATASET EXPORT..."), QStringLiteral("...DATASET EXPORT FINISHED"),
+                         QStringLiteral("objects exported: %1").arg(expected.size()),
+                         QStringLiteral("path=\"%1/\"").arg(out.path()),
+                         QStringLiteral("file=\"%1\"").arg(QFileInfo(result.path).fileName()),
+                         QStringLiteral("result:OK")}));
   EXPECT_EQ(shell.sounds, std::vector<int>{30});
   EXPECT_EQ(shell.remembered, result.path);
   EXPECT_EQ(shell.progressMaximum, int(all.size()) - 1);
@@ -120,7 +121,9 @@ const TSilentCase silentCases[] = {
     {"MidTransfer", 3, "ERROR(503)=<no answer to the descriptor request at index "},
 };
 INSTANTIATE_TEST_SUITE_P(Silent, TDatasetExportFailure, ::testing::ValuesIn(silentCases),
-                         [](const ::testing::TestParamInfo<TSilentCase> &p) { return std::string(p.param.label); });
+                         [](const ::testing::TestParamInfo<TSilentCase> &p) {
+                           return std::string(p.param.label);
+                         });
 
 // A reply whose last descriptor is cut short ends the export there: the
 // descriptors behind it were never read and are not written as empty rows.
@@ -129,7 +132,8 @@ TEST_F(TDatasetFixture, DescriptorReplyCutShortGivesFailAndNoFile) {
   const TDS_EXPORT_RESULT result = DS_ExportTo(everything, out.path());
   EXPECT_FALSE(result.ok);
   EXPECT_TRUE(outFiles().isEmpty()) << qPrintable(outFiles().join(u' '));
-  EXPECT_EQ(shell.memo.filter(QStringLiteral("ERROR(503)=<")).size(), 1) << qPrintable(shell.memo.join(u'\n'));
+  EXPECT_EQ(shell.memo.filter(QStringLiteral("ERROR(503)=<")).size(), 1)
+      << qPrintable(shell.memo.join(u'\n'));
   EXPECT_EQ(shell.memo.constLast(), QStringLiteral("result:FAIL"));
 }
 
@@ -138,8 +142,10 @@ TEST_F(TDatasetExportTest, FileThatCannotBeWrittenIsAFail) {
   const QDateTime now = QDateTime::currentDateTime();
   for (int second = 0; second < 10; ++second)
     for (char letter = 'A'; letter <= 'Z'; ++letter)
-      QDir(out.path()).mkpath(QStringLiteral("TMV480Z_PRM__") + now.addSecs(second).toString(QStringLiteral("yyyyMMddHHmmss")) +
-                              QChar(letter) + QStringLiteral(".txt"));
+      QDir(out.path())
+          .mkpath(QStringLiteral("TMV480Z_PRM__") +
+                  now.addSecs(second).toString(QStringLiteral("yyyyMMddHHmmss")) + QChar(letter) +
+                  QStringLiteral(".txt"));
   const TDS_EXPORT_RESULT result = DS_ExportTo(everything, out.path());
   EXPECT_FALSE(result.ok);
   EXPECT_TRUE(shell.memo.contains(QStringLiteral("result:FAIL")));

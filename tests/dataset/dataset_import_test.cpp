@@ -71,7 +71,8 @@ TEST_P(TDatasetImportClass, WritesExactlyItsClass) {
   EXPECT_EQ(std::set<uint16_t>(written.begin(), written.end()), expected);
   for (const SimParameter &p : set().parameters())
     if (expected.count(p.code) != 0) {
-      const auto was = std::find_if(original.begin(), original.end(), [&](const auto &o) { return o.code == p.code; });
+      const auto was =
+          std::find_if(original.begin(), original.end(), [&](const auto &o) { return o.code == p.code; });
       EXPECT_EQ(p.value, was->value) << p.code;
     }
   EXPECT_EQ(result.imported, int(expected.size()));
@@ -89,7 +90,9 @@ const TClassCase classCases[] = {
     {"DroppedFileEveryOptionOff", false, TDS_OPTIONS{}, [](const SimParameter &) { return false; }},
 };
 INSTANTIATE_TEST_SUITE_P(Classes, TDatasetImportClass, ::testing::ValuesIn(classCases),
-                         [](const ::testing::TestParamInfo<TClassCase> &p) { return std::string(p.param.label); });
+                         [](const ::testing::TestParamInfo<TClassCase> &p) {
+                           return std::string(p.param.label);
+                         });
 
 TEST_F(TDatasetImportTest, TamperedSealedFileIsRefusedWithNothingWritten) {
   const QString path = exportedThenChanged(true);
@@ -119,8 +122,10 @@ TEST_F(TDatasetImportTest, DryRunListsWhatItWouldWriteAndWritesNothing) {
   EXPECT_TRUE(restoredCodes().empty());
   const QStringList listed = shell.memo.filter(QStringLiteral("would write PRM "));
   EXPECT_EQ(listed.size(), result.imported);
-  const auto point = std::find_if(original.begin(), original.end(), [](const auto &p) { return p.code == 2100; });
-  EXPECT_TRUE(listed.contains(QStringLiteral("would write PRM 2100 \"Curve point 1\": -20000 -> %1").arg(point->value)))
+  const auto point =
+      std::find_if(original.begin(), original.end(), [](const auto &p) { return p.code == 2100; });
+  EXPECT_TRUE(listed.contains(
+      QStringLiteral("would write PRM 2100 \"Curve point 1\": -20000 -> %1").arg(point->value)))
       << qPrintable(listed.join(u'\n'));
 }
 
@@ -152,8 +157,9 @@ TEST_F(TDatasetImportTest, RowsThatCannotBeImportedAreSkippedOneByOne) {
   EXPECT_EQ(set().value(1201), -3);
   EXPECT_EQ(set().importsEnded(), 1);
   const QStringList log = DEV_TestLogLines();
-  for (const char *line : {" LINE(2) id code #999 is out of range", " LINE(4) PRM 4711 \"Nowhere\" unsupported data skipped",
-                           " LINE(5) PRM 1200 import trouble", " LINE(6) PRM 1841 skipped", "RESULT=FAIL"})
+  for (const char *line :
+       {" LINE(2) id code #999 is out of range", " LINE(4) PRM 4711 \"Nowhere\" unsupported data skipped",
+        " LINE(5) PRM 1200 import trouble", " LINE(6) PRM 1841 skipped", "RESULT=FAIL"})
     EXPECT_TRUE(log.contains(QLatin1String(line))) << line << "\n" << qPrintable(log.join(u'\n'));
   EXPECT_TRUE(log.filter(QStringLiteral("LINE(1)")).isEmpty()) << "a title with ID 0 has no message";
   EXPECT_TRUE(log.filter(QStringLiteral("LINE(3)")).isEmpty()) << "an empty line has no message";

@@ -21,7 +21,8 @@ inline QStringList DEV_TestLogLines() {
   if (!file.open(QIODevice::ReadOnly))
     return {};
   const QByteArray bytes = file.readAll().mid(2);
-  const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+  const QString text =
+      QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
   return text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(1);
 }
 
@@ -38,7 +39,8 @@ protected:
     backend->add(adapter);
     FTDI_RegisterBackend(backend);
     SYS_SetTickSource([clock = clock] { return uint32_t(clock->nowMs()); });
-    ASSERT_TRUE(SER().serOpen(QStringLiteral("USB:[SIM48001] TMV-480Z"), 0, 500000, 8, 1, 0, DEV_LinkReadTimeoutMs, 1, 1));
+    ASSERT_TRUE(SER().serOpen(QStringLiteral("USB:[SIM48001] TMV-480Z"), 0, 500000, 8, 1, 0,
+                              DEV_LinkReadTimeoutMs, 1, 1));
   }
   void TearDown() override {
     SER_Reset();

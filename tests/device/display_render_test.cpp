@@ -90,13 +90,13 @@ TEST_P(DisplayGeometry, FirstColumnOfAnELandsAtTheMargin) {
   EXPECT_NE(at(image, g.ox, g.oy + 7 * g.sy), DSP_DotColour);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, DisplayGeometry,
-                         ::testing::Values(TGeometryCase{20, 4, 4, 5, 12, 12}, TGeometryCase{16, 2, 5, 11, 12, 6},
-                                           TGeometryCase{1, 1, 83, 22, 42, 12}, TGeometryCase{83, 22, 1, 1, 1, 1}),
-                         [](const auto &size) {
-                           return "Columns" + std::to_string(size.param.columns) + "Rows" +
-                                  std::to_string(size.param.rows);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, DisplayGeometry,
+    ::testing::Values(TGeometryCase{20, 4, 4, 5, 12, 12}, TGeometryCase{16, 2, 5, 11, 12, 6},
+                      TGeometryCase{1, 1, 83, 22, 42, 12}, TGeometryCase{83, 22, 1, 1, 1, 1}),
+    [](const auto &size) {
+      return "Columns" + std::to_string(size.param.columns) + "Rows" + std::to_string(size.param.rows);
+    });
 
 TEST(DisplayRender, ShortReplyDrawsItsRowsAndPadsTheLastWithBlanks) {
   const QImage shortReply = rendered(displayReply(3, 2, "AB"));

@@ -72,7 +72,8 @@ TEST_F(TFrameEndToEndTest, VirtualAdapterOverTcp) {
   ASSERT_TRUE(server.start());
   qputenv("KORVANITE_VIRTUAL_ADAPTERS", server.endpoint().toLatin1());
   SER_Reset();
-  ASSERT_TRUE(SER().serOpen(QStringLiteral("USB:[SIM48001] TMV-480Z"), 0, 500000, 8, 1, 0, DEV_LinkReadTimeoutMs, 1, 1));
+  ASSERT_TRUE(SER().serOpen(QStringLiteral("USB:[SIM48001] TMV-480Z"), 0, 500000, 8, 1, 0,
+                            DEV_LinkReadTimeoutMs, 1, 1));
   EXPECT_EQ(SER().serGetPortType(), SER_USB);
 
   runExchanges(adapter.instrument());

@@ -29,10 +29,12 @@ const TFaultCase faultCases[] = {
     {"NoiseBeforeReplyIsSkipped", with([](SimFaults &f) { f.noiseBytes = 5; }), DEV_OK, 0},
     {"FalseStartBytesInNoiseAreGivenUp", with([](SimFaults &f) { f.startByteNoise = true; }), DEV_OK, 0},
     {"LateReplyWithinDefault", with([](SimFaults &f) { f.delayMs = 450; }), DEV_OK, 450},
-    {"PiecesJoinedOnceLengthKnown", with([](SimFaults &f) { f.splitAt = 3, f.splitGapMs = 480; }), DEV_OK, 480},
+    {"PiecesJoinedOnceLengthKnown", with([](SimFaults &f) { f.splitAt = 3, f.splitGapMs = 480; }), DEV_OK,
+     480},
     {"Silence", with([](SimFaults &f) { f.silence = true; }), DEV_NO_REPLY, 500},
     {"LateReplyBeyondDefault", with([](SimFaults &f) { f.delayMs = 600; }), DEV_NO_REPLY, 500},
-    {"LengthUnknownAtDefault", with([](SimFaults &f) { f.splitAt = 2, f.splitGapMs = 600; }), DEV_BAD_LENGTH, 500},
+    {"LengthUnknownAtDefault", with([](SimFaults &f) { f.splitAt = 2, f.splitGapMs = 600; }), DEV_BAD_LENGTH,
+     500},
     {"CutShortWaitsLengthDeadline", with([](SimFaults &f) { f.cutShortBy = 1; }), DEV_BAD_LENGTH,
      identityReplyDeadlineMs},
     {"SurplusInSameRead", with([](SimFaults &f) { f.surplusBytes = 2; }), DEV_BAD_LENGTH, 0},
@@ -73,12 +75,8 @@ TEST(FrameCheck, StartByteIsCheckedFirst) {
     int expected;
     int result;
   } cases[] = {
-      {"F5050E00F8", 5, DEV_OK},
-      {"00050E00F8", 5, DEV_BAD_START},
-      {"00050E00", 5, DEV_BAD_START},
-      {"F5050E00", 5, DEV_BAD_LENGTH},
-      {"F505", -1, DEV_BAD_LENGTH},
-      {"", -1, DEV_NO_REPLY},
+      {"F5050E00F8", 5, DEV_OK},       {"00050E00F8", 5, DEV_BAD_START}, {"00050E00", 5, DEV_BAD_START},
+      {"F5050E00", 5, DEV_BAD_LENGTH}, {"F505", -1, DEV_BAD_LENGTH},     {"", -1, DEV_NO_REPLY},
   };
   for (const auto &c : cases)
     EXPECT_EQ(DEV_CheckReply(request, QByteArray::fromHex(c.reply), c.expected), c.result) << c.reply;

@@ -35,7 +35,8 @@ TEST_F(TFrameTransactTest, LinkCheckWithoutReplyLeavesBothFramesInLog) {
   DEV_Command(linkCheckCode, 0, {});
   const QStringList lines = DEV_TestLogLines();
   ASSERT_EQ(lines.size(), 2);
-  EXPECT_TRUE(QRegularExpression("^ETX: " + stamp + R"( tx:\(007\) F5072E0000DEF8$)").match(lines[0]).hasMatch())
+  EXPECT_TRUE(
+      QRegularExpression("^ETX: " + stamp + R"( tx:\(007\) F5072E0000DEF8$)").match(lines[0]).hasMatch())
       << lines[0].toStdString();
   EXPECT_TRUE(QRegularExpression("^ERX: " + stamp + R"( rx:\(000\) $)").match(lines[1]).hasMatch())
       << lines[1].toStdString();
@@ -50,11 +51,14 @@ TEST_F(TFrameTransactTest, FrameLoggingShowsRequestReplyBodyAndError) {
   DEV_Command(linkCheckCode, 0, {});
 
   const QStringList lines = DEV_TestLogLines();
-  const QStringList patterns = {
-      "^" + stamp + R"( tx:\(007\) F5072E0000DEF8$)", "^" + stamp + R"( rx:\(005\) F5050E00F8$)",
-      "^" + stamp + R"( rl:\(000\) $)",               "^" + stamp + R"( tx:\(007\) F5072E0000DEF8$)",
-      "^" + stamp + R"( rx:\(005\) F5050E5AF8$)",     "^ ERROR: 6$",
-      "^ETX: " + stamp + " tx:",                      "^ERX: " + stamp + R"( rx:\(005\) F5050E5AF8$)"};
+  const QStringList patterns = {"^" + stamp + R"( tx:\(007\) F5072E0000DEF8$)",
+                                "^" + stamp + R"( rx:\(005\) F5050E00F8$)",
+                                "^" + stamp + R"( rl:\(000\) $)",
+                                "^" + stamp + R"( tx:\(007\) F5072E0000DEF8$)",
+                                "^" + stamp + R"( rx:\(005\) F5050E5AF8$)",
+                                "^ ERROR: 6$",
+                                "^ETX: " + stamp + " tx:",
+                                "^ERX: " + stamp + R"( rx:\(005\) F5050E5AF8$)"};
   ASSERT_EQ(lines.size(), patterns.size()) << lines.join('\n').toStdString();
   for (int i = 0; i < patterns.size(); ++i)
     EXPECT_TRUE(QRegularExpression(patterns[i]).match(lines[i]).hasMatch()) << lines[i].toStdString();
@@ -148,7 +152,7 @@ TEST_F(TFrameTransactTest, QueueIsLookedAtBeforeSendingOnlyWhenInputMayWait) {
   const struct {
     const char *history;
     std::function<void()> before;
-    uint16_t argument; // 0 = a link check, else an identity read (code 0x16)
+    uint16_t argument;           // 0 = a link check, else an identity read (code 0x16)
     std::array<int, 3> requests; // sends, queue looks, reads
   } steps[] = {
       {"port just opened", [] {}, 0, {1, 2, 1}},
@@ -159,9 +163,13 @@ TEST_F(TFrameTransactTest, QueueIsLookedAtBeforeSendingOnlyWhenInputMayWait) {
       {"reply with surplus", [&] { withFaults(surplus, linkCheck); }, 0, {1, 2, 1}},
       {"send-only frame", [] { DEV().timeoutOverride = -1, DEV_Command(0x10, 0x0705, {}); }, 0, {1, 2, 1}},
       {"port purged by another user", [] { SER().serPurge(); }, 0, {1, 2, 1}},
-      {"port reopened", [] {
-         SER().serOpen(QStringLiteral("USB:[SIM48001] TMV-480Z"), 0, 500000, 8, 1, 0, DEV_LinkReadTimeoutMs, 1, 1);
-       }, 0, {1, 2, 1}},
+      {"port reopened",
+       [] {
+         SER().serOpen(QStringLiteral("USB:[SIM48001] TMV-480Z"), 0, 500000, 8, 1, 0, DEV_LinkReadTimeoutMs,
+                       1, 1);
+       },
+       0,
+       {1, 2, 1}},
   };
   for (const auto &step : steps) {
     step.before();

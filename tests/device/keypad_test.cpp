@@ -41,7 +41,11 @@ TEST_P(KeyFrames, FollowTheHeldKeys) {
 const TKeyScript scripts[] = {
     {"NothingHeld", {{{}, std::nullopt}, {{}, std::nullopt}}},
     {"TwoKeysHeldThenReleased",
-     {{{{1, true}, {4, true}}, 0x12}, {{}, 0x12}, {{}, 0x12}, {{{1, false}, {4, false}}, 0x00}, {{}, std::nullopt}}},
+     {{{{1, true}, {4, true}}, 0x12},
+      {{}, 0x12},
+      {{}, 0x12},
+      {{{1, false}, {4, false}}, 0x00},
+      {{}, std::nullopt}}},
     {"PressAndReleaseBetweenTicks", {{{{3, true}, {3, false}}, std::nullopt}, {{}, std::nullopt}}},
     {"ReleaseOneOfTwo",
      {{{{0, true}, {5, true}}, 0x21}, {{{0, false}}, 0x20}, {{{5, false}}, 0x00}, {{}, std::nullopt}}},

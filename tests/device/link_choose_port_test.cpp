@@ -62,8 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                         {adapterName("A1", "FT230X Basic UART"), adapterName("B2", "TMV-480Z")},
                         "",
                         "USB:[B2] TMV-480Z"},
-        TPortChoiceCase{
-            "FirstOfTwoWins", {adapterName("A1", "TMV-480Z"), adapterName("B2", "TMV-480Z")}, "", "USB:[A1] TMV-480Z"},
+        TPortChoiceCase{"FirstOfTwoWins",
+                        {adapterName("A1", "TMV-480Z"), adapterName("B2", "TMV-480Z")},
+                        "",
+                        "USB:[A1] TMV-480Z"},
         TPortChoiceCase{"ComSuffixDoesNotMatch",
                         {adapterName("A1", "TMV-480Z", 7), adapterName("B2", "TMV-480Z")},
                         "",
@@ -76,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                         {adapterName("A1", "TMV-480Z"), adapterName("B2", "FT230X Basic UART")},
                         "usb:[b2] ft230x basic uart",
                         "USB:[B2] FT230X Basic UART"},
-        TPortChoiceCase{"ConfiguredNoneSearches", {adapterName("B2", "TMV-480Z")}, "NONE", "USB:[B2] TMV-480Z"},
+        TPortChoiceCase{
+            "ConfiguredNoneSearches", {adapterName("B2", "TMV-480Z")}, "NONE", "USB:[B2] TMV-480Z"},
         TPortChoiceCase{"NoAdapter", {}, "", ""}),
     [](const auto &param) { return std::string(param.param.name); });
 

@@ -61,7 +61,8 @@ TEST_P(LinkIdentitySid, OnlyTwentyEightCharactersGiveBuildAndStamp) {
 INSTANTIATE_TEST_SUITE_P(Lengths, LinkIdentitySid,
                          ::testing::Values(TSidCase{"0105CA9748000000000040E626CE", 0x0105, true},
                                            TSidCase{"0105CA9748000000000040E626C", 0, false},
-                                           TSidCase{"0105CA9748000000000040E626CEF", 0, false}, TSidCase{"", 0, false},
+                                           TSidCase{"0105CA9748000000000040E626CEF", 0, false},
+                                           TSidCase{"", 0, false},
                                            // Halves that make no date.
                                            TSidCase{"00010000000000000000FFF00000", 1, false}),
                          [](const auto &sid) {

@@ -39,15 +39,15 @@ TEST_P(LinkMonitorTable, RunsTheCallbacksOfEachTransition) {
   EXPECT_EQ(monitor.lastState, c.finalState);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transitions, LinkMonitorTable,
-                         ::testing::Values(TMonitorCase{"InitOnly", true, {}, "I0A0", 0},
-                                           TMonitorCase{"StaysAbsent", true, {false, false}, "I0A0W0W0", 0},
-                                           TMonitorCase{"EntryAccepted", true, {true, true}, "I0A0C1P1P1", 1},
-                                           TMonitorCase{
-                                               "EntryRefusedRepeatsAbsent", false, {true, true}, "I0A0C1A0W0C1A0W0", 0},
-                                           TMonitorCase{"Lost", true, {true, false, false}, "I0A0C1P1A0W0W0", 0},
-                                           TMonitorCase{"BackAgain", true, {true, false, true}, "I0A0C1P1A0W0C1P1", 1}),
-                         [](const auto &param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Transitions, LinkMonitorTable,
+    ::testing::Values(TMonitorCase{"InitOnly", true, {}, "I0A0", 0},
+                      TMonitorCase{"StaysAbsent", true, {false, false}, "I0A0W0W0", 0},
+                      TMonitorCase{"EntryAccepted", true, {true, true}, "I0A0C1P1P1", 1},
+                      TMonitorCase{"EntryRefusedRepeatsAbsent", false, {true, true}, "I0A0C1A0W0C1A0W0", 0},
+                      TMonitorCase{"Lost", true, {true, false, false}, "I0A0C1P1A0W0W0", 0},
+                      TMonitorCase{"BackAgain", true, {true, false, true}, "I0A0C1P1A0W0C1P1", 1}),
+    [](const auto &param) { return std::string(param.param.name); });
 
 TEST(LinkMonitor, EmptyCallbacksAreSkippedAndNoCheckAccepts) {
   TLinkMonitor monitor;

@@ -9,38 +9,48 @@
 namespace {
 // Start F5, length 0x56 (86 bytes), command 0x16 with bit 5 inverted.
 const QByteArray identityFrame = QByteArray::fromHex("F55636"
-                                                     "04030201"         // eBits
-                                                     "0605"             // eCod
-                                                     "0A090807"         // upTime
-                                                     "87D61200"         // opTime 1234567 s
-                                                     "0C0B"             // features
-                                                     "7B3E4900"         // serial 4800123
-                                                     "07" "47312E30352E30" // vers "G1.05.0"
-                                                     "08" "544D562D3438305A" // proj "TMV-480Z"
-                                                     "03" "485733"       // hard "HW3"
-                                                     "00"                // pcbID ""
-                                                     "0300"              // pcbIdx 3
-                                                     "E507"              // prodY 2021
-                                                     "0600"              // prodM 6
-                                                     "03" "535444"       // featCOD "STD"
-                                                     "1C" "30313035" "4341393734383030" "3030303030303030"
+                                                     "04030201" // eBits
+                                                     "0605"     // eCod
+                                                     "0A090807" // upTime
+                                                     "87D61200" // opTime 1234567 s
+                                                     "0C0B"     // features
+                                                     "7B3E4900" // serial 4800123
+                                                     "07"
+                                                     "47312E30352E30" // vers "G1.05.0"
+                                                     "08"
+                                                     "544D562D3438305A" // proj "TMV-480Z"
+                                                     "03"
+                                                     "485733" // hard "HW3"
+                                                     "00"     // pcbID ""
+                                                     "0300"   // pcbIdx 3
+                                                     "E507"   // prodY 2021
+                                                     "0600"   // prodM 6
+                                                     "03"
+                                                     "535444" // featCOD "STD"
+                                                     "1C"
+                                                     "30313035"
+                                                     "4341393734383030"
+                                                     "3030303030303030"
                                                      "3430453541393530" // sid, 28 characters
-                                                     "9F"                // checksum
+                                                     "9F"               // checksum
                                                      "F8");
 
 // Length 0x38 (56 bytes).
 const QByteArray statusFrame = QByteArray::fromHex("F53836"
-                                                   "06006719"     // 0x19670006
-                                                   "00000000"     // not used
-                                                   "0000"         // not used
-                                                   "03"           // system LED orange
-                                                   "00" "0000"    // not used
-                                                   "00"           // no thick outlines
-                                                   "21"           // alert bits T0 and T5
-                                                   "06" "000000000000" // key states
-                                                   "1B" "0000000000000000000000000000000000000000000000"
-                                                   "87D61200"     // counters, then operating time 1234567 s
-                                                   "6B"           // checksum
+                                                   "06006719" // 0x19670006
+                                                   "00000000" // not used
+                                                   "0000"     // not used
+                                                   "03"       // system LED orange
+                                                   "00"
+                                                   "0000" // not used
+                                                   "00"   // no thick outlines
+                                                   "21"   // alert bits T0 and T5
+                                                   "06"
+                                                   "000000000000" // key states
+                                                   "1B"
+                                                   "0000000000000000000000000000000000000000000000"
+                                                   "87D61200" // counters, then operating time 1234567 s
+                                                   "6B"       // checksum
                                                    "F8");
 
 QByteArray bodyOf(const QByteArray &frame) { return frame.mid(3, frame.size() - 5); }
@@ -66,7 +76,8 @@ TEST_F(TLiteralReplyTest, IdentityReply) {
   identity.sid = QStringLiteral("0105CA9748000000000040E5A950");
   instrument().setIdentity(identity);
 
-  EXPECT_EQ(DEV_Transact(DEV_BuildRequest(0x16, 0x0200, {})).raw.toHex().toUpper(), identityFrame.toHex().toUpper());
+  EXPECT_EQ(DEV_Transact(DEV_BuildRequest(0x16, 0x0200, {})).raw.toHex().toUpper(),
+            identityFrame.toHex().toUpper());
 
   const TDEVICE_INFO info = DEV_ParseIdentity(bodyOf(identityFrame));
   EXPECT_EQ(info.eBits, 0x01020304u);
@@ -98,8 +109,9 @@ TEST_F(TLiteralReplyTest, FrontPanelStatusReply) {
   instrument().frontPanel().setSysLed(3);
   instrument().frontPanel().setAlertBits(0x21);
 
-  EXPECT_EQ(DEV_Transact(DEV_BuildRequest(0x16, 0x0100, QByteArray::fromHex("80000000"))).raw.toHex().toUpper(),
-            statusFrame.toHex().toUpper());
+  EXPECT_EQ(
+      DEV_Transact(DEV_BuildRequest(0x16, 0x0100, QByteArray::fromHex("80000000"))).raw.toHex().toUpper(),
+      statusFrame.toHex().toUpper());
 
   const std::optional<TPanelStatus> status = PANEL_ReadStatus(bodyOf(statusFrame));
   ASSERT_TRUE(status);

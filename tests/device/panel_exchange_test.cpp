@@ -67,7 +67,8 @@ TEST_F(PanelExchange, OneTickFillsThePanel) {
   EXPECT_NE(panel.display, DSP_BlankImage());
   EXPECT_EQ(panel.sysLed, QColor(255, 128, 0));
   EXPECT_EQ(panel.devHrs, QStringLiteral("000005,500"));
-  const QColor fills[] = {{0, 255, 0}, {255, 255, 0}, {0, 128, 0}, {255, 0, 0}, {128, 128, 128}, {128, 128, 128}};
+  const QColor fills[] = {{0, 255, 0}, {255, 255, 0},   {0, 128, 0},
+                          {255, 0, 0}, {128, 128, 128}, {128, 128, 128}};
   for (int n = 0; n < KEY_Count; ++n)
     EXPECT_EQ(panel.keys[size_t(n)].fill, fills[n]) << n;
   EXPECT_EQ(panel.keys[0].outlineWidth, 3);
@@ -120,8 +121,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PanelKeyFrames,
                                                          {{{1, false}, {4, false}}, true, {released}},
                                                          {{}, true, {}},
                                                          {{}, true, {}}}},
-                                           TPanelScript{"PressAndReleaseT3BetweenTicks",
-                                                        {{{{3, true}, {3, false}}, true, {}}, {{}, true, {}}}},
+                                           TPanelScript{
+                                               "PressAndReleaseT3BetweenTicks",
+                                               {{{{3, true}, {3, false}}, true, {}}, {{}, true, {}}}},
                                            TPanelScript{"WrongStatusHoldsKeysBack",
                                                         {{{{0, true}}, false, {}},
                                                          {{}, true, {t0}},

@@ -36,7 +36,8 @@ TEST(PanelLooks, OutlineWidthAndColourPerKeyBit) {
   status.alertBits = 0x06;   // T1 and T2 red
   status.keyStates = {17, 0, 128, 33, 49, 200};
   const TKeyLook expected[] = {
-      {lime, black, 3}, {gray, red, 1}, {red, red, 1}, {yellow, black, 1}, {green, black, 1}, {gray, black, 3},
+      {lime, black, 3},   {gray, red, 1},    {red, red, 1},
+      {yellow, black, 1}, {green, black, 1}, {gray, black, 3},
   };
   for (int n = 0; n < KEY_Count; ++n) {
     const TKeyLook look = PANEL_KeyLook(status, n);

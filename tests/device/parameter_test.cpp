@@ -8,8 +8,7 @@
 namespace {
 
 TEST(ParameterText, InstrumentCharacterSet) {
-  EXPECT_EQ(PRM_DecodeText(QByteArray("\x01\x05\x80\x9F\xCB\xCF\xEB\xEF", 8)),
-            QStringLiteral("°³АЯЁЇёї"));
+  EXPECT_EQ(PRM_DecodeText(QByteArray("\x01\x05\x80\x9F\xCB\xCF\xEB\xEF", 8)), QStringLiteral("°³АЯЁЇёї"));
   EXPECT_EQ(PRM_DecodeText(QByteArray("A z\xA0\xFC\x8C", 6)), QStringLiteral("A z\u00A0üМ"));
 }
 
@@ -55,7 +54,9 @@ TEST_P(ParameterFormat, FormatsAsTheInstrumentShows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ParameterFormat, ::testing::ValuesIn(formatCases),
-                         [](const ::testing::TestParamInfo<TFormatCase> &p) { return std::string(p.param.label); });
+                         [](const ::testing::TestParamInfo<TFormatCase> &p) {
+                           return std::string(p.param.label);
+                         });
 
 class ParameterLinkTest : public TDeviceLinkFixture {
 protected:

@@ -4,7 +4,8 @@
 
 #include <QStringList>
 
-inline QStringList FW_TestImage(const char *version = "G01.05", const char *sid = "0105CA9748000000000040E626CE") {
+inline QStringList FW_TestImage(const char *version = "G01.05",
+                                const char *sid = "0105CA9748000000000040E626CE") {
   QStringList lines;
   for (const std::string &line : TESTFW_HexLines({version, sid}))
     lines << QString::fromStdString(line);

@@ -1,17 +1,17 @@
 // Files dropped on the window or found at start: what is recognised, what
 // becomes the selected firmware, and what the log and the memo say.
 #include "firmware/firmware_resource.h"
-#include "firmware/link_hooks.h"
 #include "firmware/firmware_signature.h"
 #include "firmware/import_file.h"
+#include "firmware/link_hooks.h"
 #include "firmware_files.h"
-#include "link_supervisor_fixture.h"
 #include "foundation/base64.h"
 #include "foundation/checksum.h"
 #include "foundation/protection_keys.h"
 #include "foundation/resources.h"
 #include "foundation/seal.h"
 #include "foundation/textfile.h"
+#include "link_supervisor_fixture.h"
 
 #include <functional>
 
@@ -90,20 +90,27 @@ INSTANTIATE_TEST_SUITE_P(
     Files, ImportFileTable,
     ::testing::Values(
         TImportCase{"Firmware", "fw.txt", [] { return FW_TestImage("G02.00"); }, false, true, "G02.00"},
-        TImportCase{"LowerCaseHex", "fw.hex", [] { return lowerCase(FW_TestImage("G02.00")); }, false, true, "G02.00"},
-        TImportCase{"UpperCaseExtension", "FW.TXT", [] { return FW_TestImage("G02.00"); }, false, true, "G02.00"},
-        TImportCase{"OlderTakenWhenAsked", "fw.txt", [] { return FW_TestImage("G01.04"); }, false, true, "G01.04"},
-        TImportCase{"OnlyNewerSameVersionKept", "fw.txt", [] { return FW_TestImage("G01.05"); }, true, true, nullptr},
-        TImportCase{"OnlyNewerOlderKept", "fw.txt", [] { return FW_TestImage("G01.04"); }, true, true, nullptr},
-        TImportCase{"OnlyNewerNewerTaken", "fw.txt", [] { return FW_TestImage("G10.00"); }, true, true, "G10.00"},
-        TImportCase{"Base64Sealed", "fw.txt", [] { return wrapped(sealed(FW_TestImage("G02.00"))); }, false, true,
+        TImportCase{"LowerCaseHex", "fw.hex", [] { return lowerCase(FW_TestImage("G02.00")); }, false, true,
                     "G02.00"},
-        TImportCase{"SealedOnly", "fw.txt", [] { return sealed(FW_TestImage("G02.00")); }, false, true, "G02.00"},
-        TImportCase{"SealedWithWrongChecksum", "fw.txt",
-                    [] { return wrapped(sealed(FW_TestImage("G02.00"), CHK_SEED_DATASET ^ 1)); }, false, false,
+        TImportCase{"UpperCaseExtension", "FW.TXT", [] { return FW_TestImage("G02.00"); }, false, true,
+                    "G02.00"},
+        TImportCase{"OlderTakenWhenAsked", "fw.txt", [] { return FW_TestImage("G01.04"); }, false, true,
+                    "G01.04"},
+        TImportCase{"OnlyNewerSameVersionKept", "fw.txt", [] { return FW_TestImage("G01.05"); }, true, true,
                     nullptr},
-        TImportCase{"SealedOtherText", "notes.txt", [] { return wrapped(sealed({QStringLiteral("just notes")})); },
-                    false, true, nullptr},
+        TImportCase{"OnlyNewerOlderKept", "fw.txt", [] { return FW_TestImage("G01.04"); }, true, true,
+                    nullptr},
+        TImportCase{"OnlyNewerNewerTaken", "fw.txt", [] { return FW_TestImage("G10.00"); }, true, true,
+                    "G10.00"},
+        TImportCase{"Base64Sealed", "fw.txt", [] { return wrapped(sealed(FW_TestImage("G02.00"))); }, false,
+                    true, "G02.00"},
+        TImportCase{"SealedOnly", "fw.txt", [] { return sealed(FW_TestImage("G02.00")); }, false, true,
+                    "G02.00"},
+        TImportCase{"SealedWithWrongChecksum", "fw.txt",
+                    [] { return wrapped(sealed(FW_TestImage("G02.00"), CHK_SEED_DATASET ^ 1)); }, false,
+                    false, nullptr},
+        TImportCase{"SealedOtherText", "notes.txt",
+                    [] { return wrapped(sealed({QStringLiteral("just notes")})); }, false, true, nullptr},
         TImportCase{"ParameterListWithoutInstrument", "prm.txt",
                     [] {
                       return QStringList{parameterTitle, QStringLiteral("ID,Value")};
@@ -111,19 +118,21 @@ INSTANTIATE_TEST_SUITE_P(
                     false, true, nullptr},
         TImportCase{"WrongExtension", "fw.bin", [] { return FW_TestImage("G02.00"); }, false, false, nullptr},
         TImportCase{"OtherFirstLine", "fw.txt",
-                    [] { return QStringList{QStringLiteral("; firmware")} + FW_TestImage("G02.00"); }, false, false,
-                    nullptr},
-        TImportCase{"OtherAddressRecord", "fw.txt",
-                    [] { return QStringList{QStringLiteral(":020000040001F9")} + FW_TestImage("G02.00").mid(1); },
-                    false, false, nullptr},
+                    [] { return QStringList{QStringLiteral("; firmware")} + FW_TestImage("G02.00"); }, false,
+                    false, nullptr},
+        TImportCase{
+            "OtherAddressRecord", "fw.txt",
+            [] { return QStringList{QStringLiteral(":020000040001F9")} + FW_TestImage("G02.00").mid(1); },
+            false, false, nullptr},
         TImportCase{"FirmwareWithoutTags", "fw.txt",
                     [] {
-                      return QStringList{QStringLiteral(":020000040000FA"), QStringLiteral(":0400000000010400F7"),
+                      return QStringList{QStringLiteral(":020000040000FA"),
+                                         QStringLiteral(":0400000000010400F7"),
                                          QStringLiteral(":00000001FF")};
                     },
                     false, false, nullptr},
-        TImportCase{"Garbage", "fw.txt", [] { return QStringList{QStringLiteral("\x01\x02 garbage")}; }, false, false,
-                    nullptr},
+        TImportCase{"Garbage", "fw.txt", [] { return QStringList{QStringLiteral("\x01\x02 garbage")}; },
+                    false, false, nullptr},
         TImportCase{"EmptyFile", "fw.txt", [] { return QStringList{}; }, false, false, nullptr}),
     [](const auto &param) { return std::string(param.param.name); });
 

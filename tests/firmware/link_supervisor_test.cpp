@@ -85,8 +85,8 @@ TEST_F(LinkSupervisor, UnpluggingClearsThePanelAndReplugReconnects) {
   EXPECT_FALSE(panel.updateEnabled);
   EXPECT_FALSE(panel.captionsVisible);
   EXPECT_FALSE(panel.updateAreaVisible);
-  for (const QString *text : {&panel.devType, &panel.devSer, &panel.devVer, &panel.devPcb, &panel.devPrj, &panel.devPrd,
-                              &panel.devOpt, &panel.devHrs, &panel.devVerHint})
+  for (const QString *text : {&panel.devType, &panel.devSer, &panel.devVer, &panel.devPcb, &panel.devPrj,
+                              &panel.devPrd, &panel.devOpt, &panel.devHrs, &panel.devVerHint})
     EXPECT_TRUE(text->isEmpty()) << qPrintable(*text);
   EXPECT_EQ(panel.display, DSP_BlankImage());
   EXPECT_TRUE(UI_AbortFlag());

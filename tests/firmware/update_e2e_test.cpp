@@ -63,13 +63,12 @@ TEST_P(UpdateModes, LeavesTheImageAndTheNewVersionRunning) {
                                             TUpdPhase::Finishing}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, UpdateModes,
-                         ::testing::Values(TModeCase{"Live", TPart::Running, "1", "LIVE", false},
-                                           TModeCase{"RecoveryWithExecutive", TPart::BlankWithExecutive, "1",
-                                                     "RECOVERY", true},
-                                           TModeCase{"PrimeLoadingTheExecutive", TPart::Blank, "1", "PRIME", true},
-                                           TModeCase{"PrimeWithoutExecutive", TPart::Blank, "0", "PRIME", false},
-                                           TModeCase{"PrimeOverJunkExecutive", TPart::JunkInExecutive, "1", "PRIME",
-                                                     true}),
-                         [](const ::testing::TestParamInfo<TModeCase> &param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, UpdateModes,
+    ::testing::Values(TModeCase{"Live", TPart::Running, "1", "LIVE", false},
+                      TModeCase{"RecoveryWithExecutive", TPart::BlankWithExecutive, "1", "RECOVERY", true},
+                      TModeCase{"PrimeLoadingTheExecutive", TPart::Blank, "1", "PRIME", true},
+                      TModeCase{"PrimeWithoutExecutive", TPart::Blank, "0", "PRIME", false},
+                      TModeCase{"PrimeOverJunkExecutive", TPart::JunkInExecutive, "1", "PRIME", true}),
+    [](const ::testing::TestParamInfo<TModeCase> &param) { return std::string(param.param.name); });
 } // namespace

@@ -40,7 +40,8 @@ TEST_P(UpdateFaults, FailsInBoundedTimeAndACleanRunRecovers) {
   adapter->setUnplugged(false);
   if (!SER().serValid()) {
     SER().serClose();
-    ASSERT_TRUE(SER().serOpen(QStringLiteral("USB:[SIM48001]"), 0, 500000, 8, 1, 0, DEV_LinkReadTimeoutMs, 1, 1));
+    ASSERT_TRUE(
+        SER().serOpen(QStringLiteral("USB:[SIM48001]"), 0, 500000, 8, 1, 0, DEV_LinkReadTimeoutMs, 1, 1));
   }
   const TUPD_RESULT clean = updateFirmware();
   EXPECT_TRUE(clean.ok) << clean.code << " " << clean.message.toStdString();
@@ -48,8 +49,12 @@ TEST_P(UpdateFaults, FailsInBoundedTimeAndACleanRunRecovers) {
   EXPECT_EQ(adapter->instrument().identity().vers, QStringLiteral("G01.05"));
 }
 
-TFaultCase live(const char *name, SimUpdateFaults sim, int32_t code) { return {name, sim, {}, false, code, "LIVE"}; }
-TFaultCase prime(const char *name, Pic24Faults pic, int32_t code) { return {name, {}, pic, true, code, "PRIME"}; }
+TFaultCase live(const char *name, SimUpdateFaults sim, int32_t code) {
+  return {name, sim, {}, false, code, "LIVE"};
+}
+TFaultCase prime(const char *name, Pic24Faults pic, int32_t code) {
+  return {name, {}, pic, true, code, "PRIME"};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, UpdateFaults,
@@ -98,7 +103,8 @@ TEST_F(UpdateChecks, AFailedServiceWriteNeverStartsTheBootLoaderAndSaysHowToReco
   EXPECT_EQ(result.code, UPD_E_SERVICE_WRITE);
   EXPECT_EQ(result.message, QStringLiteral("FLUSH WRITE ROW FAILED 0x000800"));
   EXPECT_FALSE(memoHas(QStringLiteral("flushyStartMsg=<410417>")));
-  EXPECT_TRUE(memoHas(QStringLiteral("boot loader area incomplete: the next run recovers the instrument in circuit")));
+  EXPECT_TRUE(memoHas(
+      QStringLiteral("boot loader area incomplete: the next run recovers the instrument in circuit")));
   // The reset pulse after the error finds no boot loader to start.
   EXPECT_EQ(runtime.state(), SimFlashRuntime::State::Dead);
 }
@@ -111,7 +117,8 @@ TEST_F(UpdateChecks, AStopWhileTheServiceRewritesTheBootAreaWaitsForTheBootLoade
   const TUPD_RESULT result = updateFirmware();
   EXPECT_EQ(result.code, UPD_E_STOPPED);
   EXPECT_TRUE(memoHas(QStringLiteral("flushyStartMsg=<410417>")));
-  EXPECT_FALSE(memoHas(QStringLiteral("boot loader area incomplete: the next run recovers the instrument in circuit")));
+  EXPECT_FALSE(memoHas(
+      QStringLiteral("boot loader area incomplete: the next run recovers the instrument in circuit")));
   EXPECT_EQ(runtime.state(), SimFlashRuntime::State::BootLoader);
   EXPECT_EQ(runtime.protocolErrors(), 0) << runtime.firstProtocolError();
 }

@@ -82,7 +82,8 @@ protected:
     backend->add(adapter);
     FTDI_RegisterBackend(backend);
     ASSERT_TRUE(runtime.loadImage(FW_TestImage("G01.04")));
-    ASSERT_TRUE(SER().serOpen(QStringLiteral("USB:[SIM48001]"), 0, 500000, 8, 1, 0, DEV_LinkReadTimeoutMs, 1, 1));
+    ASSERT_TRUE(
+        SER().serOpen(QStringLiteral("USB:[SIM48001]"), 0, 500000, 8, 1, 0, DEV_LinkReadTimeoutMs, 1, 1));
     PIC_Setup(&SER(), {}, {}, {}, 0, 1, 2, 3, 0, 0);
     select(FW_TestImage("G01.05"));
   }
@@ -119,13 +120,14 @@ protected:
   std::string differenceFromImage() {
     QByteArray bytes(0x2100000, char(0xFF));
     uint32_t n = 0, lo = 0, hi = 0;
-    if (hLoadFromTSLHex(image, bytes, nullptr, 0, uint32_t(bytes.size()), 0, uint32_t(bytes.size()) - 1, n, lo, hi,
-                        false) != 0)
+    if (hLoadFromTSLHex(image, bytes, nullptr, 0, uint32_t(bytes.size()), 0, uint32_t(bytes.size()) - 1, n,
+                        lo, hi, false) != 0)
       return "image does not load";
     Pic24ProgramSpace &memory = chip.memory();
     for (uint32_t a = 0; memory.isFlash(a); a += 2) {
       const uint32_t at = 2 * a;
-      const uint32_t want = uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8 | uint32_t(uint8_t(bytes[at + 2])) << 16;
+      const uint32_t want =
+          uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8 | uint32_t(uint8_t(bytes[at + 2])) << 16;
       if (memory.read(a) != want)
         return "word at " + std::to_string(a) + " is " + std::to_string(memory.read(a)) + ", image " +
                std::to_string(want);
@@ -142,11 +144,13 @@ protected:
     QByteArray bytes(0x10000, char(0xFF));
     uint32_t n = 0, lo = 0, hi = 0;
     if (!RES_LoadText(QStringLiteral("RIPE_10_000031"), &lines) ||
-        hLoadFromTSLHex(lines, bytes, nullptr, 0x1000000, 0x10000, 0x1000000, 0x100FFFF, n, lo, hi, false) != 0)
+        hLoadFromTSLHex(lines, bytes, nullptr, 0x1000000, 0x10000, 0x1000000, 0x100FFFF, n, lo, hi, false) !=
+            0)
       return "no executive image";
     for (uint32_t a = 0x800000; chip.memory().isExec(a); a += 2) {
       const uint32_t at = 2 * (a - 0x800000);
-      const uint32_t want = uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8 | uint32_t(uint8_t(bytes[at + 2])) << 16;
+      const uint32_t want =
+          uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8 | uint32_t(uint8_t(bytes[at + 2])) << 16;
       if (chip.memory().read(a) != want)
         return "executive word at " + std::to_string(a);
     }

@@ -26,7 +26,8 @@ QByteArray imageWith(std::initializer_list<std::pair<uint32_t, uint8_t>> bytes) 
 TEST(UpdateRows, BootLoaderListSkipsBootAndErasedRowsAndPutsExecutiveRowsLast) {
   // Row 0, a boot loader row (9) and row 20 hold data.
   const QByteArray image = imageWith({{0, 0x11}, {2 * 9 * 256, 0x22}, {2 * 20 * 256 + 5, 0x33}});
-  const QStringList exec{QStringLiteral("0x800000:AABB"), QStringLiteral("0x800100:"), QStringLiteral("0x800200:CC")};
+  const QStringList exec{QStringLiteral("0x800000:AABB"), QStringLiteral("0x800100:"),
+                         QStringLiteral("0x800200:CC")};
   const QStringList rows = BL_BuildRowList(image, geometry(), exec);
   ASSERT_EQ(rows.size(), 4);
   EXPECT_TRUE(rows[0].startsWith(QStringLiteral("0000:11FFFF")));

@@ -19,7 +19,7 @@ TEST(Ansi, MapsTheWindows1252Page) {
     char16_t character;
   };
   const Case cases[] = {
-      {0x41, u'A'},     {0x80, u'\u20AC'}, {0x8A, u'\u0160'}, {0x99, u'\u2122'}, {0x9F, u'\u0178'},
+      {0x41, u'A'},      {0x80, u'\u20AC'}, {0x8A, u'\u0160'}, {0x99, u'\u2122'}, {0x9F, u'\u0178'},
       {0x81, u'\u0081'}, {0x9D, u'\u009D'}, {0xA0, u'\u00A0'}, {0xE4, u'\u00E4'}, {0xFF, u'\u00FF'},
   };
   for (const Case &c : cases) {

@@ -11,9 +11,8 @@ TEST(Base64, EncodesAndDecodesTheStandardVectors) {
     QString text;
   };
   const Case cases[] = {
-      {"f", "Zg=="},     {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
-      {"\xFB\xFF", "+/8="},
+      {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xFB\xFF", "+/8="},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text.toStdString());
@@ -62,7 +61,8 @@ TEST(Base64, TextRoundTripsThroughTheAnsiPage) {
   const QStringList plain{QString::fromUtf8("Grüße € ‰"), "", "x"};
   QStringList lines = plain;
   ASSERT_TRUE(B64_EncodeText(lines));
-  EXPECT_EQ(B64_Decode(lines), QByteArray("Gr\xFC\xDF" "e \x80 \x89\r\n\r\nx\r\n"));
+  EXPECT_EQ(B64_Decode(lines), QByteArray("Gr\xFC\xDF"
+                                          "e \x80 \x89\r\n\r\nx\r\n"));
   B64_DecodeText(lines);
   EXPECT_EQ(lines, plain);
 

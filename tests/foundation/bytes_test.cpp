@@ -86,8 +86,7 @@ TEST(Bytes, PieceHeaderFollowsLengthAndReadsBack) {
     const char *header;
   };
   const Case cases[] = {
-      {0, "00"},       {252, "FC"},     {253, "FD00"},     {300, "FD2F"},
-      {508, "FDFF"},   {509, "FEFD01"}, {65535, "FEFFFF"},
+      {0, "00"}, {252, "FC"}, {253, "FD00"}, {300, "FD2F"}, {508, "FDFF"}, {509, "FEFD01"}, {65535, "FEFFFF"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.length);
@@ -138,8 +137,8 @@ TEST(Bytes, HexTextRoundTrip) {
     const char *bytes;
   };
   const Case cases[] = {
-      {"0a1", "0A"},      // a lone last digit is ignored
-      {"zz10", "0010"},   // an invalid pair is byte 0
+      {"0a1", "0A"},    // a lone last digit is ignored
+      {"zz10", "0010"}, // an invalid pair is byte 0
       {"", ""},
   };
   for (const Case &c : cases)

@@ -13,7 +13,8 @@ const QStringList PLAIN{"TMV480Z parameter list, serial=[000042]", "Index,ID,Fla
 TEST(Checksum, LineHashWeighsEveryCharacterByLinePosition) {
   const uint32_t seed = 0x12345600 | 0xFF;
   // Line 17 shifts like line 1: only the low four bits of the number count.
-  EXPECT_EQ(CHK_LineHash(QStringLiteral("AB"), 17, seed), 17 * (seed & CHK_SEED_MASK) + ((0x41u + 0x42u) << 1));
+  EXPECT_EQ(CHK_LineHash(QStringLiteral("AB"), 17, seed),
+            17 * (seed & CHK_SEED_MASK) + ((0x41u + 0x42u) << 1));
   EXPECT_EQ(CHK_LineHash(QString(QChar(0xFFFF)), 15, 0), 0xFFFFu << 15);
   EXPECT_EQ(CHK_LineHash(QString(), 3, seed), 3 * (seed & CHK_SEED_MASK));
 }

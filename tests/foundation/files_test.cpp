@@ -96,8 +96,8 @@ TEST(Platform, LocaleIdAndCountryFromTheProcessLocale) {
     const char *name;
     uint32_t lcid;
     const char *country;
-  } cases[] = {{"de_DE.UTF-8", 0x0407, "DEU"}, {"en_US", 0x0409, "ENU"}, {"en_GB.UTF-8", 0x0809, "ENG"},
-               {"de_LU.UTF-8", 0x0407, "DEU"}, {"C", 0x0409, "ENU"}, {"POSIX", 0x0409, "ENU"},
+  } cases[] = {{"de_DE.UTF-8", 0x0407, "DEU"},     {"en_US", 0x0409, "ENU"}, {"en_GB.UTF-8", 0x0809, "ENG"},
+               {"de_LU.UTF-8", 0x0407, "DEU"},     {"C", 0x0409, "ENU"},     {"POSIX", 0x0409, "ENU"},
                {"fr_CH.UTF-8@euro", 0x100C, "FRS"}};
   for (const Case &c : cases) {
     const TLocaleId id = SYS_LocaleFromName(QString::fromLatin1(c.name));
@@ -109,7 +109,8 @@ TEST(Platform, LocaleIdAndCountryFromTheProcessLocale) {
 TEST(Platform, ReportValuesHaveTheirShape) {
   EXPECT_TRUE(SYS_OsVersionText().contains(QStringLiteral("Build:")));
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^([0-9A-F]{2}(-[0-9A-F]{2}){5}(\r|$))*$"))
-                  .match(SYS_MacText()).hasMatch());
+                  .match(SYS_MacText())
+                  .hasMatch());
   EXPECT_EQ(SYS_RuleLine(3, true), QStringLiteral("==="));
   EXPECT_EQ(SYS_DriveType(QStringLiteral("/no/such/path")), 1);
   EXPECT_NE(SYS_DriveType(QStringLiteral("/")), 0);

@@ -18,9 +18,8 @@ TEST(Format, SignedAndUnsignedDecimal) {
     const char *text;
   };
   const Case cases[] = {
-      {5, 3, true, false, "005"},      {-5, 3, false, false, "-  5"},
-      {5, 3, false, true, "+  5"},     {0, 2, true, true, " 00"},
-      {42, 1, true, false, "42"},      {INT32_MIN, 0, false, false, "-2147483648"},
+      {5, 3, true, false, "005"}, {-5, 3, false, false, "-  5"}, {5, 3, false, true, "+  5"},
+      {0, 2, true, true, " 00"},  {42, 1, true, false, "42"},    {INT32_MIN, 0, false, false, "-2147483648"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(str(FMT_SignedInt(c.value, c.width, c.zeroFill, c.showSign)), c.text);
@@ -84,10 +83,9 @@ TEST(Format, OperatingHours) {
     const char *text;
   };
   const Case cases[] = {
-      {0, "44443836s"},     {1, "12345,51"},     {2, "12345,51h"},
-      {3, "02A628BCs"},     {4, "12345,510h"},   {5, "012345,51h"},
-      {6, "012345,510h"},   {7, "012345,510"},   {8, "Undefined format"},
-      {-1, "Undefined format"},
+      {0, "44443836s"},        {1, "12345,51"},          {2, "12345,51h"},   {3, "02A628BCs"},
+      {4, "12345,510h"},       {5, "012345,51h"},        {6, "012345,510h"}, {7, "012345,510"},
+      {8, "Undefined format"}, {-1, "Undefined format"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(str(FMT_Hours(seconds, c.code)), c.text) << c.code;
@@ -127,17 +125,17 @@ TEST(Format, DateTimeDirectives) {
       {"%y", "2024"},
       {"%12y", "2024"},
       {"%6y", "002024"},
-      {"%-2y", "2024"},          // a non-digit width is no width
+      {"%-2y", "2024"}, // a non-digit width is no width
       {"%2h:%2m", "14:07"},
       {"%2m-%2d", "03-05"},
-      {"%2m %2m", "03 07"},      // month first, then minute
+      {"%2m %2m", "03 07"}, // month first, then minute
       {"%2i %2o %2m", "07 03 03"},
       {"%2s %2m", "09 07"},
       {"%1f|%3f|%f", "42|042|42"},
       {"%W %3w", "TUE TUE"},
       {"%4y%2m%2d%2h%2m%2s", "20240305140709"},
       {"a%%2db", "a5b"},
-      {"<%q>", "<>"},            // unknown letters print nothing
+      {"<%q>", "<>"}, // unknown letters print nothing
       {"100%", "100"},
       {"%2", ""},
       {"", ""},

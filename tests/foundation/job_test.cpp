@@ -15,7 +15,9 @@ public:
   void jobLine(const QString &text) override { lines << text; }
   void busyChanged(TBusyPhase phase) override { phases << int(phase); }
   void abortRequested() override { ++aborts; }
-  void progressChanged(int maximum, int position) override { bar << QString("%1/%2").arg(position).arg(maximum); }
+  void progressChanged(int maximum, int position) override {
+    bar << QString("%1/%2").arg(position).arg(maximum);
+  }
   void playSound(int index) override { sounds << index; }
 
   int pumps = 0;

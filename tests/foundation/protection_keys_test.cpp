@@ -28,8 +28,13 @@ TEST(ProtectionKeys, KeyTextIsFortyHexDigits) {
   EXPECT_TRUE(sameKey(key, OTHER_KEY));
 
   const QString malformed[] = {
-      "", builtIn.left(39), builtIn + "0", builtIn.left(39) + "G", "0x" + builtIn.mid(2),
-      "$" + builtIn.mid(1), builtIn.left(39) + QChar(0x0661),
+      "",
+      builtIn.left(39),
+      builtIn + "0",
+      builtIn.left(39) + "G",
+      "0x" + builtIn.mid(2),
+      "$" + builtIn.mid(1),
+      builtIn.left(39) + QChar(0x0661),
   };
   for (const QString &text : malformed) {
     SCOPED_TRACE(text.toStdString());

@@ -10,9 +10,7 @@ namespace {
 const TSEAL_KEY KEY{0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210, 0x9E3779B9};
 
 // Cipher text without the random tail: whole blocks only.
-QString blocksOf(const QString &sealedLine) {
-  return sealedLine.left(sealedLine.size() / 16 * 16);
-}
+QString blocksOf(const QString &sealedLine) { return sealedLine.left(sealedLine.size() / 16 * 16); }
 
 TEST(Seal, MatchesReferenceCipherText) {
   // Worked out by hand from the cipher's definition, independent of this code.
@@ -25,13 +23,20 @@ TEST(Seal, MatchesReferenceCipherText) {
 }
 
 TEST(Seal, RoundTripsLinesOfEveryBlockCount) {
-  const QStringList plain{"",        "a",         "12345678",  "123456789", QString::fromUtf8("Grüße, 25 °C ± 0,5 € \u0081"),
-                          QString(200, 'z'), "  lead", ""};
+  const QStringList plain{"",
+                          "a",
+                          "12345678",
+                          "123456789",
+                          QString::fromUtf8("Grüße, 25 °C ± 0,5 € \u0081"),
+                          QString(200, 'z'),
+                          "  lead",
+                          ""};
   QStringList lines = plain;
   SEAL_Text(lines, SEAL_DefaultKey());
 
   ASSERT_EQ(lines.size(), plain.size() + 1);
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^Absqualuation data=<[0-9A-F]{8}>$")).match(lines[0]).hasMatch());
+  EXPECT_TRUE(
+      QRegularExpression(QStringLiteral("^Absqualuation data=<[0-9A-F]{8}>$")).match(lines[0]).hasMatch());
   for (qsizetype i = 0; i < plain.size(); ++i) {
     SCOPED_TRACE(plain[i].toStdString());
     const qsizetype cipherDigits = (plain[i].size() + 7) / 8 * 16;

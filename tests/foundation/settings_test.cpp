@@ -41,7 +41,8 @@ TEST_F(SettingsTest, PresentKeysAreReadWithoutCaseAndHandEditsWin) {
   QStringList kept;
   TXT_ReadFile(path(), kept, &encoding);
   EXPECT_EQ(encoding, TTextEncoding::Ansi); // a file keeps the encoding it came in
-  EXPECT_EQ(kept, (QStringList{"; comment", "[CONFIG]", " autoquit = 1 ", "Empty=5", "[Other]", "AutoQuit=7"}));
+  EXPECT_EQ(kept,
+            (QStringList{"; comment", "[CONFIG]", " autoquit = 1 ", "Empty=5", "[Other]", "AutoQuit=7"}));
 }
 
 // An 8-bit file keeps its code page while values fit it; a value that does

@@ -88,13 +88,15 @@ TEST_F(StartupTest, LogStartsWithBomHeaderAndReportInOrder) {
   EXPECT_EQ(LOG_FileName(), f.TempFolder + QStringLiteral("_protocol_.log"));
 
   const QByteArray bytes = readAll(LOG_FileName());
-  ASSERT_TRUE(bytes.startsWith(QByteArray("\xFF\xFE", 2) + utf16le(QStringLiteral("FileType=<LogFile>\r\n"))));
+  ASSERT_TRUE(
+      bytes.startsWith(QByteArray("\xFF\xFE", 2) + utf16le(QStringLiteral("FileType=<LogFile>\r\n"))));
   const QStringList lines = logLines(LOG_FileName());
-  const QStringList keys{"Now=<", "Application=<", "AppVersion=<", "AppStamp=<", "AppName=<",
-                         "AppTemp=<", "AppData=<", "WorkFolder=<", "TempFolder=<", "AppSettings=<",
-                         "DriveType=<", "OperatingSystem=<", "Processors=<", "PlatformID=<", "MAC=<",
-                         "Locale=<0x", "Country=<", "Audio=<", "StartTick=<", "tBase=<", "t1=<",
-                         "t1M=<", "User=<", "Home=<", "Desk=<", "Devl=<"};
+  const QStringList keys{
+      "Now=<",        "Application=<", "AppVersion=<", "AppStamp=<",    "AppName=<",   "AppTemp=<",
+      "AppData=<",    "WorkFolder=<",  "TempFolder=<", "AppSettings=<", "DriveType=<", "OperatingSystem=<",
+      "Processors=<", "PlatformID=<",  "MAC=<",        "Locale=<0x",    "Country=<",   "Audio=<",
+      "StartTick=<",  "tBase=<",       "t1=<",         "t1M=<",         "User=<",      "Home=<",
+      "Desk=<",       "Devl=<"};
   ASSERT_EQ(lines.size(), keys.size() + 2);
   EXPECT_EQ(lines[0], QStringLiteral("FileType=<LogFile>"));
   for (int i = 0; i < keys.size(); ++i)
@@ -110,7 +112,8 @@ TEST_F(StartupTest, LogStartsWithBomHeaderAndReportInOrder) {
 
   // The first start documents the logging switches in the settings file.
   for (const char *key : {"Ticks", "Stamp", "dTime"})
-    EXPECT_EQ(INI_ReadRaw(f.AppSettings, QStringLiteral("DebugLogging"), QString::fromLatin1(key)), QStringLiteral("0"));
+    EXPECT_EQ(INI_ReadRaw(f.AppSettings, QStringLiteral("DebugLogging"), QString::fromLatin1(key)),
+              QStringLiteral("0"));
 }
 
 TEST_F(StartupTest, BuildFolderAndDevelopmentMarker) {
@@ -163,7 +166,8 @@ TEST_F(StartupTest, TemporaryFolderLosesOnlyTheToolsOwnFiles) {
   QFile log(temp + QStringLiteral("_protocol_.log"));
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   const QByteArray text = log.readAll();
-  const QString lines = QString::fromUtf16(reinterpret_cast<const char16_t *>(text.constData()), text.size() / 2);
+  const QString lines =
+      QString::fromUtf16(reinterpret_cast<const char16_t *>(text.constData()), text.size() / 2);
   EXPECT_TRUE(lines.contains(QStringLiteral("tempKept=<notes.txt>")));
   EXPECT_TRUE(lines.contains(QStringLiteral("tempKept=<sub>")));
 }
@@ -199,8 +203,11 @@ TEST_F(LogLineTest, PrefixesFollowTheSwitches) {
   EXPECT_EQ(lines[3], QStringLiteral("FFFF after 70 s"));
   EXPECT_EQ(lines[4], QStringLiteral("002A after 42 ms"));
   EXPECT_EQ(lines[5], QStringLiteral("0001119B 0001 ticks"));
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d_\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\.0001119B stamped$"))
-                  .match(lines[6]).hasMatch()) << lines[6].toStdString();
+  EXPECT_TRUE(QRegularExpression(
+                  QStringLiteral("^\\d{4}-\\d\\d-\\d\\d_\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\.0001119B stamped$"))
+                  .match(lines[6])
+                  .hasMatch())
+      << lines[6].toStdString();
 }
 
 TEST_F(LogLineTest, DeletedLogStartsAgainWithHeaderAndFreshTicks) {

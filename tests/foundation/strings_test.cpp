@@ -20,7 +20,7 @@ TEST(Strings, HexText) {
       {"0x1G", false, 0},
       {"0XfF", true, 0xFF},
       {"0x$10", true, 0x10},
-      {"$0x10", false, 0},       // prefixes only in that order
+      {"$0x10", false, 0}, // prefixes only in that order
       {"0x", true, 0},
       {"", false, 0},
       {"12 34", false, 0},
@@ -41,10 +41,16 @@ TEST(Strings, DecimalText) {
     int32_t value;
   };
   const Case cases[] = {
-      {"1-2", -12},         {" +42 ", 42},        {"-7", -7},
-      {"", 0},              {"-", 0},             {"12a", 0},
-      {"1.5", 0},           {"2147483647", 2147483647},
-      {"-2147483648", INT32_MIN},                 {"2147483648", 0},
+      {"1-2", -12},
+      {" +42 ", 42},
+      {"-7", -7},
+      {"", 0},
+      {"-", 0},
+      {"12a", 0},
+      {"1.5", 0},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"2147483648", 0},
       {"99999999999999999999", 0},
   };
   for (const Case &c : cases)
@@ -78,11 +84,9 @@ TEST(Strings, SignExtend) {
     int32_t result;
   };
   const Case cases[] = {
-      {0x80, 1, -128},           {0x1234567F, 1, 0x7F},
-      {0xFFFE, 2, -2},           {0x7FFF, 16, 0x7FFF},
-      {0x800000, 3, -0x800000},  {0x800000, 24, -0x800000},
-      {0xFFFF, 4, 0xFFFF},       {0xFF, 0, 0xFF},
-      {0xFFFFFFFF, 32, -1},
+      {0x80, 1, -128},      {0x1234567F, 1, 0x7F},    {0xFFFE, 2, -2},
+      {0x7FFF, 16, 0x7FFF}, {0x800000, 3, -0x800000}, {0x800000, 24, -0x800000},
+      {0xFFFF, 4, 0xFFFF},  {0xFF, 0, 0xFF},          {0xFFFFFFFF, 32, -1},
   };
   for (const Case &c : cases)
     EXPECT_EQ(INT_SignExtend(c.value, c.width), c.result) << c.value << "/" << c.width;
@@ -122,12 +126,8 @@ TEST(Strings, SpansWithOneBasedPositions) {
     const char *tail;
   };
   const Case cases[] = {
-      {3, 2, "ABEFG", "ABCD", "BCDEFG"},
-      {1, 1, "BCDEFG", "A", "ABCDEFG"},
-      {7, 3, "ABCDEF", "ABCDEFG", "EFG"},
-      {0, 2, "ABCDEFG", "A", "ABCDEFG"},
-      {8, 1, "ABCDEFG", "ABCDEFG", ""},
-      {-5, 1, "ABCDEFG", "", "ABCDEFG"},
+      {3, 2, "ABEFG", "ABCD", "BCDEFG"}, {1, 1, "BCDEFG", "A", "ABCDEFG"}, {7, 3, "ABCDEF", "ABCDEFG", "EFG"},
+      {0, 2, "ABCDEFG", "A", "ABCDEFG"}, {8, 1, "ABCDEFG", "ABCDEFG", ""}, {-5, 1, "ABCDEFG", "", "ABCDEFG"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.pos) + "/" + std::to_string(c.count));

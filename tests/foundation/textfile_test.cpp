@@ -23,7 +23,11 @@ TEST(TextFile, DecodesLineEndsAndByteOrderMarks) {
       {"\n\r", {"", ""}, TTextEncoding::Ansi},
       {"\x80\xE4", {QString::fromUtf8("€ä")}, TTextEncoding::Ansi},
       {"\xEF\xBB\xBF\xC3\xA4\r\n", {QString::fromUtf8("ä")}, TTextEncoding::Utf8Bom},
-      {QByteArray("\xFF\xFE" "a\0\r\0\n\0\xAC\x20", 10), {"a", QString::fromUtf8("€")}, TTextEncoding::Utf16LE},
+      {QByteArray("\xFF\xFE"
+                  "a\0\r\0\n\0\xAC\x20",
+                  10),
+       {"a", QString::fromUtf8("€")},
+       TTextEncoding::Utf16LE},
       {QByteArray("\xFE\xFF\0a\0\r\0b", 8), {"a", "b"}, TTextEncoding::Utf16BE},
   };
   for (const Case &c : cases) {
@@ -40,19 +44,27 @@ TEST(TextFile, FallbackAppliesOnlyWithoutMark) {
   EXPECT_EQ(found, TTextEncoding::Utf8);
   // A fallback that has a mark must not eat bytes of text that has none.
   EXPECT_EQ(TXT_DecodeLines("abcd", &found, TTextEncoding::Utf8Bom), QStringList{"abcd"});
-  EXPECT_EQ(TXT_DecodeLines(QByteArray("\xFF\xFE" "a\0", 4), &found, TTextEncoding::Utf8), QStringList{"a"});
+  EXPECT_EQ(TXT_DecodeLines(QByteArray("\xFF\xFE"
+                                       "a\0",
+                                       4),
+                            &found, TTextEncoding::Utf8),
+            QStringList{"a"});
   EXPECT_EQ(found, TTextEncoding::Utf16LE);
 }
 
 TEST(TextFile, EncodesWithMarkAndCrLfAfterEveryLine) {
   const QStringList lines{"a", ""};
   EXPECT_EQ(TXT_EncodeLines(lines, TTextEncoding::Ansi), QByteArray("a\r\n\r\n"));
-  EXPECT_EQ(TXT_EncodeLines(lines, TTextEncoding::Utf8Bom), QByteArray("\xEF\xBB\xBF" "a\r\n\r\n"));
-  EXPECT_EQ(TXT_EncodeLines({"a"}, TTextEncoding::Utf16LE), QByteArray("\xFF\xFE" "a\0\r\0\n\0", 8));
+  EXPECT_EQ(TXT_EncodeLines(lines, TTextEncoding::Utf8Bom), QByteArray("\xEF\xBB\xBF"
+                                                                       "a\r\n\r\n"));
+  EXPECT_EQ(TXT_EncodeLines({"a"}, TTextEncoding::Utf16LE), QByteArray("\xFF\xFE"
+                                                                       "a\0\r\0\n\0",
+                                                                       8));
   EXPECT_EQ(TXT_EncodeLines({"a"}, TTextEncoding::Utf16BE), QByteArray("\xFE\xFF\0a\0\r\0\n", 8));
 
   const QStringList text{QString::fromUtf8("Grüße €"), "", "x"};
-  for (TTextEncoding enc : {TTextEncoding::Ansi, TTextEncoding::Utf8Bom, TTextEncoding::Utf16LE, TTextEncoding::Utf16BE}) {
+  for (TTextEncoding enc :
+       {TTextEncoding::Ansi, TTextEncoding::Utf8Bom, TTextEncoding::Utf16LE, TTextEncoding::Utf16BE}) {
     TTextEncoding found = TTextEncoding::Utf8;
     EXPECT_EQ(TXT_DecodeLines(TXT_EncodeLines(text, enc), &found), text);
     EXPECT_EQ(found, enc);

@@ -7,7 +7,8 @@ namespace {
 
 QByteArray bytes(std::initializer_list<int> values) {
   QByteArray out;
-  for (const int v : values) out.append(static_cast<char>(v));
+  for (const int v : values)
+    out.append(static_cast<char>(v));
   return out;
 }
 
@@ -24,11 +25,20 @@ void PrintTo(const TErrorCase &c, std::ostream *out) { *out << c.name; }
 
 const TErrorCase errorCases[] = {
     {"out_of_window", {hexRecord(0x1000, 0x00, bytes({1}))}, {}, 301, "data out of specified range"},
-    {"segment_with_count_4", {hexRecord(0, 0x02, bytes({0x10, 0, 0, 0})), data4}, {}, 302,
+    {"segment_with_count_4",
+     {hexRecord(0, 0x02, bytes({0x10, 0, 0, 0})), data4},
+     {},
+     302,
      "illegal segment declaration"},
-    {"segment_with_address", {hexRecord(2, 0x02, bytes({0x10, 0})), data4}, {}, 302,
+    {"segment_with_address",
+     {hexRecord(2, 0x02, bytes({0x10, 0})), data4},
+     {},
+     302,
      "illegal segment declaration"},
-    {"linear_with_count_4", {hexRecord(0, 0x04, bytes({0, 0, 0, 0})), data4}, {}, 303,
+    {"linear_with_count_4",
+     {hexRecord(0, 0x04, bytes({0, 0, 0, 0})), data4},
+     {},
+     303,
      "illeagal linear offset declaration"},
     {"type_99", {data4, hexRecord(0, 0x63, {})}, {}, 304, "unsupported command \"99\""},
     {"type_03", {data4, hexRecord(0, 0x03, bytes({0, 0, 0, 0}))}, {}, 305, "unsupported command <03>"},
@@ -36,12 +46,21 @@ const TErrorCase errorCases[] = {
     {"type_AB_upper_case", {data4, hexRecord(0, 0xAB, {})}, {}, 305, "unsupported command <AB>"},
     {"no_lines", {}, {}, 306, "no data found"},
     {"only_end_record", {endRecord()}, {}, 307, "no data at all"},
-    {"all_outside_ignored", {hexRecord(0x2000, 0x00, bytes({1, 2}))}, {0, 0x1000, 0, 0xFFF, true}, 307,
+    {"all_outside_ignored",
+     {hexRecord(0x2000, 0x00, bytes({1, 2}))},
+     {0, 0x1000, 0, 0xFFF, true},
+     307,
      "no data at all"},
-    {"first_address_past_buffer", {hexRecord(0x0100, 0x00, bytes({1}))}, {0, 0x100, 0, 0xFFF, false}, 308,
+    {"first_address_past_buffer",
+     {hexRecord(0x0100, 0x00, bytes({1}))},
+     {0, 0x100, 0, 0xFFF, false},
+     308,
      "data exceeds buffer size"},
-    {"below_bufOff_inside_window", {hexRecord(0x0010, 0x00, bytes({1}))}, {0x100, 0x100, 0, 0xFFF, false},
-     308, "data exceeds buffer size"},
+    {"below_bufOff_inside_window",
+     {hexRecord(0x0010, 0x00, bytes({1}))},
+     {0x100, 0x100, 0, 0xFFF, false},
+     308,
+     "data exceeds buffer size"},
     {"blank_line_in_middle", {data4, QString(), endRecord()}, {}, 401, "data string is too short for iHEX"},
     {"whitespace_only", {QStringLiteral(" \t \r")}, {}, 401, "data string is too short for iHEX"},
     {"ten_characters", {QStringLiteral(":00000001F")}, {}, 401, "data string is too short for iHEX"},
@@ -71,9 +90,9 @@ INSTANTIATE_TEST_SUITE_P(Table, HexReaderErrors, testing::ValuesIn(errorCases), 
 TEST(HexReaderErrors, FirstErrorIsKeptAndItsRecordIsFinished) {
   // Byte 0x0F lies below the window (301); the rest of that record is still
   // stored, the next record is not read, and its later 308 does not replace 301.
-  const THexLoad load = loadHex({hexRecord(0x000F, 0x00, bytes({0xA0, 0xA1, 0xA2, 0xA3})),
-                                 hexRecord(0x0100, 0x00, bytes({0xB0}))},
-                                {0x10, 0x10, 0x10, 0xFFF, false});
+  const THexLoad load = loadHex(
+      {hexRecord(0x000F, 0x00, bytes({0xA0, 0xA1, 0xA2, 0xA3})), hexRecord(0x0100, 0x00, bytes({0xB0}))},
+      {0x10, 0x10, 0x10, 0xFFF, false});
   EXPECT_EQ(load.result, 301);
   EXPECT_EQ(hErrorObject().msg, QStringLiteral("data out of specified range"));
   EXPECT_EQ(load.byt, 3u);

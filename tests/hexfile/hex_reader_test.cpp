@@ -7,7 +7,8 @@ namespace {
 
 QByteArray counting(int n, int first = 0) {
   QByteArray out;
-  for (int i = 0; i < n; ++i) out.append(static_cast<char>(first + i));
+  for (int i = 0; i < n; ++i)
+    out.append(static_cast<char>(first + i));
   return out;
 }
 
@@ -24,8 +25,8 @@ TEST(HexReader, NormalisationAcceptsCaseBlanksTabsCrAndForeignCharacters) {
 
 TEST(HexReader, EndRecordStopsReadingAndAMissingOneIsNoError) {
   const QString data = hexRecord(0x0000, 0x00, counting(4));
-  const THexLoad stopped = loadHex({data, endRecord(), QStringLiteral("not a record"),
-                                    hexRecord(0x0100, 0x00, counting(4))});
+  const THexLoad stopped =
+      loadHex({data, endRecord(), QStringLiteral("not a record"), hexRecord(0x0100, 0x00, counting(4))});
   EXPECT_EQ(stopped.result, 0);
   EXPECT_EQ(stopped.byt, 4u);
 
@@ -55,7 +56,8 @@ class HexReaderBase : public testing::TestWithParam<TBaseCase> {};
 TEST_P(HexReaderBase, ExtendedAddressRecordsMoveTheData) {
   const TBaseCase &c = GetParam();
   const THexWindow window{c.expectedBase, 0x100, c.expectedBase, c.expectedBase + 0xFF, false};
-  const THexLoad load = loadHex({hexRecord(0, c.type, c.word), hexRecord(0x0010, 0x00, counting(2, 7))}, window);
+  const THexLoad load =
+      loadHex({hexRecord(0, c.type, c.word), hexRecord(0x0010, 0x00, counting(2, 7))}, window);
   ASSERT_EQ(load.result, 0) << hErrorObject().msg.toStdString();
   EXPECT_EQ(load.aLo, c.expectedBase + 0x10);
   EXPECT_EQ(load.buf.mid(0x10, 2), counting(2, 7));
@@ -63,7 +65,8 @@ TEST_P(HexReaderBase, ExtendedAddressRecordsMoveTheData) {
 
 INSTANTIATE_TEST_SUITE_P(Records, HexReaderBase,
                          testing::Values(TBaseCase{"segment", 0x02, QByteArray("\x12\x34", 2), 0x12340},
-                                         TBaseCase{"linear", 0x04, QByteArray("\x01\x00", 2), 0x1000000}), TCaseName());
+                                         TBaseCase{"linear", 0x04, QByteArray("\x01\x00", 2), 0x1000000}),
+                         TCaseName());
 
 TEST(HexReader, IgnoreRangeStoresOnlyTheWindowAndMarksTheMask) {
   // One record straddling both window edges; the buffer is wider than the window.
@@ -84,9 +87,9 @@ TEST(HexReader, IgnoreRangeStoresOnlyTheWindowAndMarksTheMask) {
 
 TEST(HexReader, ExecutiveWindowPlacesByOffset) {
   const THexWindow executive{0x1000000, 0x10000, 0x1000000, 0x100FFFF, false};
-  const THexLoad load = loadHex({hexRecord(0, 0x04, QByteArray("\x01\x00", 2)), hexRecord(0xFFFE, 0x00, counting(2, 1)),
-                                 endRecord()},
-                                executive);
+  const THexLoad load = loadHex(
+      {hexRecord(0, 0x04, QByteArray("\x01\x00", 2)), hexRecord(0xFFFE, 0x00, counting(2, 1)), endRecord()},
+      executive);
   ASSERT_EQ(load.result, 0);
   EXPECT_EQ(load.buf.right(2), counting(2, 1));
   EXPECT_EQ(load.aHi, 0x100FFFFu);

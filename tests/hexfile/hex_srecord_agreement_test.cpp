@@ -62,7 +62,8 @@ TEST_P(HexSrecordAgreement, ImageMatchesSrecCatBinary) {
   uint32_t lowest = UINT32_MAX;
   for (size_t i = 0; i < c.blocks.size(); ++i) {
     QByteArray data(c.blocks[i].size, '\0');
-    for (char &b : data) b = static_cast<char>(random() & 0xFF);
+    for (char &b : data)
+      b = static_cast<char>(random() & 0xFF);
     const QString path = dir.filePath(QStringLiteral("block%1.bin").arg(i));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(data) == data.size());
@@ -81,12 +82,12 @@ TEST_P(HexSrecordAgreement, ImageMatchesSrecCatBinary) {
                          diagnostics))
       << diagnostics.toStdString();
   // srec_cat's own binary: lowest to highest address, 0xFF in the gaps.
-  ASSERT_TRUE(runSrecCat({QStringLiteral("("), hexPath, QStringLiteral("-intel"), QStringLiteral("-fill"),
-                          QStringLiteral("0xFF"), QStringLiteral("-over"), hexPath, QStringLiteral("-intel"),
-                          QStringLiteral(")"), QStringLiteral("-offset"),
-                          QStringLiteral("-0x%1").arg(lowest, 0, 16), QStringLiteral("-o"), binPath,
-                          QStringLiteral("-binary")},
-                         diagnostics))
+  ASSERT_TRUE(
+      runSrecCat({QStringLiteral("("), hexPath, QStringLiteral("-intel"), QStringLiteral("-fill"),
+                  QStringLiteral("0xFF"), QStringLiteral("-over"), hexPath, QStringLiteral("-intel"),
+                  QStringLiteral(")"), QStringLiteral("-offset"), QStringLiteral("-0x%1").arg(lowest, 0, 16),
+                  QStringLiteral("-o"), binPath, QStringLiteral("-binary")},
+                 diagnostics))
       << diagnostics.toStdString();
 
   QStringList lines;

@@ -18,7 +18,8 @@ inline QString hexRecord(uint16_t address, uint8_t type, const QByteArray &data)
   bytes.append(static_cast<char>(type));
   bytes.append(data);
   uint8_t sum = 0;
-  for (const char b : bytes) sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(b));
+  for (const char b : bytes)
+    sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(b));
   bytes.append(static_cast<char>(-sum));
   return QLatin1Char(':') + QString::fromLatin1(bytes.toHex().toUpper());
 }
@@ -46,8 +47,8 @@ inline THexLoad loadHex(const QStringList &lines, const THexWindow &w = {}) {
   THexLoad load;
   load.buf = QByteArray(static_cast<qsizetype>(w.bufSiz), static_cast<char>(0xFF));
   load.mask = QByteArray(static_cast<qsizetype>(w.bufSiz), '\0');
-  load.result = hLoadFromTSLHex(lines, load.buf, &load.mask, w.bufOff, w.bufSiz, w.adrMin, w.adrMax,
-                                load.byt, load.aLo, load.aHi, w.ignoreRange);
+  load.result = hLoadFromTSLHex(lines, load.buf, &load.mask, w.bufOff, w.bufSiz, w.adrMin, w.adrMax, load.byt,
+                                load.aLo, load.aHi, w.ignoreRange);
   return load;
 }
 

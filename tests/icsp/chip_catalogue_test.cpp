@@ -40,7 +40,8 @@ TEST(ChipCatalogue, EntriesCarryTheFieldsTheProgrammerReads) {
 }
 
 TEST(ChipCatalogue, UnknownIndexGivesTheEmptyEntry) {
-  for (const int index : {-1, 3, 99}) EXPECT_EQ(PIC_CatalogueEntry(index).name, QStringLiteral("NONE"));
+  for (const int index : {-1, 3, 99})
+    EXPECT_EQ(PIC_CatalogueEntry(index).name, QStringLiteral("NONE"));
 }
 
 // One descriptor per register: three two-digit hex values, a name, then
@@ -63,26 +64,30 @@ TEST(ChipCatalogue, ConfigurationDescriptorsAreWellFormed) {
       EXPECT_TRUE(parts[3].startsWith(QLatin1Char('F')));
       int bits = 0;
       for (const QString &field : parts.mid(4)) {
-        const int width = field.startsWith(QLatin1Char('-')) ? field.mid(1).toInt() : field.section(QLatin1Char(':'), 0, 0).toInt();
+        const int width = field.startsWith(QLatin1Char('-')) ? field.mid(1).toInt()
+                                                             : field.section(QLatin1Char(':'), 0, 0).toInt();
         EXPECT_GT(width, 0);
         bits += width;
       }
       EXPECT_LE(bits, 8);
     }
   }
-  EXPECT_TRUE(PIC_CatalogueEntry(1).confLayout.split(QChar(0x00A6)).contains(
-      QStringLiteral("87,87,00,FOSCSEL,1:IESO,-1,-1,-2,3:FNOSC")));
+  EXPECT_TRUE(PIC_CatalogueEntry(1)
+                  .confLayout.split(QChar(0x00A6))
+                  .contains(QStringLiteral("87,87,00,FOSCSEL,1:IESO,-1,-1,-2,3:FNOSC")));
 }
 
 TEST(ChipCatalogue, PinTableHasFixedColumnsAndThePackagePins) {
   const QStringList lines = PIC_CatalogueEntry(1).ioaLayout.split(QLatin1Char('\r'));
   ASSERT_EQ(lines.size(), 45);
-  EXPECT_EQ(lines[0], QStringLiteral("PIN  ,SYSTEM  ,PROG  ,RPxx ,RXxx ,Anxx ,CNxx ,I2C   ,JTAG ,COMP  ,MISC "));
+  EXPECT_EQ(lines[0],
+            QStringLiteral("PIN  ,SYSTEM  ,PROG  ,RPxx ,RXxx ,Anxx ,CNxx ,I2C   ,JTAG ,COMP  ,MISC "));
   const int widths[] = {5, 8, 6, 5, 5, 5, 5, 6, 5, 6, 5};
   for (int pin = 1; pin <= 44; ++pin) {
     const QStringList columns = lines[pin].split(QLatin1Char(','));
     ASSERT_EQ(columns.size(), 11) << lines[pin].toStdString();
-    for (int c = 0; c < 11; ++c) EXPECT_EQ(columns[c].size(), widths[c]) << lines[pin].toStdString();
+    for (int c = 0; c < 11; ++c)
+      EXPECT_EQ(columns[c].size(), widths[c]) << lines[pin].toStdString();
     EXPECT_EQ(columns[0].trimmed(), QStringLiteral("%1").arg(pin, 3, 10, QLatin1Char('0')));
   }
   const auto column = [&](int pin, int c) { return lines[pin].split(QLatin1Char(','))[c].trimmed(); };
@@ -120,7 +125,8 @@ class ChipMatch : public testing::TestWithParam<TMatchCase> {};
 TEST_P(ChipMatch, FirstMatchFillsTheCurrentChip) {
   TCHIP_DATA curChip = PIC_CatalogueEntry(0);
   for (const uint16_t id : GetParam().attempts)
-    for (const int index : {1, 2}) PIC_MatchChip(curChip, id, PIC_CatalogueEntry(index));
+    for (const int index : {1, 2})
+      PIC_MatchChip(curChip, id, PIC_CatalogueEntry(index));
   const TCHIP_DATA &expected = PIC_CatalogueEntry(GetParam().expectedEntry);
   EXPECT_EQ(curChip.index, expected.index);
   EXPECT_EQ(curChip.name, expected.name);
@@ -129,6 +135,8 @@ TEST_P(ChipMatch, FirstMatchFillsTheCurrentChip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ids, ChipMatch, testing::ValuesIn(matchCases),
-                         [](const testing::TestParamInfo<TMatchCase> &p) { return std::string(p.param.name); });
+                         [](const testing::TestParamInfo<TMatchCase> &p) {
+                           return std::string(p.param.name);
+                         });
 
 } // namespace

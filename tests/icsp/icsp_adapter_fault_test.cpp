@@ -1,9 +1,9 @@
 // The adapter dies or hangs in the middle of an identification or a row
 // write: the operation ends with the adapter error, sends nothing more and
 // logs a few lines, not one per pin change.
-#include "icsp_fixture.h"
 #include "foundation/log.h"
 #include "icsp/pic_operations.h"
+#include "icsp_fixture.h"
 #include "pic24/pic24_target.h"
 
 #include <QTemporaryDir>
@@ -77,12 +77,9 @@ TEST_P(TIcspAdapterFaultTest, EndsWithTheAdapterError) {
 }
 
 const TFaultRow faultRows[] = {
-    {"IdentifyFirstWrite", false, 0.0, false},
-    {"IdentifyMidway", false, 0.5, false},
-    {"IdentifyLastWrites", false, 0.99, true},
-    {"RowFirstWrite", true, 0.0, true},
-    {"RowLatches", true, 0.3, false},
-    {"RowPolling", true, 0.995, true},
+    {"IdentifyFirstWrite", false, 0.0, false}, {"IdentifyMidway", false, 0.5, false},
+    {"IdentifyLastWrites", false, 0.99, true}, {"RowFirstWrite", true, 0.0, true},
+    {"RowLatches", true, 0.3, false},          {"RowPolling", true, 0.995, true},
 };
 INSTANTIATE_TEST_SUITE_P(Points, TIcspAdapterFaultTest, ::testing::ValuesIn(faultRows),
                          [](const auto &row) { return std::string(row.param.label); });

@@ -1,8 +1,8 @@
 // ICSP and enhanced ICSP operations end to end: the port object drives an
 // in-process adapter whose pins reach the PIC24 model, which executes what
 // it receives.
-#include "icsp_fixture.h"
 #include "icsp/pic_operations.h"
+#include "icsp_fixture.h"
 #include "pic24/pic24_target.h"
 
 namespace {
@@ -16,7 +16,7 @@ struct TPartRow {
   int icspEntries;
   const char *version;     // from the identification
   const char *execVersion; // from the executive's answer
-  int32_t eraseFaultCod; // bulk erase ending in WRERR: first code and count
+  int32_t eraseFaultCod;   // bulk erase ending in WRERR: first code and count
   int32_t eraseFaultCnt;
 };
 void PrintTo(const TPartRow &c, std::ostream *out) { *out << c.label; }
@@ -36,9 +36,7 @@ protected:
     connect(chip.get());
     return PIC_Identify();
   }
-  void expectModelClean() {
-    EXPECT_EQ(chip->diag().errorCount(), 0) << chip->diag().firstError();
-  }
+  void expectModelClean() { EXPECT_EQ(chip->diag().errorCount(), 0) << chip->diag().firstError(); }
   uint32_t confAddr() const { return PIC().curChip.confAddr; }
   std::unique_ptr<Pic24Target> chip;
 };
@@ -122,9 +120,10 @@ TEST_P(TIcspPartTest, ConfigurationWriteThatNeverFinishesTimesOut) {
   chip->faults().writeHangs = true;
   EXPECT_FALSE(PIC_WriteConfig(confAddr(), QByteArray::fromHex("0102")));
   EXPECT_EQ(PIC().err.cod, 301);
-  const QString expected = GetParam().family == PIC_FAMILY_E
-                               ? QStringLiteral("CONFIG WRITE FAILED 0x") + PIC_Hex(confAddr(), 6) + QStringLiteral(":0x01")
-                               : QStringLiteral("TIMEOUT ");
+  const QString expected =
+      GetParam().family == PIC_FAMILY_E
+          ? QStringLiteral("CONFIG WRITE FAILED 0x") + PIC_Hex(confAddr(), 6) + QStringLiteral(":0x01")
+          : QStringLiteral("TIMEOUT ");
   EXPECT_TRUE(PIC().err.msg.startsWith(expected)) << PIC().err.msg.toStdString();
   EXPECT_EQ(PIC().err.cnt, 1) << "a configuration write stops at its first error";
 }
@@ -148,7 +147,8 @@ TEST_P(TIcspPartTest, ExecutiveErasesAndProgramsRowsAndConfiguration) {
   const TImageRow row = PIC_ReadImageRow(image, 0, int(rowInst));
   EXPECT_TRUE(PIC_ExecProgRow(address, row.packed));
   for (uint32_t i = 0; i < rowInst; ++i)
-    ASSERT_EQ(chip->memory().read(address + 2 * i), 0x100000 * (i % 15) + 0x0100 * i + 7) << "instruction " << i;
+    ASSERT_EQ(chip->memory().read(address + 2 * i), 0x100000 * (i % 15) + 0x0100 * i + 7)
+        << "instruction " << i;
 
   EXPECT_TRUE(PIC_ExecProgConfig(confAddr() + 2, 0x5A));
   EXPECT_EQ(chip->memory().config(1), 0x5A);
@@ -199,8 +199,10 @@ TEST_F(TIcspRowTest, FullAndShortRowsReadBackFromFlash) {
     }
     EXPECT_TRUE(PIC_WriteRowE(r.address, PIC_ReadImageRow(image, 0, r.instructions).packed));
     for (int i = 0; i < 128; ++i) {
-      const uint32_t expected = i < r.instructions ? uint32_t(0xA50000 + (i << 8) + (r.address >> 8)) : 0xFFFFFF;
-      ASSERT_EQ(chip.memory().read(r.address + 2 * uint32_t(i)), expected) << std::hex << r.address << " " << i;
+      const uint32_t expected =
+          i < r.instructions ? uint32_t(0xA50000 + (i << 8) + (r.address >> 8)) : 0xFFFFFF;
+      ASSERT_EQ(chip.memory().read(r.address + 2 * uint32_t(i)), expected)
+          << std::hex << r.address << " " << i;
     }
   }
   EXPECT_EQ(PIC().err.cod, 0) << PIC_ErrorText().toStdString();
@@ -228,7 +230,8 @@ TEST_F(TIcspRowTest, CodeReadsByTableAndThroughTheExecutiveGiveWhatThePartHolds)
   chip.executive().install();
   PIC_EnterEicsp();
   for (const Read &r : reads)
-    EXPECT_EQ(PIC_ExecReadCode(r.address, r.count), expected(r)) << "executive read at " << std::hex << r.address;
+    EXPECT_EQ(PIC_ExecReadCode(r.address, r.count), expected(r))
+        << "executive read at " << std::hex << r.address;
 
   EXPECT_EQ(PIC().err.cod, 0) << PIC_ErrorText().toStdString();
   EXPECT_EQ(chip.diag().errorCount(), 0) << chip.diag().firstError();
@@ -249,7 +252,8 @@ TEST_F(TIcspRowTest, WriteFaultsReportTheirCodes) {
     EXPECT_EQ(PIC().err.cod, r.cod);
     EXPECT_TRUE(PIC().err.msg.startsWith(QLatin1String(r.prefix))) << PIC().err.msg.toStdString();
     if (r.writeHangs) {
-      EXPECT_TRUE(PIC().err.msg.endsWith(QLatin1String("[WRITE_PAGE 000400]"))) << PIC().err.msg.toStdString();
+      EXPECT_TRUE(PIC().err.msg.endsWith(QLatin1String("[WRITE_PAGE 000400]")))
+          << PIC().err.msg.toStdString();
     }
   }
   EXPECT_EQ(chip.memory().read(0x000400), 0xFFFFFFu);

@@ -1,8 +1,8 @@
 // Identification, a row write and table reads over a virtual adapter:
 // queued pin writes go as BITBANG requests and the bits read ride on their
 // answers; a version 1 server gets writes and reads one by one.
-#include "icsp_fixture.h"
 #include "icsp/pic_operations.h"
+#include "icsp_fixture.h"
 #include "pic24/pic24_target.h"
 #include "sim_server.h"
 

@@ -1,7 +1,7 @@
 // The wire layer on recorded pins: bit order and clocking of the command
 // forms, PGD hand-over, the executive packet and its answer checks.
-#include "icsp_fixture.h"
 #include "icsp/pic_operations.h"
+#include "icsp_fixture.h"
 #include "pin_recorder.h"
 
 namespace {
@@ -22,8 +22,8 @@ protected:
 TEST_F(TIcspWireTest, SixSendsControlCodeThenInstructionLeastSignificantBitFirst) {
   PIC_Six(0x040200);
   ASSERT_TRUE(PIC_Flush());
-  const std::vector<int> expected = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0,
-                                     0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+  const std::vector<int> expected = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1,
+                                     0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
   EXPECT_EQ(pins.sent, expected);
   EXPECT_EQ(pins.writes.size(), 2 * expected.size());
   for (size_t i = 0; i < pins.writes.size(); ++i)

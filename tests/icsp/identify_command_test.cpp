@@ -50,12 +50,28 @@ TEST_P(TIdentifyCommandTest, PrintsThePartOrTheErrorAndReleasesThePins) {
 
 const TCliRow rows[] = {
     // Runs the whole job; the error paths of identification are covered in process.
-    {"WithExecutive", {}, true, 0, "part=PIC24EP512GP806(A4)\nfamily=1\nexecutive=True\nversion=3.1\nresult=OK\n", ""},
-    {"UnknownPort", {QStringLiteral("--port"), QStringLiteral("USB:[NOSUCH]")}, false, 1, "result=FAIL\n",
+    {"WithExecutive",
+     {},
+     true,
+     0,
+     "part=PIC24EP512GP806(A4)\nfamily=1\nexecutive=True\nversion=3.1\nresult=OK\n",
+     ""},
+    {"UnknownPort",
+     {QStringLiteral("--port"), QStringLiteral("USB:[NOSUCH]")},
+     false,
+     1,
+     "result=FAIL\n",
      "cannot open \"USB:[NOSUCH]\""},
     {"StrayArgument", {QStringLiteral("now")}, false, 2, "", "identify takes no arguments"},
     {"AdapterClosedMidway", {}, true, 1, "code=501\nresult=FAIL\n", "ERROR(501)-[ADAPTER FAILED [", 3000},
-    {"AdapterFrozenMidway", {}, true, 1, "code=501\nresult=FAIL\n", "ERROR(501)-[ADAPTER FAILED [", 1500, true},
+    {"AdapterFrozenMidway",
+     {},
+     true,
+     1,
+     "code=501\nresult=FAIL\n",
+     "ERROR(501)-[ADAPTER FAILED [",
+     1500,
+     true},
 };
 INSTANTIATE_TEST_SUITE_P(Cli, TIdentifyCommandTest, ::testing::ValuesIn(rows),
                          [](const auto &row) { return std::string(row.param.label); });

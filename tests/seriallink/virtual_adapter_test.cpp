@@ -121,13 +121,15 @@ public:
         Qt::BlockingQueuedConnection);
   }
   ~TSilentEndpointThread() {
-    QMetaObject::invokeMethod(&context, [this] { endpoint.reset(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &context, [this] { endpoint.reset(); }, Qt::BlockingQueuedConnection);
     thread.quit();
     thread.wait();
   }
   int connections() {
     int n = 0;
-    QMetaObject::invokeMethod(&context, [this, &n] { n = endpoint->connections; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &context, [this, &n] { n = endpoint->connections; }, Qt::BlockingQueuedConnection);
     return n;
   }
   QThread thread;
@@ -159,11 +161,13 @@ TEST(VirtualAdapterSilence, SilentEndpointCostsOneShortWaitThenIsLeftAlone) {
 // check after a clean transaction starts with the frame itself).
 TEST(VirtualAdapterSilence, OpenedAdapterThatFallsSilentIsGoneAfterAShortWait) {
   const std::pair<const char *, std::function<int(TFtdiAdapter &)>> requests[] = {
-      {"queue status", [](TFtdiAdapter &adapter) {
+      {"queue status",
+       [](TFtdiAdapter &adapter) {
          uint32_t queued = 0;
          return adapter.getQueueStatus(queued);
        }},
-      {"short write", [](TFtdiAdapter &adapter) {
+      {"short write",
+       [](TFtdiAdapter &adapter) {
          int written = 0;
          return adapter.write("\xF5\x05\x2E\x00\xFA", 5, written);
        }},

@@ -11,7 +11,8 @@ TEST(SimFrameReader, FindsRequestsBehindGarbageAndAcrossChunks) {
   corrupt[5] = char(0xDF);
   SimFrameReader reader;
   EXPECT_TRUE(reader.feed(QByteArray::fromHex("0011") + corrupt + linkCheck.left(4)).empty());
-  const std::vector<SimRequest> requests = reader.feed(linkCheck.mid(4) + SIM_BuildRequest(0x1E, 0x0106, "\x4F\x04"));
+  const std::vector<SimRequest> requests =
+      reader.feed(linkCheck.mid(4) + SIM_BuildRequest(0x1E, 0x0106, "\x4F\x04"));
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].raw, linkCheck);
   EXPECT_EQ(requests[1].raw, QByteArray::fromHex("F5091E06014F0492F8"));

@@ -95,7 +95,8 @@ TEST(SimSession, BitBangAppliesEachWriteAndAnswersTheLevelsAfterEach) {
   TRecordingTarget target;
   adapter.setPinTarget(&target);
   SimSession session(adapter, {});
-  play(session, {{"OPEN", "OK"}, {"BITBANG 3133", "OK 0D0F"}, {"BITBANG zz", "ERR unknown or malformed request"}});
+  play(session,
+       {{"OPEN", "OK"}, {"BITBANG 3133", "OK 0D0F"}, {"BITBANG zz", "ERR unknown or malformed request"}});
   EXPECT_EQ(target.drivenLevels, 0x03);
   EXPECT_EQ(adapter.lineState().bitMode, 0x20);
 

@@ -21,18 +21,12 @@ struct TNoise {
 double waveValue(TWaveKind wave, double phase, TNoise &noise) {
   const double cycle = phase - std::floor(phase);
   switch (wave) {
-  case TWaveKind::Sine:
-    return std::sin(2 * std::numbers::pi * cycle);
-  case TWaveKind::Square:
-    return cycle < 0.5 ? 1.0 : -1.0;
-  case TWaveKind::Saw:
-    return 2 * cycle - 1;
-  case TWaveKind::Triangle:
-    return cycle < 0.5 ? 4 * cycle - 1 : 3 - 4 * cycle;
-  case TWaveKind::Noise:
-    return noise.next();
-  case TWaveKind::Gap:
-    break;
+  case TWaveKind::Sine: return std::sin(2 * std::numbers::pi * cycle);
+  case TWaveKind::Square: return cycle < 0.5 ? 1.0 : -1.0;
+  case TWaveKind::Saw: return 2 * cycle - 1;
+  case TWaveKind::Triangle: return cycle < 0.5 ? 4 * cycle - 1 : 3 - 4 * cycle;
+  case TWaveKind::Noise: return noise.next();
+  case TWaveKind::Gap: break;
   }
   return 0;
 }

@@ -35,7 +35,9 @@ int main(int argc, char *argv[]) {
     TESTFW_AppendWord(code, ((i + 1) * 2246822519u >> 9) & 0x7FFFFF);
   std::vector<uint8_t> tail;
   for (uint32_t address = tailFirst; address < tailFirst + 2 * tailWords; address += 2)
-    TESTFW_AppendWord(tail, address == appIdAddress ? appId : address == appIdAddress + 2 ? versionWord : 0x000000);
+    TESTFW_AppendWord(tail, address == appIdAddress       ? appId
+                            : address == appIdAddress + 2 ? versionWord
+                                                          : 0x000000);
 
   std::vector<std::string> lines;
   TESTFW_AppendRecords(lines, hexBase, code);

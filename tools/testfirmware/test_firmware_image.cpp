@@ -61,7 +61,8 @@ void TESTFW_AppendWord(std::vector<uint8_t> &image, uint32_t word) {
   image.push_back(0); // phantom byte
 }
 
-void TESTFW_AppendRecords(std::vector<std::string> &lines, uint32_t hexAddress, const std::vector<uint8_t> &bytes) {
+void TESTFW_AppendRecords(std::vector<std::string> &lines, uint32_t hexAddress,
+                          const std::vector<uint8_t> &bytes) {
   uint32_t upper = 0xFFFFFFFF;
   for (size_t at = 0; at < bytes.size(); at += bytesPerRecord) {
     const uint32_t address = hexAddress + uint32_t(at);
@@ -70,8 +71,8 @@ void TESTFW_AppendRecords(std::vector<std::string> &lines, uint32_t hexAddress, 
       lines.push_back(TESTFW_Record(0x04, 0, {uint8_t(upper >> 8), uint8_t(upper)}));
     }
     const size_t end = std::min(bytes.size(), at + bytesPerRecord);
-    lines.push_back(
-        TESTFW_Record(0x00, uint16_t(address), std::vector<uint8_t>(bytes.begin() + long(at), bytes.begin() + long(end))));
+    lines.push_back(TESTFW_Record(0x00, uint16_t(address),
+                                  std::vector<uint8_t>(bytes.begin() + long(at), bytes.begin() + long(end))));
   }
 }
 

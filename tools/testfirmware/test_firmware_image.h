@@ -25,6 +25,7 @@ std::vector<std::string> TESTFW_HexLines(const TTestFirmware &firmware);
 std::string TESTFW_Record(uint8_t type, uint16_t address, const std::vector<uint8_t> &data);
 // Data records of 16 bytes from hexAddress on, with an extended linear
 // address record wherever the upper 16 bits change.
-void TESTFW_AppendRecords(std::vector<std::string> &lines, uint32_t hexAddress, const std::vector<uint8_t> &bytes);
+void TESTFW_AppendRecords(std::vector<std::string> &lines, uint32_t hexAddress,
+                          const std::vector<uint8_t> &bytes);
 // A 24-bit program word as the four HEX bytes of an instruction.
 void TESTFW_AppendWord(std::vector<uint8_t> &image, uint32_t word);

@@ -5,6 +5,7 @@
 #include "firmware/flash_service.h"
 #include "firmware/update_rows.h"
 #include "foundation/bytes.h"
+#include "foundation/strings.h"
 #include "fuzz_lines.h"
 
 #include <algorithm>
@@ -41,10 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       bytes[i] = 0x12;
     return bytes;
   }();
-  const QStringList execRows =
+  const QStringList lines =
       FUZZ_Lines(data + std::min<size_t>(size, replyBytes), size - std::min<size_t>(size, replyBytes));
-  for (const QString &line : BL_BuildRowList(image, capa, execRows.mid(0, 64)))
-    if (!allowed(UPD_LineRow(line), capa))
+  TUpdateRows executive;
+  for (const QString &line : lines.mid(0, 64))
+    executive.push_back({STR_HexToInt(line.section(QLatin1Char(':'), 0, 0)),
+                         STR_HexToBytes(line.section(QLatin1Char(':'), 1))});
+  for (const TUpdateRow &row : BL_BuildRowList(image, capa, executive))
+    if (!allowed(row.row, capa))
       abort();
   return 0;
 }

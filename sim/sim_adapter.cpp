@@ -74,8 +74,9 @@ int SimAdapter::transmit(const QByteArray &bytes) {
   const int64_t now = clock_->nowMs();
   if (unplugged_)
     return 0;
+  const int latencyMs = modelLatency_ ? line_.latencyMs : 0;
   for (const SimReply &reply : instrument_.receive(reader_, bytes))
-    queueLocked(now + reply.delayMs, reply.bytes);
+    queueLocked(now + reply.delayMs + latencyMs, reply.bytes);
   if (instrument_.takeUnplugRequest())
     unplugLocked();
   arrived_.notify_all();
@@ -189,6 +190,11 @@ uint8_t SimAdapter::pinsLocked() const {
 void SimAdapter::setLatency(int ms) {
   std::lock_guard lock(mutex_);
   line_.latencyMs = ms;
+}
+
+void SimAdapter::modelLatencyTimer(bool on) {
+  std::lock_guard lock(mutex_);
+  modelLatency_ = on;
 }
 
 void SimAdapter::cycle() {

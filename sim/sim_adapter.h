@@ -71,6 +71,9 @@ public:
   // costs in round trips.
   int pinRequests() const;
   void setLatency(int ms);
+  // Replies wait in the adapter for the latency timer the host set, as an
+  // FTDI chip holds a short reply; off, they are handed over when due.
+  void modelLatencyTimer(bool on);
   // The adapter re-enumerates: the claim is dropped, bit-bang mode ends.
   void cycle();
   SimLineState lineState() const;
@@ -104,6 +107,7 @@ private:
   std::condition_variable arrived_;
   SimFrameReader reader_;
   SimLineState line_;
+  bool modelLatency_ = false;
   SimPinTarget *pinTarget_ = nullptr;
   struct Pending {
     int64_t dueMs;

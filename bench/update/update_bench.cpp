@@ -91,8 +91,11 @@ void liveUpdateFullSize(benchmark::State &state) {
   for (auto _ : state) {
     TBench bench(SimClock::system());
     bench.runtime.setTiming({.enabled = true});
+    bench.adapter->modelLatencyTimer(true);
     bench.runtime.loadImage(image("G01.04"));
-    if (!bench.open()) {
+    // The latency timer as the tool sets it on connecting (the settings
+    // default); the update lowers it while rows flow.
+    if (!bench.open() || (SER().serSetUsbLatency(2), SER().serGetUsbLatency() != 2)) {
       state.SkipWithError("no port");
       return;
     }
@@ -219,12 +222,16 @@ void icspRows(benchmark::State &state) {
     uint32_t n = 0, lo = 0, hi = 0;
     hLoadFromTSLHex(image("G01.05"), hexImage, nullptr, 0, uint32_t(hexImage.size()), 0,
                     uint32_t(hexImage.size()) - 1, n, lo, hi, false);
-    const QStringList rows = FW_ChipRowList(hexImage, capa, {});
+    TUpdatePlan plan;
+    plan.geometry = capa;
+    plan.image = hexImage;
+    plan.options.verify = false;
+    const TUpdateRows rows = FW_ChipRowList(hexImage, capa, {});
     const bool viaExecutive = recovery && chip.executive;
-    const TRowCost write =
-        rowCost(port, [&] { FW_ProgramChip(hexImage, capa, {}, {}, viaExecutive, false); });
+    const TRowCost write = rowCost(port, [&] { FW_ProgramChip(plan, {}, viaExecutive); });
     int step = 0;
-    const TRowCost readBack = rowCost(port, [&] { FW_ReadBackChip(rows, capa, {}, viaExecutive, step); });
+    const TRowCost readBack =
+        rowCost(port, [&] { FW_ReadBackChip(rows, capa.rowAdr, {}, viaExecutive, step); });
     if (!UPD_Ok())
       state.SkipWithError(qPrintable(UPD().text));
     state.counters["rows"] = double(rows.size());

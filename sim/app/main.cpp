@@ -77,6 +77,7 @@ int main(int argc, char *argv[]) {
         firmware << QString::fromStdString(line);
     runtime = std::make_unique<SimFlashRuntime>(adapter.instrument(), *chip, adapter.clock());
     runtime->setTiming({.enabled = options.timing});
+    adapter.modelLatencyTimer(options.timing);
     if (options.blank)
       runtime->powerOn();
     else

@@ -39,12 +39,12 @@ SimReply SimFlashRuntime::message(char letter, uint16_t value, int inBytes, int 
   if (!timing_.enabled)
     return {bytes, 0};
   // Stop and wait on a timeline in microseconds: the command's bytes on the
-  // wire, the flash operation, the message back, the latency timer.
+  // wire, the flash operation, the message back.
   const int64_t nowUs = clock_->nowMs() * 1000;
   const int64_t usPerByte = 10 * 1000000 / timing_.baud;
   const int64_t startUs = std::max(nowUs, busyUntilUs_);
   busyUntilUs_ = startUs + inBytes * usPerByte + operationUs;
-  const int64_t dueUs = busyUntilUs_ + messageBytes * usPerByte + timing_.latencyMs * 1000;
+  const int64_t dueUs = busyUntilUs_ + messageBytes * usPerByte;
   // Rounded up: the adapter hands bytes over on whole milliseconds.
   return {bytes, int((dueUs - nowUs + 999) / 1000)};
 }
@@ -161,7 +161,13 @@ void SimFlashRuntime::bootProgram(uint32_t row, const QByteArray &packed, std::v
     programPacked(row * rowAdr(), packed, row == 0 ? vectorWords : 0);
   if (rowCommands_ == faults_.rowHangsAt)
     return;
-  replies.push_back(message('P', uint16_t(row), commandBytes + int(packed.size()), timing_.rowWriteUs));
+  if (rowCommands_ == faults_.leavesAfter) {
+    replies.push_back(message('B', 0, commandBytes + int(packed.size()), timing_.rowWriteUs));
+    startApplication();
+    return;
+  }
+  const uint32_t answered = rowCommands_ == faults_.wrongRowAt ? row + 1 : row;
+  replies.push_back(message('P', uint16_t(answered), commandBytes + int(packed.size()), timing_.rowWriteUs));
 }
 
 void SimFlashRuntime::bootFuses(const QByteArray &values, std::vector<SimReply> &replies) {
@@ -169,5 +175,6 @@ void SimFlashRuntime::bootFuses(const QByteArray &values, std::vector<SimReply> 
   for (qsizetype i = 0; i < values.size(); ++i)
     if (!memory.programConfig(chip_.part().configAddr + 2 * uint32_t(i), uint8_t(values[i])))
       protocolError("configuration byte " + std::to_string(i) + " outside the part");
-  replies.push_back(message('F', uint16_t(values.size()), commandBytes + int(values.size()), 0));
+  const auto count = uint16_t(values.size() - (faults_.wrongFuseCount ? 1 : 0));
+  replies.push_back(message('F', count, commandBytes + int(values.size()), 0));
 }

@@ -11,10 +11,13 @@ constexpr uint32_t bootAdrLast = 0xFFF;
 constexpr uint32_t statusOk = 1;
 } // namespace
 
-std::optional<QByteArray> SimFlashRuntime::geometry(const SimRequest &) {
+std::optional<QByteArray> SimFlashRuntime::geometry(const SimRequest &request) {
   std::lock_guard lock(mutex_);
   if (faults_.serviceSilent)
     return std::nullopt;
+  QByteArray body = request.body;
+  if (faults_.geometryLost && BYT_TakeLE(body, 2) == 1)
+    return QByteArray(26, 0);
   const Pic24Part &part = chip_.part();
   QByteArray reply;
   BYT_AppendLE(reply, 2, faults_.capaZero ? 0 : serviceCapa);

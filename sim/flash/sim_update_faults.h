@@ -7,6 +7,7 @@
 struct SimUpdateFaults {
   bool serviceSilent = false; // no answer to the geometry query
   bool capaZero = false;      // the geometry query answers capa 0
+  bool geometryLost = false;  // the query before the update answers all zeros
   bool eraseFails = false;    // page erase answers FAIL
   bool writeFails = false;    // row write answers FAIL
   bool serviceHangs = false;  // page erase and row write never answer
@@ -16,14 +17,17 @@ struct SimUpdateFaults {
   int dropByteAt = 0;          // one byte of this row command is lost
   int corruptAt = 0;           // this row command's letter arrives garbled
   int unplugAt = 0;            // the adapter is pulled as this row arrives
+  int leavesAfter = 0;         // the boot loader answers this row by leaving
+  int wrongRowAt = 0;          // this row is answered with the next row's number
+  bool wrongFuseCount = false; // the configuration bytes are answered one short
   bool staleIdentity = false;  // the application reports the identity it had
 };
 
-// Wire and flash times; off, every answer is due at once.
+// Wire and flash times; off, every answer is due at once. The adapter's
+// latency timer is the adapter's own (SimAdapter::modelLatencyTimer).
 struct SimTiming {
   bool enabled = false;
   int baud = 500000;
-  int latencyMs = 1; // the adapter's latency timer flushes short replies
   int rowWriteUs = 1500;
   int pageEraseUs = 20000;
 };

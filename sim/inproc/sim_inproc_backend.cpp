@@ -8,8 +8,9 @@ namespace {
 // unplugged or re-enumerates; every call then fails with an I/O error.
 class InprocAdapter : public TFtdiAdapter {
 public:
-  explicit InprocAdapter(std::shared_ptr<SimAdapter> adapter)
-      : adapter_(std::move(adapter)), generation_(adapter_->generation()) {}
+  InprocAdapter(std::shared_ptr<SimAdapter> adapter, bool simulated)
+      : adapter_(std::move(adapter)), generation_(adapter_->generation()), simulated_(simulated) {}
+  bool simulated() const override { return simulated_; }
   ~InprocAdapter() override {
     if (alive())
       adapter_->close();
@@ -108,6 +109,7 @@ private:
 
   std::shared_ptr<SimAdapter> adapter_;
   int generation_;
+  bool simulated_;
   int readTimeoutMs_ = 0;
 };
 } // namespace
@@ -144,5 +146,5 @@ std::unique_ptr<TFtdiAdapter> SimInprocBackend::openBySerial(const QString &seri
     return nullptr;
   }
   status = FT_OK;
-  return std::make_unique<InprocAdapter>(entry->adapter);
+  return std::make_unique<InprocAdapter>(entry->adapter, !presentedAsHardware_);
 }

@@ -17,6 +17,9 @@ public:
   QString name() const override;
   std::vector<TFtdiDeviceInfo> listDevices() override;
   std::unique_ptr<TFtdiAdapter> openBySerial(const QString &serial, int &status) override;
+  // Adapters opened from now on say they serve a real instrument, as
+  // hardware adapters do.
+  void presentAsHardware(bool on) { presentedAsHardware_ = on; }
 
 private:
   struct Entry {
@@ -24,4 +27,5 @@ private:
     SimAdapterName name;
   };
   std::vector<Entry> entries_;
+  bool presentedAsHardware_ = false;
 };

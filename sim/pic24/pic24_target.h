@@ -23,6 +23,8 @@ public:
   uint8_t drivenByTarget() const override;
 
   const Pic24Part &part() const { return chip; }
+  // The ID word reads another part's ID: a board fitted with another part.
+  void answerDeviceId(uint16_t id) { chip.devId = id; }
   Pic24ProgramSpace &memory() { return space; }
   Pic24Faults &faults() { return faultSwitches; }
   Pic24Executive &executive() { return exec; }

@@ -4,6 +4,10 @@
 
 #include "cli/cli_command.h"
 #include "doctor/doctor_checks.h"
+#include "firmware/executive_path.h"
+#include "firmware/firmware_resource.h"
+#include "firmware/update_firmware.h"
+#include "firmware/update_plan.h"
 #include "foundation/facts.h"
 #include "foundation/platform.h"
 #include "foundation/settings_file.h"
@@ -53,6 +57,9 @@ int CLI_Doctor(const QStringList &args, QTextStream &out, QTextStream &err) {
   env.backends = FTDI_BackendNames();
   env.d2xxPaths = FTDI_D2xxLibraryPaths();
   env.audio = SYS_HasAudio();
+  const TEXECUTIVE_SOURCE executive = FW_ExecutiveSource();
+  env.images = {FW_EmbeddedFirmwareIsTestImage(), executive.testImage, UPD_ReadOptions({}).allowTestImages,
+                executive.description()};
 
   const std::vector<TDoctorCheck> checks = DOC_RunChecks(env);
   int warnings = 0;

@@ -17,6 +17,8 @@ std::vector<TDoctorCheck> DOC_RunChecks(const TDoctorEnvironment &env) {
       DOC_CheckFolder(env, QStringLiteral("Dataset folder"), env.workFolder + QStringLiteral("Dataset/")));
   checks.push_back(DOC_CheckConfiguredPort(env));
   checks.push_back(DOC_CheckLatency(env));
+  checks.push_back(DOC_CheckFirmwareImages(env));
+  checks.push_back(DOC_CheckExecutive(env));
   return checks;
 }
 

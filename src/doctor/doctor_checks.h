@@ -21,6 +21,14 @@ struct TDoctorCheck {
   QString fix; // empty when there is nothing to do
 };
 
+// The images an update would write.
+struct TDoctorImages {
+  bool testFirmware = false;    // the embedded firmware is the build's test image
+  bool testExecutive = false;   // the executive in use is the build's stand-in
+  bool allowTestImages = false; // [Flash] AllowTestImages
+  QString executive;            // where the executive comes from
+};
+
 struct TDoctorEnvironment {
   TAccessEnvironment access;
   std::vector<TPortCandidate> ports;
@@ -32,6 +40,7 @@ struct TDoctorEnvironment {
   QStringList backends;  // the adapter backends in use, by name
   QStringList d2xxPaths; // where the vendor's library is looked for
   bool audio = false;
+  TDoctorImages images;
 };
 
 std::vector<TDoctorCheck> DOC_RunChecks(const TDoctorEnvironment &env);

@@ -11,6 +11,8 @@ TDoctorCheck DOC_CheckAudio(const TDoctorEnvironment &env);
 TDoctorCheck DOC_CheckFolder(const TDoctorEnvironment &env, const QString &name, const QString &folder);
 TDoctorCheck DOC_CheckConfiguredPort(const TDoctorEnvironment &env);
 TDoctorCheck DOC_CheckLatency(const TDoctorEnvironment &env);
+TDoctorCheck DOC_CheckFirmwareImages(const TDoctorEnvironment &env);
+TDoctorCheck DOC_CheckExecutive(const TDoctorEnvironment &env);
 
 // The command that installs the tool's udev rule.
 QString DOC_InstallRuleFix(const TDoctorEnvironment &env);

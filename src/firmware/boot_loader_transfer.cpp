@@ -1,7 +1,6 @@
 #include "firmware/boot_loader_transfer.h"
 
 #include "device/frame_protocol.h"
-#include "firmware/update_rows.h"
 #include "foundation/bytes.h"
 #include "foundation/facts.h"
 #include "foundation/job.h"
@@ -9,7 +8,6 @@
 #include "foundation/shell.h"
 #include "foundation/textfile.h"
 #include "foundation/tick.h"
-#include "icsp/pic_operations.h"
 #include "icsp/pic_state.h"
 #include "seriallink/ser_obj.h"
 #include "seriallink/ser_rx_waiter.h"
@@ -19,52 +17,174 @@ constexpr uint32_t startWaitMs = 250;
 constexpr uint32_t messageTimeoutMs = 1000;
 constexpr uint32_t fusesTimeoutMs = 4000;
 constexpr int messageBytes = 3;
+constexpr int32_t rowLatencyMs = 1;
 
 int32_t msUntil(uint32_t deadline) { return int32_t(deadline - SYS_GetTick()); }
 
-QByteArray command(char letter, uint32_t value, const QByteArray &data = {}) {
-  QByteArray bytes(1, letter);
-  BYT_AppendBE(bytes, 2, value);
-  return bytes + data;
+const QString adapterLost = QStringLiteral("ADAPTER LOST DURING THE BOOT LOADER TRANSFER");
+
+struct TBlMessage {
+  char letter = 0;
+  uint16_t value = 0;
+};
+
+QString letterText(char letter) {
+  const auto code = uint8_t(letter);
+  return code > 0x20 && code < 0x7F ? QString(QLatin1Char(letter)) : QStringLiteral("0x") + PIC_Hex(code, 2);
 }
 
-void sendLogged(const QByteArray &bytes) {
-  SER().serTx(bytes);
-  if (UPD().debug)
-    JOB_Log(QStringLiteral("cmd ") + BYT_ToHex(bytes));
+QString messageText(const TBlMessage &m) {
+  return letterText(m.letter) + QStringLiteral(" 0x") + PIC_Hex(m.value, 4);
 }
 
-// Messages of the boot loader as they come: three bytes each, one taken
-// per call.
-class TMessageReader {
+// One exchange with the boot loader: commands out, three-byte messages in,
+// each taken as the answer to what was sent last.
+class TBootLoaderExchange {
 public:
-  TMessageReader() : waiter(DEV_LinkReadTimeoutMs) {}
+  TBootLoaderExchange() : waiter(DEV_LinkReadTimeoutMs) {}
 
-  // False when the deadline passed or the port is gone.
-  bool take(uint32_t deadline, char &letter, uint16_t &value) {
+  bool send(char letter, uint32_t value, const QByteArray &data = {}) {
+    QByteArray bytes(1, letter);
+    BYT_AppendBE(bytes, 2, value);
+    bytes += data;
+    if (!SER().serTx(bytes)) {
+      if (SER().serValid())
+        UPD_Fail(UPD_E_SEND, QStringLiteral("FLUSHY SEND FAILED ") + letterText(letter));
+      else
+        UPD_Fail(UPD_E_ADAPTER_LOST, adapterLost);
+      return false;
+    }
+    if (UPD().debug && letter == 'p')
+      LOG_Write(QStringLiteral("PROG 0x") + PIC_Hex(value, 4) + QLatin1Char(' ') + BYT_ToHex(data));
+    else if (UPD().debug)
+      JOB_Log(QStringLiteral("cmd ") + BYT_ToHex(bytes));
+    return true;
+  }
+
+  // The next message within timeoutMs; a silence fails with the phase's
+  // code, a lost adapter with its own.
+  bool take(uint32_t timeoutMs, int32_t timeoutCode, const QString &timeoutText, TBlMessage &m) {
+    const uint32_t deadline = SYS_GetTick() + timeoutMs;
     while (buffer.size() < messageBytes) {
-      if (msUntil(deadline) <= 0)
+      if (msUntil(deadline) <= 0) {
+        UPD_Fail(timeoutCode, timeoutText);
         return false;
+      }
       QByteArray chunk;
       if (!waiter.next(msUntil(deadline), chunk)) {
-        LOG_Write(QStringLiteral("flushy: port lost"));
+        UPD_Fail(UPD_E_ADAPTER_LOST, adapterLost);
         return false;
       }
       buffer.append(chunk);
       if (chunk.isEmpty())
         SHELL().pumpMessages();
     }
-    letter = buffer[0];
-    value = uint16_t(uint8_t(buffer[1]) << 8 | uint8_t(buffer[2]));
+    m.letter = buffer[0];
+    m.value = uint16_t(uint8_t(buffer[1]) << 8 | uint8_t(buffer[2]));
     buffer.remove(0, messageBytes);
+    if (UPD().debug)
+      LOG_Write(QStringLiteral("#%1:%2").arg(PIC_Hex(uint8_t(m.letter), 2), PIC_Hex(m.value, 4)));
     return true;
   }
-  void clear() { buffer.clear(); }
+
+  // The message must be `letter`; anything else ends the transfer.
+  static bool is(const TBlMessage &m, char letter, const QString &expected) {
+    if (m.letter == letter)
+      return true;
+    UPD_Fail(UPD_E_OUT_OF_STEP, QStringLiteral("FLUSHY UNEXPECTED MESSAGE expected=<%1> received=<%2>")
+                                    .arg(expected, messageText(m)));
+    return false;
+  }
 
 private:
   TRxWaiter waiter;
   QByteArray buffer;
 };
+
+// Each message is short and waits in the adapter for its latency timer:
+// 1 ms while rows flow, the configured value again afterwards.
+class TRowLatency {
+public:
+  TRowLatency() : configured(SER().serGetUsbLatency()) {
+    if (configured > rowLatencyMs)
+      SER().serSetUsbLatency(rowLatencyMs);
+  }
+  ~TRowLatency() {
+    if (configured > rowLatencyMs && SER().serValid())
+      SER().serSetUsbLatency(configured);
+  }
+  TRowLatency(const TRowLatency &) = delete;
+  TRowLatency &operator=(const TRowLatency &) = delete;
+
+private:
+  int32_t configured;
+};
+
+// 'e', then 'E' for each page erased and 'X' at the end.
+bool erase(TBootLoaderExchange &bl, bool withExecutive, int &step) {
+  if (!bl.send('e', withExecutive ? 1 : 0))
+    return false;
+  TBlMessage m;
+  while (bl.take(messageTimeoutMs, UPD_E_ERASE_TIMEOUT, QStringLiteral("FLUSHY ERASE TIMEOUT"), m)) {
+    if (m.letter == 'X')
+      return true;
+    if (!TBootLoaderExchange::is(m, 'E', QStringLiteral("E or X")))
+      return false;
+    if (UPD().debug)
+      LOG_Write(QStringLiteral("ERASE 0x") + PIC_Hex(m.value, 4));
+    PRG_Step(++step);
+    SHELL().pumpMessages();
+  }
+  return false;
+}
+
+const QString programTimeout = QStringLiteral("FLUSHY PROGRAM TIMEOUT");
+
+// 'i' answered by 'I', then each row answered by 'P' with its number.
+bool writeRows(TBootLoaderExchange &bl, const TUpdateRows &rows, int &step) {
+  TBlMessage m;
+  if (!bl.send('i', 0) || !bl.take(messageTimeoutMs, UPD_E_PROGRAM_TIMEOUT, programTimeout, m) ||
+      !TBootLoaderExchange::is(m, 'I', QStringLiteral("I")))
+    return false;
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+    if (!UPD_GoOn())
+      return false;
+    PRG_Step(++step);
+    if (!bl.send('p', row->row, row->packed) ||
+        !bl.take(messageTimeoutMs, UPD_E_PROGRAM_TIMEOUT, programTimeout, m) ||
+        !TBootLoaderExchange::is(m, 'P', QStringLiteral("P 0x") + PIC_Hex(row->row, 4)))
+      return false;
+    if (m.value != uint16_t(row->row)) {
+      UPD_Fail(UPD_E_ROW_MISMATCH, QStringLiteral("FLUSHY ROW MISMATCH sent=<0x%1> answered=<0x%2>")
+                                       .arg(PIC_Hex(row->row, 4), PIC_Hex(m.value, 4)));
+      return false;
+    }
+    SHELL().pumpMessages();
+  }
+  return true;
+}
+
+// 'f' answered by 'F' with the number of bytes, when there are any; then
+// 'b' answered by 'B'.
+bool finish(TBootLoaderExchange &bl, const QByteArray &configBytes) {
+  TBlMessage m;
+  uint32_t bootTimeoutMs = messageTimeoutMs;
+  if (!configBytes.isEmpty()) {
+    const auto count = uint32_t(configBytes.size());
+    if (!bl.send('f', count, configBytes) ||
+        !bl.take(messageTimeoutMs, UPD_E_PROGRAM_TIMEOUT, programTimeout, m) ||
+        !TBootLoaderExchange::is(m, 'F', QStringLiteral("F 0x") + PIC_Hex(count, 4)))
+      return false;
+    if (m.value != count) {
+      UPD_Fail(UPD_E_CONFIG_MISMATCH,
+               QStringLiteral("FLUSHY CONFIG MISMATCH sent=<%1> answered=<%2>").arg(count).arg(m.value));
+      return false;
+    }
+    bootTimeoutMs = fusesTimeoutMs;
+  }
+  return bl.send('b', 0) && bl.take(bootTimeoutMs, UPD_E_PROGRAM_TIMEOUT, programTimeout, m) &&
+         TBootLoaderExchange::is(m, 'B', QStringLiteral("B"));
+}
 } // namespace
 
 bool BL_AwaitStart() {
@@ -91,92 +211,32 @@ bool BL_AwaitStart() {
   return ok;
 }
 
-QStringList BL_BuildRowList(const QByteArray &image, const TFLUSHY_CAPA &capa, const QStringList &execRows) {
-  QStringList rows;
+TUpdateRows BL_BuildRowList(const QByteArray &image, const TFLUSHY_CAPA &capa, const TUpdateRows &executive) {
+  TUpdateRows rows;
   for (uint32_t r = 0; r < capa.rowCount; ++r) {
     if (r >= capa.bootRowFirst && r <= capa.bootRowLast)
       continue;
-    const TImageRow row = PIC_ReadImageRow(image, int(2 * r * capa.rowAdr), BL_RowInstructions);
-    if (row.hasData)
-      rows << UPD_RowLine(r, row.packed);
+    if (auto row = UPD_CutRow(image, r, capa.rowAdr, BL_RowInstructions))
+      rows.push_back(std::move(*row));
   }
-  UPD_AppendExecutiveRows(rows, capa, execRows);
+  UPD_AppendExecutiveRows(rows, capa, executive);
   return rows;
 }
 
-void BL_Program(const QByteArray &image, const TFLUSHY_CAPA &capa, const QStringList &execRows,
+void BL_Program(const QByteArray &image, const TFLUSHY_CAPA &capa, const TUpdateRows &executive,
                 const QByteArray &configBytes) {
-  const QStringList rows = BL_BuildRowList(image, capa, execRows);
+  const TUpdateRows rows = BL_BuildRowList(image, capa, executive);
   if (SYS_Facts().Devl)
-    TXT_WriteFile(SYS_Facts().TempFolder + QStringLiteral("_flashData_.txt"), rows, TTextEncoding::Ansi);
+    TXT_WriteFile(SYS_Facts().TempFolder + QStringLiteral("_flashData_.txt"), UPD_RowTexts(rows),
+                  TTextEncoding::Ansi);
   const int n0 = int(rows.size());
   const int maximum = n0 + int(capa.rowsPerPage ? capa.rowCount / capa.rowsPerPage : 0);
   PRG_Begin(QStringLiteral("PROGRAM"), 0, maximum);
   int step = 0;
-  TMessageReader reader;
-  char letter = 0;
-  uint16_t value = 0;
-
-  sendLogged(command('e', execRows.isEmpty() ? 0 : 1));
-  bool erased = false;
-  uint32_t deadline = SYS_GetTick() + messageTimeoutMs;
-  while (!erased && UPD_Ok()) {
-    if (!reader.take(deadline, letter, value)) {
-      UPD_Fail(UPD_E_ERASE_TIMEOUT, QStringLiteral("FLUSHY ERASE TIMEOUT"));
-      break;
-    }
-    if (letter == 'E') {
-      if (UPD().debug)
-        LOG_Write(QStringLiteral("ERASE 0x") + PIC_Hex(value, 4));
-      PRG_Step(++step);
-      deadline = SYS_GetTick() + messageTimeoutMs;
-      SHELL().pumpMessages();
-    } else if (letter == 'X') {
-      erased = true;
-    }
-  }
-  if (!UPD_Ok()) {
-    PRG_EndAll();
-    return;
-  }
-
-  sendLogged(command('i', 0));
-  reader.clear();
-  deadline = SYS_GetTick() + messageTimeoutMs;
-  int n = n0;
-  bool booted = false;
-  while (!booted && UPD_Ok()) {
-    if (!reader.take(deadline, letter, value)) {
-      UPD_Fail(UPD_E_PROGRAM_TIMEOUT, QStringLiteral("FLUSHY PROGRAM TIMEOUT"));
-      break;
-    }
-    if (UPD().debug)
-      LOG_Write(QStringLiteral("#%1:%2").arg(PIC_Hex(uint8_t(letter), 2), PIC_Hex(value, 4)));
-    if (letter == 'P' || letter == 'I') {
-      deadline = SYS_GetTick() + messageTimeoutMs;
-      if (!UPD_GoOn())
-        break;
-      if (n > 0) {
-        const QString &line = rows[--n];
-        const uint32_t row = UPD_LineRow(line);
-        const QByteArray bytes = UPD_LineBytes(line);
-        PRG_Step(++step);
-        SER().serTx(command('p', row, bytes));
-        if (UPD().debug)
-          LOG_Write(QStringLiteral("PROG 0x") + PIC_Hex(row, 4) + QLatin1Char(' ') + BYT_ToHex(bytes));
-        SHELL().pumpMessages();
-      } else if (!configBytes.isEmpty()) {
-        sendLogged(command('f', uint32_t(configBytes.size()), configBytes));
-      } else {
-        sendLogged(command('b', 0));
-      }
-    } else if (letter == 'F') {
-      deadline = SYS_GetTick() + fusesTimeoutMs;
-      sendLogged(command('b', 0));
-    } else if (letter == 'B') {
-      booted = true;
-    }
-  }
+  TRowLatency latency;
+  TBootLoaderExchange bl;
+  if (erase(bl, !executive.empty(), step) && writeRows(bl, rows, step) && UPD_GoOn())
+    finish(bl, configBytes);
   if (UPD().debug)
     LOG_Write(QStringLiteral("FINISCH %1 %2 %3").arg(step).arg(n0).arg(maximum));
   PRG_EndAll();

@@ -1,6 +1,5 @@
 #include "firmware/chip_read_back.h"
 
-#include "firmware/update_rows.h"
 #include "foundation/job.h"
 #include "foundation/log.h"
 #include "icsp/pic_operations.h"
@@ -39,14 +38,14 @@ bool matches(uint32_t address, const std::vector<uint32_t> &wrote, bool recovery
 }
 } // namespace
 
-void FW_ReadBackChip(const QStringList &rows, const TFLUSHY_CAPA &capa, const QByteArray &configBytes,
-                     bool recovery, int &step) {
-  for (qsizetype i = rows.size(); UPD_GoOn() && i-- > 0;) {
+void FW_ReadBackChip(const TUpdateRows &rows, uint32_t rowAdr, const QByteArray &configBytes, bool recovery,
+                     int &step) {
+  for (auto row = rows.rbegin(); UPD_GoOn() && row != rows.rend(); ++row) {
     PRG_Step(++step);
-    const uint32_t address = UPD_LineRow(rows[i]) * capa.rowAdr;
+    const uint32_t address = row->row * rowAdr;
     if (UPD().debug)
       JOB_Log(QStringLiteral("READ_0x") + PIC_Hex(address, 6));
-    if (!matches(address, PIC_UnpackRow(UPD_LineBytes(rows[i])), recovery, wordMask))
+    if (!matches(address, PIC_UnpackRow(row->packed), recovery, wordMask))
       return;
   }
   const qsizetype written = std::min<qsizetype>(configBytes.size(), qsizetype(PIC().curChip.confRegs));

@@ -4,8 +4,12 @@
 #include "device/link_supervisor.h"
 #include "device/panel_colours.h"
 #include "device/panel_state.h"
+#include "firmware/firmware_resource.h"
 #include "firmware/firmware_selection.h"
+#include "firmware/update_firmware.h"
+#include "firmware/update_plan.h"
 #include "foundation/format.h"
+#include "seriallink/ser_obj.h"
 
 namespace {
 const QColor buildGreen{0, 178, 0};
@@ -19,6 +23,13 @@ QString buildHint(const TDEVICE_INFO &info) {
   return "BUILD:" + QString::number(info.buildID) + ",0x" +
          QStringLiteral("%1").arg(info.uniqueID, 8, 16, QLatin1Char('0')).toUpper() + "," +
          (built.isValid() ? FMT_FileStamp(built) : QString());
+}
+
+// The build's test firmware is no upgrade for a real instrument: the
+// update would refuse to write it.
+bool testImageForHardware(const TFW_SELECTION &selection) {
+  return selection.fwFile.isEmpty() && FW_EmbeddedFirmwareIsTestImage() && !SER().serIsSimulated() &&
+         !UPD_ReadOptions({}).allowTestImages;
 }
 
 void showIdentity(TPanelState &panel, const TDEVICE_INFO &info) {
@@ -68,7 +79,9 @@ bool FW_CheckDevice() {
     const TFW_VERSION_LOOK look = FW_VersionLook(selection.fwVersion, selection.fwSid, info);
     panel.devVerColour = look.colour;
     panel.devVerBold = look.bold;
-    const TFW_UPDATE_MODE mode = FW_UpdateMode(selection.fwVersion, selection.fwSid, info);
+    const TFW_UPDATE_MODE mode = testImageForHardware(selection)
+                                     ? TFW_UPDATE_MODE{QStringLiteral("TEST IMAGE"), QColor()}
+                                     : FW_UpdateMode(selection.fwVersion, selection.fwSid, info);
     panel.updateColour = mode.colour;
     panel.updateCaption = FW_UpdateCaption(mode.word);
   }

@@ -2,14 +2,13 @@
 
 #include "firmware/chip_read_back.h"
 #include "firmware/firmware_resource.h"
-#include "firmware/update_rows.h"
 #include "foundation/bytes.h"
 #include "foundation/facts.h"
 #include "foundation/format.h"
 #include "foundation/job.h"
 #include "foundation/log.h"
 #include "foundation/resources.h"
-#include "foundation/strings.h"
+#include "foundation/settings.h"
 #include "foundation/textfile.h"
 #include "foundation/tick.h"
 #include "hexfile/hex_reader.h"
@@ -21,6 +20,10 @@ constexpr uint32_t execHexBase = 0x1000000;
 constexpr uint32_t execProgramBase = 0x800000;
 constexpr uint32_t execImageSize = 0x10000;
 constexpr uint32_t execMaxBytes = 8192;
+// Microchip's executive for this family carries its application ID 0xDD
+// at 0x800FF0.
+constexpr uint32_t execAppIdAddress = 0x800FF0;
+constexpr uint32_t execAppId = 0xDD;
 constexpr int groupBytes = 12; // four instructions packed
 
 void saveTemp(const QString &name, const QStringList &lines) {
@@ -37,6 +40,11 @@ QByteArray trimmedRow(QByteArray bytes, uint32_t rowBytes) {
     bytes = BYT_PadRight(bytes, char(0xFF), int(length));
   }
   return bytes;
+}
+
+uint32_t wordAt(const QByteArray &image, uint32_t offset) {
+  return uint8_t(image[offset]) | uint32_t(uint8_t(image[offset + 1])) << 8 |
+         uint32_t(uint8_t(image[offset + 2])) << 16;
 }
 } // namespace
 
@@ -58,7 +66,20 @@ TCHIP_CONNECTION FW_ConnectChip(bool useExecutive) {
   return connection;
 }
 
-bool FW_ExecutiveRows(const QStringList &hexLines, QStringList &execRows) {
+QString TEXECUTIVE_SOURCE::description() const {
+  if (!file.isEmpty())
+    return QStringLiteral("file ") + file;
+  return testImage ? QStringLiteral("embedded test image (stand-in)") : QStringLiteral("embedded");
+}
+
+TEXECUTIVE_SOURCE FW_ExecutiveSource() {
+  TEXECUTIVE_SOURCE source;
+  source.file = CFG_ReadValue(QStringLiteral("Flash"), QStringLiteral("ExecutiveFile"), QString());
+  source.testImage = source.file.isEmpty() && FW_EmbeddedExecutiveIsTestImage();
+  return source;
+}
+
+bool FW_ExecutiveRows(const QStringList &hexLines, int instructionsPerRow, TUpdateRows &rows) {
   QByteArray image(execImageSize, char(0xFF));
   QByteArray mask(execImageSize, char(0));
   uint32_t stored = 0, aLo = 0, aHi = 0;
@@ -68,31 +89,43 @@ bool FW_ExecutiveRows(const QStringList &hexLines, QStringList &execRows) {
   if (UPD().debug)
     LOG_Write(
         QStringLiteral("EXEC a0=0x%1 a1=0x%2 size=<%3>").arg(PIC_Hex(aLo, 8), PIC_Hex(aHi, 8)).arg(stored));
-  if (aLo != execHexBase || stored > execMaxBytes)
+  const uint32_t appIdOffset = 2 * (execAppIdAddress - execProgramBase);
+  if (aLo != execHexBase || stored > execMaxBytes || instructionsPerRow <= 0 ||
+      (wordAt(image, appIdOffset) & 0xFFFF) != execAppId)
     return false;
-  const int n = int(PIC().curChip.instPerRow);
-  if (n <= 0)
-    return false;
-  QStringList lines;
-  uint32_t address = execProgramBase;
-  for (uint32_t offset = 0; offset < aHi - execHexBase;
-       offset += 4 * uint32_t(n), address += 2 * uint32_t(n)) {
-    const TImageRow row = PIC_ReadImageRow(image, int(offset), n);
-    lines << QStringLiteral("0x") + PIC_Hex(address, 6) + QLatin1Char(':') +
-                 (row.hasData ? BYT_ToHex(row.packed) : QString());
+  const auto n = uint32_t(instructionsPerRow);
+  TUpdateRows cut;
+  for (uint32_t offset = 0; offset < aHi - execHexBase; offset += 4 * n) {
+    const uint32_t row = (execProgramBase + offset / 2) / (2 * n);
+    const TImageRow part = PIC_ReadImageRow(image, int(offset), int(n));
+    if (part.hasData)
+      cut.push_back({row, part.packed});
   }
-  execRows << lines;
-  if (SYS_Facts().Devl && !execRows.isEmpty())
-    saveTemp(QStringLiteral("_executive_.txt"), QStringList{QStringLiteral("ExecutiveData")} + lines);
+  if (SYS_Facts().Devl && !cut.empty())
+    saveTemp(QStringLiteral("_executive_.txt"),
+             QStringList{QStringLiteral("ExecutiveData")} + UPD_RowTexts(cut));
+  rows.insert(rows.end(), cut.begin(), cut.end());
   return true;
 }
 
-bool FW_LoadExecutive(QStringList &execRows) {
-  FW_InitResources();
+bool FW_LoadExecutive(const TCHIP_DATA &part, TUpdateRows &rows) {
+  const TEXECUTIVE_SOURCE source = FW_ExecutiveSource();
   QStringList lines;
-  if (!RES_LoadText(PIC_CatalogueEntry(2).execName, &lines))
-    return false;
-  return FW_ExecutiveRows(lines, execRows);
+  if (!source.file.isEmpty()) {
+    QString why;
+    if (!TXT_ReadFile(source.file, lines, nullptr, TXT_MaxTextBytes, &why)) {
+      JOB_Log(QStringLiteral("executive file \"%1\": %2").arg(source.file, why));
+      return false;
+    }
+  } else {
+    FW_InitResources();
+    if (!RES_LoadText(part.execName, &lines))
+      return false;
+  }
+  if (FW_ExecutiveRows(lines, int(part.instPerRow), rows))
+    return true;
+  JOB_Log(QStringLiteral("no programming executive for %1 in %2").arg(part.name, source.description()));
+  return false;
 }
 
 void FW_EraseExecutiveMemory(const TFLUSHY_CAPA &capa) {
@@ -109,31 +142,32 @@ void FW_EraseExecutiveMemory(const TFLUSHY_CAPA &capa) {
   UPD_Fail(PIC().err.cod, PIC().err.msg);
 }
 
-QStringList FW_ChipRowList(const QByteArray &image, const TFLUSHY_CAPA &capa, const QStringList &execRows) {
+TUpdateRows FW_ChipRowList(const QByteArray &image, const TFLUSHY_CAPA &capa, const TUpdateRows &executive) {
   QByteArray vector;
   BYT_AppendLE(vector, 2, capa.bootRowFirst * capa.rowAdr);
   BYT_AppendLE(vector, 1, 4);
   BYT_AppendLE(vector, 3, 0);
-  QStringList rows{UPD_RowLine(0, BYT_PadRight(vector, char(0xFF), groupBytes))};
+  TUpdateRows rows{{0, BYT_PadRight(vector, char(0xFF), groupBytes)}};
   for (uint32_t r = capa.bootRowFirst; r <= capa.bootRowLast; ++r) {
-    const TImageRow row = PIC_ReadImageRow(image, int(r * capa.rowAdr * 2), BL_RowInstructions);
-    if (!row.hasData)
+    const auto row = UPD_CutRow(image, r, capa.rowAdr, BL_RowInstructions);
+    if (!row)
       continue;
-    const QByteArray bytes = trimmedRow(row.packed, capa.rowBytes);
+    const QByteArray bytes = trimmedRow(row->packed, capa.rowBytes);
     if (!bytes.isEmpty())
-      rows << UPD_RowLine(r, bytes);
+      rows.push_back({r, bytes});
   }
-  UPD_AppendExecutiveRows(rows, capa, execRows);
+  UPD_AppendExecutiveRows(rows, capa, executive);
   return rows;
 }
 
-void FW_ProgramChip(const QByteArray &image, const TFLUSHY_CAPA &capa, const QStringList &execRows,
-                    const QByteArray &configBytes, bool recovery, bool verify) {
-  QStringList rows;
+void FW_ProgramChip(const TUpdatePlan &plan, const TUpdateRows &executive, bool recovery) {
+  const TFLUSHY_CAPA &capa = plan.geometry;
+  const QByteArray &configBytes = plan.configBytes;
+  TUpdateRows rows;
   if (UPD_Ok()) {
-    rows = FW_ChipRowList(image, capa, execRows);
+    rows = FW_ChipRowList(plan.image, capa, executive);
     if (SYS_Facts().Devl)
-      saveTemp(QStringLiteral("_flushyDataXcsp_.txt"), rows);
+      saveTemp(QStringLiteral("_flushyDataXcsp_.txt"), UPD_RowTexts(rows));
   }
   if (UPD().debug)
     JOB_Log(QStringLiteral("flushyRowCnt=%1").arg(rows.size()));
@@ -149,19 +183,18 @@ void FW_ProgramChip(const QByteArray &image, const TFLUSHY_CAPA &capa, const QSt
   UPD_Fail(PIC().err.cod, PIC().err.msg);
   // A bulk erase leaves executive memory as it was: plain ICSP erases its
   // pages before programming rows over them.
-  if (UPD_Ok() && !recovery && !execRows.isEmpty())
+  if (UPD_Ok() && !recovery && !executive.empty())
     FW_EraseExecutiveMemory(capa);
 
   // A failed row does not stop the others; only the user's stop does.
   const bool writeRows = UPD_Ok();
-  for (qsizetype i = rows.size(); writeRows && i-- > 0;) {
+  for (auto row = rows.rbegin(); writeRows && row != rows.rend(); ++row) {
     PRG_Step(++step);
-    const uint32_t address = UPD_LineRow(rows[i]) * capa.rowAdr;
-    const QByteArray bytes = UPD_LineBytes(rows[i]);
+    const uint32_t address = row->row * capa.rowAdr;
     if (UPD().debug)
-      JOB_Log(QStringLiteral("prog 0x") + PIC_Hex(address, 6) + QLatin1Char(' ') + BYT_ToHex(bytes));
+      JOB_Log(QStringLiteral("prog 0x") + PIC_Hex(address, 6) + QLatin1Char(' ') + BYT_ToHex(row->packed));
     const uint32_t t = SYS_GetTick();
-    if (!(recovery ? PIC_ExecProgRow(address, bytes) : PIC_WriteRowE(address, bytes)))
+    if (!(recovery ? PIC_ExecProgRow(address, row->packed) : PIC_WriteRowE(address, row->packed)))
       UPD_Fail(UPD_E_PROG_ROW, QStringLiteral("EICSP PROG 0x") + PIC_Hex(address, 6));
     if (UPD().debug)
       JOB_Log(QStringLiteral("WRITE_0x") + PIC_Hex(address, 6) + QLatin1Char(' ') +
@@ -173,7 +206,9 @@ void FW_ProgramChip(const QByteArray &image, const TFLUSHY_CAPA &capa, const QSt
   }
   UPD_Fail(PIC().err.cod, PIC().err.msg);
 
-  for (qsizetype i = 0; i < configBytes.size(); ++i) {
+  // After a stop or a failed erase nothing more is written: configuration
+  // bytes over an unwritten part could lock it.
+  for (qsizetype i = 0; writeRows && !UPD().stopAsked && i < configBytes.size(); ++i) {
     PRG_Step(++step);
     const uint32_t address = PIC().curChip.confAddr + 2 * uint32_t(i);
     const uint8_t value = uint8_t(configBytes[i]);
@@ -186,7 +221,7 @@ void FW_ProgramChip(const QByteArray &image, const TFLUSHY_CAPA &capa, const QSt
   }
   // Configuration bytes that failed are a failed run too.
   UPD_Fail(PIC().err.cod, PIC().err.msg);
-  if (verify && UPD_Ok())
-    FW_ReadBackChip(rows, capa, configBytes, recovery, step);
+  if (plan.options.verify && UPD_Ok())
+    FW_ReadBackChip(rows, capa.rowAdr, configBytes, recovery, step);
   PRG_End();
 }

@@ -2,7 +2,8 @@
 // The in-circuit fallback after ICSP entry: identify the part, prepare the
 // programming executive's rows when the part lacks it, and write reset
 // vector, boot loader area, executive rows and configuration bytes.
-#include "firmware/update_state.h"
+#include "firmware/update_plan.h"
+#include "firmware/update_rows.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -14,16 +15,26 @@ struct TCHIP_CONNECTION {
 };
 
 TCHIP_CONNECTION FW_ConnectChip(bool useExecutive);
-// Appends "0xAAAAAA:HEX" lines, one per executive row, from the carried
-// executive image. False when it is missing or not an executive image.
-bool FW_LoadExecutive(QStringList &execRows);
-// The executive image's lines as rows, for tests and the resource above.
-bool FW_ExecutiveRows(const QStringList &hexLines, QStringList &execRows);
-// The rows written by ICSP, "RRRR:HEX", in the order of the list (they are
-// written from the last line to the first).
-QStringList FW_ChipRowList(const QByteArray &image, const TFLUSHY_CAPA &capa, const QStringList &execRows);
+
+// Where the executive comes from: [Flash] ExecutiveFile when set, else the
+// image the tool carries.
+struct TEXECUTIVE_SOURCE {
+  QString file;           // empty: the embedded image
+  bool testImage = false; // the build's stand-in, not Microchip's
+  QString description() const;
+};
+TEXECUTIVE_SOURCE FW_ExecutiveSource();
+// The executive's rows for the part, from the source above. False, with
+// the reason in the log, when it is missing or no executive image.
+bool FW_LoadExecutive(const TCHIP_DATA &part, TUpdateRows &rows);
+// An executive image's rows of instructionsPerRow instructions; false when
+// the text is no executive image (its window, size and application ID).
+bool FW_ExecutiveRows(const QStringList &hexLines, int instructionsPerRow, TUpdateRows &rows);
+// The rows written by ICSP, in the order of the list (they are written
+// from the last to the first).
+TUpdateRows FW_ChipRowList(const QByteArray &image, const TFLUSHY_CAPA &capa, const TUpdateRows &executive);
 // Page erases over executive memory by plain ICSP: a bulk erase leaves it.
 void FW_EraseExecutiveMemory(const TFLUSHY_CAPA &capa);
-// verify: read the rows and configuration bytes back once all are written.
-void FW_ProgramChip(const QByteArray &image, const TFLUSHY_CAPA &capa, const QStringList &execRows,
-                    const QByteArray &configBytes, bool recovery, bool verify);
+// Writes the rows and configuration bytes of the plan (and the executive's
+// rows when given); with the plan's verify option reads them back.
+void FW_ProgramChip(const TUpdatePlan &plan, const TUpdateRows &executive, bool recovery);

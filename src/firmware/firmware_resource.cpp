@@ -9,3 +9,7 @@ void FW_InitResources() {
   static const bool registered = (registerFirmwareResource(), true);
   Q_UNUSED(registered);
 }
+
+bool FW_EmbeddedFirmwareIsTestImage() { return KORVANITE_TEST_FIRMWARE != 0; }
+
+bool FW_EmbeddedExecutiveIsTestImage() { return KORVANITE_TEST_EXECUTIVE != 0; }

@@ -1,25 +1,35 @@
 #include "firmware/update_rows.h"
 
 #include "foundation/bytes.h"
-#include "foundation/strings.h"
+#include "icsp/pic_operations.h"
 
-QString UPD_RowLine(uint32_t row, const QByteArray &bytes) {
-  return QStringLiteral("%1:").arg(row, 4, 16, QLatin1Char('0')).toUpper() + BYT_ToHex(bytes);
+#include <algorithm>
+
+std::optional<TUpdateRow> UPD_CutRow(const QByteArray &image, uint32_t row, uint32_t rowAdr,
+                                     int instructions) {
+  const TImageRow cut = PIC_ReadImageRow(image, int(2 * row * rowAdr), instructions);
+  if (!cut.hasData)
+    return std::nullopt;
+  return TUpdateRow{row, cut.packed};
 }
 
-void UPD_AppendExecutiveRows(QStringList &rows, const TFLUSHY_CAPA &capa, const QStringList &execRows) {
-  if (execRows.isEmpty())
-    return;
-  for (uint32_t r = capa.execRowLast + 1; r-- > capa.execRowFirst;) {
-    const qsizetype k = r - capa.execRowFirst;
-    if (k >= execRows.size())
-      continue;
-    const QString data = execRows[k].section(QLatin1Char(':'), 1);
-    if (!data.isEmpty())
-      rows << UPD_RowLine(r, STR_HexToBytes(data));
-  }
+void UPD_AppendExecutiveRows(TUpdateRows &rows, const TFLUSHY_CAPA &capa, const TUpdateRows &executive) {
+  TUpdateRows inRange;
+  for (const TUpdateRow &row : executive)
+    if (row.row >= capa.execRowFirst && row.row <= capa.execRowLast && !row.packed.isEmpty())
+      inRange.push_back(row);
+  std::sort(inRange.begin(), inRange.end(),
+            [](const TUpdateRow &a, const TUpdateRow &b) { return a.row > b.row; });
+  rows.insert(rows.end(), inRange.begin(), inRange.end());
 }
 
-uint32_t UPD_LineRow(const QString &line) { return STR_HexToInt(line.section(QLatin1Char(':'), 0, 0)); }
+QString UPD_RowText(const TUpdateRow &row) {
+  return QStringLiteral("%1:").arg(row.row, 4, 16, QLatin1Char('0')).toUpper() + BYT_ToHex(row.packed);
+}
 
-QByteArray UPD_LineBytes(const QString &line) { return STR_HexToBytes(line.section(QLatin1Char(':'), 1)); }
+QStringList UPD_RowTexts(const TUpdateRows &rows) {
+  QStringList lines;
+  for (const TUpdateRow &row : rows)
+    lines << UPD_RowText(row);
+  return lines;
+}

@@ -25,8 +25,8 @@ constexpr uint32_t BL_MinimumVersion = 0x0417;
 // The row transfer always packs this many instructions (the PIC24E row).
 constexpr int BL_RowInstructions = 128;
 
-// Error codes of an update run. The 71x codes mark failures that the
-// original procedure would have let pass as success.
+// Error codes of an update run. The 71x, 72x and 802-806 codes mark
+// failures that the original procedure would have let pass as success.
 enum TUpdError : int32_t {
   UPD_E_BULK_ERASE = 601,
   UPD_E_PROG_ROW = 602,
@@ -40,8 +40,17 @@ enum TUpdError : int32_t {
   UPD_E_NO_APPLICATION = 715,
   UPD_E_NO_FIRMWARE = 716,
   UPD_E_NO_PORT = 717,
+  UPD_E_GEOMETRY = 718,
+  UPD_E_WRONG_PART = 719,
+  UPD_E_TEST_IMAGE = 720,
+  UPD_E_ADAPTER_LOST = 721,
+  UPD_E_OUTSIDE = 722,
   UPD_E_START = 801,
+  UPD_E_SEND = 802,
   UPD_E_ERASE_TIMEOUT = 803,
+  UPD_E_OUT_OF_STEP = 804,
+  UPD_E_ROW_MISMATCH = 805,
+  UPD_E_CONFIG_MISMATCH = 806,
   UPD_E_PROGRAM_TIMEOUT = 807,
   UPD_E_EXECUTIVE = 809,
 };

@@ -45,8 +45,9 @@ bool FIL_VersionInfo(const QString &path, TVersionRecord &record) {
 }
 
 TVersionRecord SYS_OwnVersionRecord() {
+  // The flags stand in the record as hex digits without a prefix.
   return {KORVANITE_VERSION_MAJOR, KORVANITE_VERSION_MINOR, KORVANITE_VERSION_PATCH, 0,
-          KORVANITE_VERSION_FLAGS};
+          uint32_t(QByteArrayLiteral(KV_STR(KORVANITE_VERSION_FLAGS)).toUInt(nullptr, 16))};
 }
 
 QString SYS_VersionText(const QString &path) {
@@ -65,6 +66,8 @@ QString SYS_VersionText(const TVersionRecord &record) {
     text += QStringLiteral(".private");
   if (record.flags & 0x20)
     text += QStringLiteral(".special");
+  if (record.flags & TVersionRecord::TestImages)
+    text += QStringLiteral(" (test image)");
   return text;
 }
 

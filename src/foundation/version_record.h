@@ -10,6 +10,8 @@ struct TVersionRecord {
   uint16_t release = 0;
   uint16_t build = 0;
   uint32_t flags = 0; // 0x01 debug, 0x02 beta, 0x08 private, 0x20 special
+  // The build carries a generated firmware or executive, not the maker's.
+  static constexpr uint32_t TestImages = 0x100;
 };
 
 // The record is stored in the file as the text

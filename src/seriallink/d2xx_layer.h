@@ -23,6 +23,7 @@ public:
   int openBySerial(const QString &serial);
   int close();
   bool hasDevice() const { return adapter != nullptr; }
+  bool simulated() const { return adapter != nullptr && adapter->simulated(); }
 
   int lastStatus = FT_OK;
   bool showErrors = true; // D2XX_ShowErrors

@@ -83,6 +83,8 @@ public:
     uint32_t rxBytes = 0;
     return getQueueStatus(rxBytes);
   }
+  // A simulated instrument stands behind it, not a real one.
+  virtual bool simulated() const { return false; }
 };
 
 struct TFtdiDeviceInfo {

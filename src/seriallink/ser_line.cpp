@@ -129,8 +129,13 @@ void TSerObj::serSetUsbLatency(int32_t _tim) {
   if (!isUsbType())
     return;
   const auto ms = uint8_t(std::clamp(_tim, 0, 255));
-  driver.call("FT_SetLatencyTimer ", [ms](TFtdiAdapter &a) { return a.setLatencyTimer(ms); });
+  if (driver.call("FT_SetLatencyTimer ", [ms](TFtdiAdapter &a) { return a.setLatencyTimer(ms); }) == FT_OK)
+    usbLatency = ms;
 }
+
+int32_t TSerObj::serGetUsbLatency() const { return usbLatency; }
+
+bool TSerObj::serIsSimulated() const { return driver.simulated(); }
 
 void TSerObj::serResetConnection() {
   if (isUsbType())

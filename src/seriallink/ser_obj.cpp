@@ -30,6 +30,7 @@ void TSerObj::resetRecord() {
   fresh.logLevel = record.logLevel;
   fresh.logFileName = record.logFileName;
   record = fresh;
+  usbLatency = -1;
 }
 
 bool TSerObj::isUsbType() const { return record.portType == SER_USB || record.portType == SER_RMCAN; }

@@ -29,6 +29,10 @@ public:
   void serClose();
   bool serValid();
   void serSetUsbLatency(int32_t _tim);
+  // The latency timer last set on the open adapter; -1 when none was set.
+  int32_t serGetUsbLatency() const;
+  // The open adapter serves a simulated instrument (virtual or in-process).
+  bool serIsSimulated() const;
   int32_t serGetPortType() const;
   QString serGetPortName() const;
   void serSetDCB(int32_t _baud, int32_t _data, int32_t _stop, int32_t _paty, int32_t _rts, int32_t _dtr);
@@ -98,6 +102,7 @@ private:
   TComPort com;
   QByteArray pinQueue;
   uint32_t uses = 0;
+  int32_t usbLatency = -1;
   // Sample points as counts of the queued writes before them.
   std::vector<qsizetype> pinSamplePoints;
   QByteArray pinSamples;

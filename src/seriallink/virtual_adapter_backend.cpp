@@ -20,6 +20,7 @@ public:
   ~TVirtualAdapter() override { close(); }
   TVirtualAdapter(const TVirtualAdapter &) = delete;
   TVirtualAdapter &operator=(const TVirtualAdapter &) = delete;
+  bool simulated() const override { return true; }
 
   int setBaudRate(int baud) override { return command("BAUD " + QByteArray::number(baud)); }
   int setDataCharacteristics(int bits, int stop, int parity) override {

@@ -64,7 +64,7 @@ TEST_F(TDoctor, ReadyMachinePassesWithoutWarnings) {
     EXPECT_TRUE(c.fix.isEmpty()) << qPrintable(c.name);
   }
   EXPECT_FALSE(DOC_Blocked(checks));
-  EXPECT_EQ(checks.size(), 10u);
+  EXPECT_EQ(checks.size(), 12u);
 }
 
 TEST_F(TDoctor, AdapterTheUserCannotOpenBlocksWithTheRuleAsFix) {
@@ -137,6 +137,12 @@ TEST_F(TDoctor, EachProblemGetsItsLevelAndFix) {
          t.env.d2xxPaths = {t.root("usr/lib/libftd2xx.so")};
        },
        "D2XX library", TCheckLevel::Warn, "sudo chown root:root"},
+      {"test firmware embedded", [](TDoctorTree &t) { t.env.images.testFirmware = true; }, "firmware images",
+       TCheckLevel::Warn, "-DKORVANITE_FIRMWARE_HEX="},
+      {"test images allowed", [](TDoctorTree &t) { t.env.images.allowTestImages = true; }, "firmware images",
+       TCheckLevel::Warn, "AllowTestImages=0"},
+      {"stand-in executive", [](TDoctorTree &t) { t.env.images.testExecutive = true; },
+       "programming executive", TCheckLevel::Warn, "ExecutiveFile="},
   };
   for (const TCase &c : cases) {
     TDoctorTree fresh;

@@ -1,6 +1,7 @@
 // What the update meets going wrong: every case ends with a failed result,
 // its code, the failure sound and within a bounded time, and a clean run
 // afterwards brings the instrument back to exactly the image.
+#include "test_firmware_image.h"
 #include "update_fixture.h"
 
 namespace {
@@ -11,6 +12,9 @@ struct TFaultCase {
   bool deadPart; // flash erased: the firmware never answers
   int32_t code;
   const char *mode;
+  // Without read-back and version check only the protocol handling can
+  // keep the result honest.
+  bool verifyOff = false;
 };
 void PrintTo(const TFaultCase &c, std::ostream *out) { *out << c.name; }
 
@@ -22,6 +26,7 @@ TEST_P(UpdateFaults, FailsInBoundedTimeAndACleanRunRecovers) {
     blankPart();
   runtime.setFaults(c.sim);
   chip.faults() = c.pic;
+  setFlash("Verify", c.verifyOff ? "0" : "1");
   const int64_t start = clock->nowMs();
 
   const TUPD_RESULT failed = updateFirmware();
@@ -37,6 +42,7 @@ TEST_P(UpdateFaults, FailsInBoundedTimeAndACleanRunRecovers) {
 
   runtime.setFaults({});
   chip.faults() = {};
+  setFlash("Verify", "1");
   adapter->setUnplugged(false);
   if (!SER().serValid()) {
     SER().serClose();
@@ -55,6 +61,9 @@ TFaultCase live(const char *name, SimUpdateFaults sim, int32_t code) {
 TFaultCase prime(const char *name, Pic24Faults pic, int32_t code) {
   return {name, {}, pic, true, code, "PRIME"};
 }
+TFaultCase protocol(const char *name, SimUpdateFaults sim, int32_t code) {
+  return {name, sim, {}, false, code, "LIVE", true};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, UpdateFaults,
@@ -66,7 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
                       live("BootLoaderRowNeverFinishes", {.rowHangsAt = 3}, UPD_E_PROGRAM_TIMEOUT),
                       live("ByteDroppedInARow", {.dropByteAt = 2}, UPD_E_PROGRAM_TIMEOUT),
                       live("ByteCorruptedInARow", {.corruptAt = 2}, UPD_E_PROGRAM_TIMEOUT),
-                      live("UnpluggedDuringTheRows", {.unplugAt = 2}, UPD_E_PROGRAM_TIMEOUT),
+                      live("UnpluggedDuringTheRows", {.unplugAt = 2}, UPD_E_ADAPTER_LOST),
+                      protocol("GeometryLostBeforeTheUpdate", {.geometryLost = true}, UPD_E_GEOMETRY),
+                      protocol("BootLoaderLeavesAfterThreeRows", {.leavesAfter = 3}, UPD_E_OUT_OF_STEP),
+                      protocol("RowAnsweredWithAnotherRow", {.wrongRowAt = 3}, UPD_E_ROW_MISMATCH),
+                      protocol("ConfigurationBytesMiscounted", {.wrongFuseCount = true},
+                               UPD_E_CONFIG_MISMATCH),
                       prime("PoweredOffPart", {.silent = true}, 101),
                       prime("IcspFlashFails", {.writeError = true}, UPD_E_BULK_ERASE),
                       prime("IcspFlashNeverFinishes", {.writeHangs = true}, UPD_E_BULK_ERASE)),
@@ -97,16 +111,77 @@ TEST_F(UpdateChecks, ARunningVersionOtherThanTheImageFailsUnlessVerifyIsOff) {
   EXPECT_EQ(differenceFromImage(), "");
 }
 
-TEST_F(UpdateChecks, AFailedServiceWriteNeverStartsTheBootLoaderAndSaysHowToRecover) {
+TEST_F(UpdateChecks, AFailedServiceWriteLeavesTheOldFirmwareRunningAndALiveRetryWorks) {
   runtime.setFaults({.writeFails = true});
   const TUPD_RESULT result = updateFirmware();
   EXPECT_EQ(result.code, UPD_E_SERVICE_WRITE);
   EXPECT_EQ(result.message, QStringLiteral("FLUSH WRITE ROW FAILED 0x000800"));
   EXPECT_FALSE(memoHas(QStringLiteral("flushyStartMsg=<410417>")));
-  EXPECT_TRUE(memoHas(
-      QStringLiteral("boot loader area incomplete: the next run recovers the instrument in circuit")));
-  // The reset pulse after the error finds no boot loader to start.
-  EXPECT_EQ(runtime.state(), SimFlashRuntime::State::Dead);
+  EXPECT_TRUE(memoHas(QStringLiteral("the instrument still runs its old firmware: run the update again")));
+  // No reset pulse into the half-written boot area.
+  EXPECT_EQ(runtime.state(), SimFlashRuntime::State::Application);
+  EXPECT_EQ(runtime.bootStarts(), 0);
+
+  runtime.setFaults({});
+  const TUPD_RESULT retry = updateFirmware();
+  EXPECT_TRUE(retry.ok) << retry.code << " " << retry.message.toStdString();
+  EXPECT_EQ(retry.mode, QStringLiteral("LIVE"));
+  EXPECT_EQ(differenceFromImage(), "");
+}
+
+TEST_F(UpdateChecks, AFailedInCircuitRunLeavesNothingThatDecidesTheNextRun) {
+  blankPart();
+  chip.faults() = {.silent = true};
+  const TUPD_RESULT failed = updateFirmware();
+  EXPECT_EQ(failed.code, 101) << failed.message.toStdString();
+
+  chip.faults() = {};
+  ASSERT_TRUE(runtime.loadImage(FW_TestImage("G01.04")));
+  shell.lines.clear();
+  const TUPD_RESULT good = updateFirmware();
+  EXPECT_TRUE(good.ok) << good.code << " " << good.message.toStdString();
+  EXPECT_EQ(good.mode, QStringLiteral("LIVE"));
+  EXPECT_TRUE(memoHas(QStringLiteral("RESULT SUCCESS")));
+  EXPECT_EQ(lastSound(), 17);
+}
+
+TEST_F(UpdateChecks, AStopDuringTheInCircuitRowsWritesNoConfiguration) {
+  blankPart();
+  setFlash("UseExecutive", "0");
+  progressStopsAt(3);
+  const TUPD_RESULT result = updateFirmware();
+  EXPECT_EQ(result.code, UPD_E_STOPPED);
+  for (uint32_t k = 0; k < 8; ++k)
+    EXPECT_EQ(chip.memory().config(k), 0xFF) << "configuration byte " << k;
+}
+
+TEST_F(UpdateChecks, DataThePartCannotHoldIsRefusedWithItsAddress) {
+  for (const uint32_t programAddress : {0x55800u, 0x100000u}) {
+    QStringList lines = FW_TestImage("G01.05");
+    std::vector<std::string> extra;
+    TESTFW_AppendRecords(extra, 2 * programAddress, {0x12, 0x34, 0x56, 0x00});
+    for (const std::string &record : extra)
+      lines.insert(lines.size() - 1, QString::fromStdString(record));
+    select(lines);
+    const TUPD_RESULT result = updateFirmware();
+    EXPECT_EQ(result.code, UPD_E_OUTSIDE);
+    EXPECT_EQ(result.message, QStringLiteral("DATA OUTSIDE PROGRAM MEMORY 0x") + PIC_Hex(programAddress, 6));
+    EXPECT_EQ(runtime.bootStarts(), 0);
+    EXPECT_EQ(adapter->instrument().identity().vers, QStringLiteral("G01.04"));
+  }
+}
+
+TEST_F(UpdateChecks, APartOtherThanTheFirmwaresIsNeverErased) {
+  blankPart();
+  const uint32_t before = chip.memory().read(0x1000);
+  chip.memory().poke(0x1000, 0x123456);
+  chip.answerDeviceId(0x067F); // a PIC24HJ128GP504
+  const TUPD_RESULT result = updateFirmware();
+  EXPECT_EQ(result.code, UPD_E_WRONG_PART) << result.message.toStdString();
+  EXPECT_TRUE(result.message.startsWith(QStringLiteral("WRONG PART PIC24HJ128GP504")))
+      << result.message.toStdString();
+  EXPECT_EQ(chip.memory().read(0x1000), 0x123456u);
+  chip.memory().poke(0x1000, before);
 }
 
 TEST_F(UpdateChecks, AStopWhileTheServiceRewritesTheBootAreaWaitsForTheBootLoader) {

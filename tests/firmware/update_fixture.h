@@ -18,12 +18,12 @@
 #include "foundation/settings.h"
 #include "foundation/shell.h"
 #include "foundation/tick.h"
-#include "hexfile/hex_reader.h"
 #include "icsp/pic_state.h"
 #include "inproc/sim_inproc_backend.h"
 #include "pic24/pic24_target.h"
 #include "seriallink/ftdi_backends.h"
 #include "seriallink/ser_obj.h"
+#include "sim_firmware_image.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -115,25 +115,31 @@ protected:
     runtime.powerOn();
   }
 
+  // The image's word at a program address, as the simulator reads HEX (not
+  // the tool's reader: a misreading both share would pass unseen).
+  static uint32_t wordOf(const std::map<uint32_t, uint8_t> &bytes, uint32_t address) {
+    uint32_t word = 0;
+    for (uint32_t i = 0; i < 3; ++i) {
+      const auto it = bytes.find(2 * address + i);
+      word |= uint32_t(it == bytes.end() ? 0xFF : it->second) << (8 * i);
+    }
+    return word;
+  }
   // Every program word and configuration byte of the part against the
   // image; the first difference, empty when there is none.
   std::string differenceFromImage() {
-    QByteArray bytes(0x2100000, char(0xFF));
-    uint32_t n = 0, lo = 0, hi = 0;
-    if (hLoadFromTSLHex(image, bytes, nullptr, 0, uint32_t(bytes.size()), 0, uint32_t(bytes.size()) - 1, n,
-                        lo, hi, false) != 0)
+    std::map<uint32_t, uint8_t> bytes;
+    if (!SIM_ReadHexBytes(image, bytes))
       return "image does not load";
     Pic24ProgramSpace &memory = chip.memory();
     for (uint32_t a = 0; memory.isFlash(a); a += 2) {
-      const uint32_t at = 2 * a;
-      const uint32_t want =
-          uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8 | uint32_t(uint8_t(bytes[at + 2])) << 16;
+      const uint32_t want = wordOf(bytes, a);
       if (memory.read(a) != want)
         return "word at " + std::to_string(a) + " is " + std::to_string(memory.read(a)) + ", image " +
                std::to_string(want);
     }
     for (uint32_t k = 0; k < 8; ++k)
-      if (memory.config(k) != uint8_t(bytes[0x1F00008 + 4 * k]))
+      if (memory.config(k) != (wordOf(bytes, 0xF80004 + 2 * k) & 0xFF))
         return "configuration byte " + std::to_string(k);
     return {};
   }
@@ -141,19 +147,12 @@ protected:
   std::string differenceFromExecutive() {
     FW_InitResources();
     QStringList lines;
-    QByteArray bytes(0x10000, char(0xFF));
-    uint32_t n = 0, lo = 0, hi = 0;
-    if (!RES_LoadText(QStringLiteral("RIPE_10_000031"), &lines) ||
-        hLoadFromTSLHex(lines, bytes, nullptr, 0x1000000, 0x10000, 0x1000000, 0x100FFFF, n, lo, hi, false) !=
-            0)
+    std::map<uint32_t, uint8_t> bytes;
+    if (!RES_LoadText(QStringLiteral("RIPE_10_000031"), &lines) || !SIM_ReadHexBytes(lines, bytes))
       return "no executive image";
-    for (uint32_t a = 0x800000; chip.memory().isExec(a); a += 2) {
-      const uint32_t at = 2 * (a - 0x800000);
-      const uint32_t want =
-          uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8 | uint32_t(uint8_t(bytes[at + 2])) << 16;
-      if (chip.memory().read(a) != want)
+    for (uint32_t a = 0x800000; chip.memory().isExec(a); a += 2)
+      if (chip.memory().read(a) != wordOf(bytes, a))
         return "executive word at " + std::to_string(a);
-    }
     return {};
   }
   bool executiveInstalled() { return chip.executive().installed(); }

@@ -1,10 +1,12 @@
-// The row lists of the boot loader transfer and the in-circuit writer, and
-// the in-circuit duration estimate.
+// The row lists of the boot loader transfer and the in-circuit writer, the
+// executive image's rows, and the geometry an update accepts.
 #include "firmware/boot_loader_transfer.h"
 #include "firmware/executive_path.h"
 #include "firmware/flash_service.h"
-#include "firmware/update_firmware.h"
+#include "firmware/update_plan.h"
 #include "foundation/bytes.h"
+#include "foundation/job.h"
+#include "foundation/shell.h"
 
 #include <gtest/gtest.h>
 
@@ -23,63 +25,91 @@ QByteArray imageWith(std::initializer_list<std::pair<uint32_t, uint8_t>> bytes) 
   return image;
 }
 
+std::vector<uint32_t> rowNumbers(const TUpdateRows &rows) {
+  std::vector<uint32_t> numbers;
+  for (const TUpdateRow &row : rows)
+    numbers.push_back(row.row);
+  return numbers;
+}
+
 TEST(UpdateRows, BootLoaderListSkipsBootAndErasedRowsAndPutsExecutiveRowsLast) {
   // Row 0, a boot loader row (9) and row 20 hold data.
   const QByteArray image = imageWith({{0, 0x11}, {2 * 9 * 256, 0x22}, {2 * 20 * 256 + 5, 0x33}});
-  const QStringList exec{QStringLiteral("0x800000:AABB"), QStringLiteral("0x800100:"),
-                         QStringLiteral("0x800200:CC")};
-  const QStringList rows = BL_BuildRowList(image, geometry(), exec);
-  ASSERT_EQ(rows.size(), 4);
-  EXPECT_TRUE(rows[0].startsWith(QStringLiteral("0000:11FFFF")));
-  EXPECT_TRUE(rows[1].startsWith(QStringLiteral("0014:")));
-  EXPECT_EQ(rows[1].size(), 5 + 2 * 384);
-  // Sent from the last line up: executive rows rising, then rows 20 and 0.
-  EXPECT_EQ(rows[2], QStringLiteral("8002:CC"));
-  EXPECT_EQ(rows[3], QStringLiteral("8000:AABB"));
+  const TUpdateRows exec{{0x8000, QByteArray::fromHex("AABB")}, {0x8002, QByteArray::fromHex("CC")}};
+  const TUpdateRows rows = BL_BuildRowList(image, geometry(), exec);
+  // Sent from the last up: executive rows rising, then rows 20 and 0.
+  EXPECT_EQ(rowNumbers(rows), (std::vector<uint32_t>{0, 20, 0x8002, 0x8000}));
+  EXPECT_TRUE(rows[0].packed.startsWith(QByteArray::fromHex("11FFFF")));
+  EXPECT_EQ(rows[1].packed.size(), 384);
+  EXPECT_EQ(rows[2].packed, QByteArray::fromHex("CC"));
+  EXPECT_EQ(UPD_RowText(rows[3]), QStringLiteral("8000:AABB"));
 }
 
 TEST(UpdateRows, ChipListHasTheResetVectorAndCutsBootRowsToWholeGroups) {
   // Boot row 8 ends after 5 bytes of data; row 9 is erased.
   const QByteArray image = imageWith({{2 * 8 * 256, 0x01}, {2 * 8 * 256 + 4, 0x02}, {2 * 8 * 256 + 5, 0x03}});
-  const QStringList rows = FW_ChipRowList(image, geometry(), {});
-  ASSERT_EQ(rows.size(), 2);
-  EXPECT_EQ(rows[0], QStringLiteral("0000:000804000000FFFFFFFFFFFF"));
-  EXPECT_EQ(rows[1], QStringLiteral("0008:01FFFFFF0203FFFFFFFFFFFF"));
+  const TUpdateRows rows = FW_ChipRowList(image, geometry(), {});
+  EXPECT_EQ(UPD_RowTexts(rows), QStringList({QStringLiteral("0000:000804000000FFFFFFFFFFFF"),
+                                             QStringLiteral("0008:01FFFFFF0203FFFFFFFFFFFF")}));
 }
 
-TEST(UpdateRows, ChipListTakesOnlyTheExecutiveRowsTheListHas) {
-  const QStringList rows = FW_ChipRowList(imageWith({}), geometry(), {QStringLiteral("0x800000:AB")});
-  EXPECT_EQ(rows, QStringList({QStringLiteral("0000:000804000000FFFFFFFFFFFF"), QStringLiteral("8000:AB")}));
-}
-
-TEST(UpdateRows, ExecutiveImageGivesSixteenRowsOnlyFromItsBaseAddress) {
-  geometry(); // selects the PIC24EP512GP806 and its 128 instructions a row
-  QStringList rows;
+TEST(UpdateRows, ExecutiveImageGivesItsRowsOnlyFromItsBaseAddressAndWithItsApplicationId) {
+  TUpdateRows rows;
   // Low address not 0x1000000 (extended linear address 0x0101).
   EXPECT_FALSE(FW_ExecutiveRows({QStringLiteral(":020000040101F8"), QStringLiteral(":0400000011223344A6"),
                                  QStringLiteral(":00000001FF")},
-                                rows));
-  EXPECT_TRUE(rows.isEmpty());
-  EXPECT_TRUE(FW_LoadExecutive(rows));
-  ASSERT_EQ(rows.size(), 16);
-  EXPECT_TRUE(rows.first().startsWith(QStringLiteral("0x800000:")));
-  EXPECT_TRUE(rows.last().startsWith(QStringLiteral("0x800F00:")));
+                                128, rows));
+  // At the right place but without the application ID 0xDD at 0x800FF0.
+  EXPECT_FALSE(FW_ExecutiveRows({QStringLiteral(":020000040100F9"), QStringLiteral(":0400000011223344A6"),
+                                 QStringLiteral(":00000001FF")},
+                                128, rows));
+  EXPECT_TRUE(rows.empty());
+  EXPECT_TRUE(FW_LoadExecutive(PIC_CatalogueEntry(2), rows));
+  // The rows that hold data, in executive memory's 16 rows; the last holds
+  // the application ID.
+  ASSERT_FALSE(rows.empty());
+  EXPECT_LE(rows.size(), 16u);
+  EXPECT_EQ(rows.front().row, 0x8000u);
+  EXPECT_EQ(rows.back().row, 0x800Fu);
 }
 
-TEST(UpdateRows, ShortGeometryReplyReadsMissingFieldsAsZero) {
-  QByteArray reply;
-  BYT_AppendLE(reply, 2, 0x0417);
-  BYT_AppendLE(reply, 4, 0x800);
-  const TFLUSHY_CAPA capa = FLS_ParseCapa(reply);
-  EXPECT_EQ(capa.capa, 0x0417u);
-  EXPECT_EQ(capa.bootAdrFirst, 0x800u);
-  EXPECT_EQ(capa.bootAdrLast, 0u);
-  EXPECT_EQ(capa.execRowLast, 0u);
+struct TGeometryCase {
+  const char *name;
+  void (*change)(TFLUSHY_CAPA &);
+  bool accepted;
+};
+void PrintTo(const TGeometryCase &c, std::ostream *out) { *out << c.name; }
+
+class UpdateGeometry : public ::testing::TestWithParam<TGeometryCase> {};
+
+// The service's record as the simulated instrument reports it, changed by
+// one field; a short reply reads the missing fields as 0.
+TEST_P(UpdateGeometry, OnlyARecordThatHoldsTogetherIsAccepted) {
+  TFLUSHY_CAPA capa = geometry();
+  capa.capa = FLS_ServiceCapa;
+  GetParam().change(capa);
+  UPD_Clear();
+  EXPECT_EQ(UPD_CheckGeometry(capa, PIC_CatalogueEntry(2)), GetParam().accepted);
+  EXPECT_EQ(UPD().error, GetParam().accepted ? 0 : UPD_E_GEOMETRY);
 }
 
-TEST(UpdateRows, EstimateFollowsItsThreeCases) {
-  EXPECT_EQ(UPD_Estimate(9173, 563012, 0, false, false), 540u);
-  EXPECT_EQ(UPD_Estimate(9750, 563012, 0, false, true), 42u);
-  EXPECT_EQ(UPD_Estimate(9173, 563012, 7856, true, false), 1920u);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdateGeometry,
+    ::testing::Values(
+        TGeometryCase{"AsReported", [](TFLUSHY_CAPA &) {}, true},
+        TGeometryCase{"ShortReply",
+                      [](TFLUSHY_CAPA &c) {
+                        QByteArray reply;
+                        BYT_AppendLE(reply, 2, 0x0417);
+                        BYT_AppendLE(reply, 4, 0x800);
+                        c = FLS_ParseCapa(reply);
+                      },
+                      false},
+        TGeometryCase{"NoService", [](TFLUSHY_CAPA &c) { c.capa = 0; }, false},
+        TGeometryCase{"ZeroRowSize", [](TFLUSHY_CAPA &c) { c.rowAdr = 0; }, false},
+        TGeometryCase{"RowOfAnotherPart", [](TFLUSHY_CAPA &c) { c.rowAdr = 128, c.rowBytes = 192; }, false},
+        TGeometryCase{"NoRowsPerPage", [](TFLUSHY_CAPA &c) { c.rowsPerPage = 0; }, false},
+        TGeometryCase{"BootRowsBeyondTheRowCount", [](TFLUSHY_CAPA &c) { c.rowCount = 15; }, false},
+        TGeometryCase{"BootAddressNotItsRow", [](TFLUSHY_CAPA &c) { c.bootAdrFirst = 0x900; }, false}),
+    [](const ::testing::TestParamInfo<TGeometryCase> &param) { return std::string(param.param.name); });
 } // namespace

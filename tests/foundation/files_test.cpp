@@ -81,6 +81,7 @@ TEST(VersionRecord, TextFromTheRecordInTheFile) {
       {QByteArrayLiteral("..KORVANITE-VERSION-RECORD:\0..KORVANITE-VERSION-RECORD:1.5.0.7:0;.."), "V01.05"},
       {"KORVANITE-VERSION-RECORD:12.345.0.0:0;", "V12.345"},
       {"KORVANITE-VERSION-RECORD:1.5.0.0:2B;", "V01.05.debug.beta.private.special"},
+      {"KORVANITE-VERSION-RECORD:1.5.0.0:100;", "V01.05 (test image)"},
       {"no record here", "(unknown)"},
   };
   for (const Case &c : cases) {

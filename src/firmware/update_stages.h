@@ -1,0 +1,14 @@
+#pragma once
+// The stages of an update run that take its plan: the boot area writer,
+// live through the running firmware or in circuit.
+#include "firmware/update_plan.h"
+
+// The running firmware rewrites the boot loader area, then restarts into
+// the boot loader. True when it was restarted; on a failure before that
+// the instrument still runs its old firmware.
+bool UPD_WriteBootAreaLive(TUpdatePlan &plan);
+// ICSP entry, the part, the executive (its rows go into the plan when the
+// part lacks it) and the boot loader area written by ICSP, then the reset
+// pulse. firmwareChars: the length of the firmware text, for the estimate.
+// Returns the mode's name.
+QString UPD_WriteBootAreaInCircuit(TUpdatePlan &plan, uint64_t firmwareChars);

@@ -76,6 +76,9 @@ void TCliShell::progressChanged(int maximum, int position) {
     lastTenth = 0;
     summaryShown = false;
   }
+  // The span's end comes again with its close: it is told already.
+  if (summaryShown)
+    return;
   const QString phase = CLI_PhaseName(UPD().phase);
   const uint32_t elapsed = SYS_GetTick() - spanStart;
   const int percent = maximum > 0 ? int(int64_t(position) * 100 / maximum) : 100;
@@ -89,7 +92,7 @@ void TCliShell::progressChanged(int maximum, int position) {
     err << "progress " << lastTenth * 10 << '%' << (phase.isEmpty() ? QString() : " (" + phase + ')')
         << Qt::endl;
   }
-  if (maximum > 0 && position >= maximum && !summaryShown) {
+  if (maximum > 0 && position >= maximum) {
     endBar();
     err << CLI_ProgressSummary(phase, maximum, elapsed) << Qt::endl;
     summaryShown = true;

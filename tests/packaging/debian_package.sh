@@ -12,7 +12,7 @@ deb=$(ls "$out"/*.deb)
 echo "$(basename "$deb"): $(du -h "$deb" | cut -f1)"
 
 # The pedantic findings are shown, not enforced: judge them when they change.
-"$lintian" --pedantic --no-tag-display-limit "$deb" || true
+"$lintian" --pedantic --tag-display-limit 0 "$deb" || true
 "$lintian" --fail-on error,warning "$deb"
 
 depends=$(dpkg-deb -f "$deb" Depends)

@@ -1,5 +1,6 @@
 #include "cli/cli_connect.h"
 
+#include "cli/cli_port.h"
 #include "device/link_supervisor.h"
 #include "firmware/link_hooks.h"
 #include "foundation/tick.h"
@@ -15,7 +16,7 @@ bool CLI_ConnectInstrument(const QString &port, QTextStream &err) {
   // A named port is opened as it is; without one the supervisor picks
   // the instrument's adapter.
   if (!port.isEmpty() && !LINK_Connect(port)) {
-    err << "cannot open \"" << port << "\"" << Qt::endl;
+    err << CLI_CannotOpen(port) << Qt::endl;
     return false;
   }
   for (int tick = 0; tick < supervisorTicks && LINK_DeviceMonitor().state == LINK_Absent; ++tick) {

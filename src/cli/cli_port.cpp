@@ -1,6 +1,7 @@
 #include "cli/cli_port.h"
 
 #include "seriallink/ftdi_backends.h"
+#include "seriallink/port_survey.h"
 
 namespace {
 const QString instrumentAdapter = QStringLiteral("TMV-480Z");
@@ -24,4 +25,13 @@ QString CLI_PortSerial(const QString &portName) {
   if (!portName.startsWith(usbPrefix))
     return portName;
   return portName.mid(usbPrefix.size()).section(QLatin1Char(']'), 0, 0);
+}
+
+QString CLI_CannotOpen(const QString &portName) {
+  QStringList names;
+  for (const TPortCandidate &port : PORT_Survey(ACC_SystemEnvironment()))
+    names.append(port.name);
+  return QStringLiteral("cannot open \"%1\"; ").arg(portName) +
+         (names.isEmpty() ? QStringLiteral("no port exists")
+                          : QStringLiteral("the ports that exist: ") + names.join(QStringLiteral(", ")));
 }

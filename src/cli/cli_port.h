@@ -9,3 +9,6 @@ QString CLI_DefaultPort();
 QString CLI_PortName(const QString &argument);
 // The serial number inside "USB:[serial] ...", else the name itself.
 QString CLI_PortSerial(const QString &portName);
+// "cannot open" the name, then the ports that exist (as `ports` lists
+// them), so a mistyped name shows the right one.
+QString CLI_CannotOpen(const QString &portName);

@@ -1,5 +1,6 @@
 #include "cli/cli_shell.h"
 
+#include "cli/progress_line.h"
 #include "cli/stop_warning.h"
 #include "firmware/update_state.h"
 #include "foundation/job.h"
@@ -12,17 +13,6 @@ namespace {
 volatile std::sig_atomic_t interrupts = 0;
 
 extern "C" void countInterrupt(int) { interrupts = interrupts + 1; }
-
-constexpr int barWidth = 30;
-
-QString timeLeft(uint32_t elapsedMs, int position, int maximum) {
-  if (position <= 0)
-    return QStringLiteral("--:--");
-  const uint64_t leftS = uint64_t(elapsedMs) * uint64_t(maximum - position) / uint64_t(position) / 1000;
-  return QStringLiteral("%1:%2")
-      .arg(leftS / 60, 2, 10, QLatin1Char('0'))
-      .arg(leftS % 60, 2, 10, QLatin1Char('0'));
-}
 } // namespace
 
 TCliShell::TCliShell(QTextStream &o, QTextStream &e) : out(o), err(e), terminal(isatty(STDERR_FILENO) != 0) {
@@ -77,21 +67,35 @@ void TCliShell::busyChanged(TBusyPhase phase) {
 }
 
 void TCliShell::progressChanged(int maximum, int position) {
+  // Once a stop is asked or a step failed the run only winds down: a bar
+  // moving on, or a span closed as done, would say otherwise.
+  if (UPD().stopAsked || !UPD_Ok())
+    return;
   if (position == 0 || lastTenth < 0) {
     spanStart = SYS_GetTick();
     lastTenth = 0;
+    summaryShown = false;
   }
+  // The span's end comes again with its close: it is told already.
+  if (summaryShown)
+    return;
+  const QString phase = CLI_PhaseName(UPD().phase);
+  const uint32_t elapsed = SYS_GetTick() - spanStart;
   const int percent = maximum > 0 ? int(int64_t(position) * 100 / maximum) : 100;
   if (terminal) {
-    const int filled = percent * barWidth / 100;
-    err << '\r' << '[' << QString(filled, QLatin1Char('#')) << QString(barWidth - filled, QLatin1Char('.'))
-        << "] " << QStringLiteral("%1").arg(percent, 3) << "% "
-        << timeLeft(SYS_GetTick() - spanStart, position, maximum) << " left";
+    // The line shrinks as the time left does: clear what the last one left.
+    err << '\r' << CLI_ProgressLine(phase, position, maximum, elapsed) << "\x1b[K";
     err.flush();
     barShown = true;
   } else if (percent / 10 > lastTenth) {
     lastTenth = percent / 10;
-    err << "progress " << lastTenth * 10 << '%' << Qt::endl;
+    err << "progress " << lastTenth * 10 << '%' << (phase.isEmpty() ? QString() : " (" + phase + ')')
+        << Qt::endl;
+  }
+  if (maximum > 0 && position >= maximum) {
+    endBar();
+    err << CLI_ProgressSummary(phase, maximum, elapsed) << Qt::endl;
+    summaryShown = true;
   }
 }
 

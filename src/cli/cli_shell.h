@@ -1,8 +1,9 @@
 #pragma once
 // The shell of korvanite-cli: job memo lines to stdout as they are logged,
-// progress to stderr (a bar with percentage and time left on a terminal,
-// otherwise a line every 10 %), OK pressed as soon as a job offers it, and
-// Ctrl-C turned into a stop request for the running update.
+// progress to stderr (on a terminal a bar with the phase, steps done, rate
+// and time left, otherwise a line every 10 %; a closing line per span),
+// OK pressed as soon as a job offers it, and Ctrl-C turned into a stop
+// request for the running update.
 #include "foundation/shell.h"
 
 #include <QTextStream>
@@ -28,6 +29,7 @@ private:
   QTextStream &err;
   bool terminal;
   bool barShown = false;
+  bool summaryShown = false;
   int lastTenth = -1;
   int interruptsSeen = 0;
   uint32_t spanStart = 0;

@@ -52,7 +52,7 @@ int CLI_Doctor(const QStringList &args, QTextStream &out, QTextStream &err) {
   // The core start gave this command the window's settings and folders.
   env.settingsFile = SYS_SettingsFile();
   env.logFolder = SYS_Facts().TempFolder;
-  env.workFolder = SYS_Facts().WorkFolder;
+  env.datasetFolder = SYS_Facts().DatasetFolder;
   env.ruleSource = ruleSource(binFolder);
   env.backends = FTDI_BackendNames();
   env.d2xxPaths = FTDI_D2xxLibraryPaths();

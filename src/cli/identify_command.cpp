@@ -48,7 +48,7 @@ int CLI_Identify(const QStringList &args, QTextStream &out, QTextStream &err) {
     return CLI_Failure;
   }
   if (!SER().serOpen(port, 0, 500000, 8, 1, 0, 100, 1, 1)) {
-    err << "cannot open \"" << port << "\"" << Qt::endl;
+    err << CLI_CannotOpen(port) << Qt::endl;
     out << "result=FAIL" << Qt::endl;
     return CLI_Failure;
   }

@@ -31,5 +31,8 @@ int CLI_Import(const QStringList &args, QTextStream &out, QTextStream &err) {
   // A dry run writes nothing: its count is what an import would write.
   out << (result.dryRun ? "would_import=" : "imported=") << result.imported << '\n'
       << "skipped=" << result.skipped << '\n';
-  return CLI_Finish(result.ok, out);
+  const int status = CLI_Finish(result.ok, out);
+  if (!result.ok)
+    out << "code=" << result.code << '\n' << "message=" << result.message << Qt::endl;
+  return status;
 }

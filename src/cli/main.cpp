@@ -52,17 +52,20 @@ const TCliCommand commands[] = {
      "for "
      "this run. Prints the job's lines, then mode=, result= and on failure code= and message=.",
      CLI_Update},
-    {"params", "params [--port NAME]",
-     "Read every parameter of the instrument and print it as a parameter list row: index, code, flags, "
-     "value, value text, name, unit.",
+    {"params", "params [--port NAME] [--tsv] [--summary]",
+     "Read every parameter of the instrument and print it as a table on stdout: index, code, flags, value, "
+     "value text, name, unit; CSV (RFC 4180 quoting) or tab-separated with --tsv. objects= and result= go "
+     "to stderr, or after the table with --summary.",
      CLI_Params},
     {"export", "export [--port NAME] [--plain] [--out FOLDER]",
      "Export the instrument's parameters to a parameter list file (sealed unless --plain) in FOLDER "
-     "(default: the Dataset folder beside the tool); print output, objects and result.",
+     "(default: the Dataset folder beside the tool, or in the documents folder for an installed tool); print "
+     "output, objects and result.",
      CLI_Export},
     {"import", "import FILE (--settings | --curve) [--port NAME] [--dry-run]",
      "Write the setup data or the sensor curve of a parameter list file into the instrument; --dry-run "
-     "lists what would be written and writes nothing. Print imported, skipped and result.",
+     "writes nothing and lists each row as changed or unchanged with old and new value, or skipped with "
+     "its reason. Print imported, skipped and result; on failure code and message say why.",
      CLI_Import},
 };
 
@@ -82,7 +85,7 @@ void printCommandHelp(const TCliCommand &command, QTextStream &stream) {
 void printUsage(QTextStream &stream) {
   stream << "usage: korvanite-cli COMMAND [ARGS]\n"
          << "       korvanite-cli help [COMMAND]\n"
-         << "       korvanite-cli --version | --help\n\n"
+         << "       korvanite-cli --version [--verbose] | --help\n\n"
          << "Every command takes --help.\n\ncommands:\n";
   for (const TCliCommand &command : commands)
     stream << "  " << command.synopsis << "\n      " << command.summary << '\n';
@@ -123,8 +126,20 @@ int main(int argc, char *argv[]) {
     printUsage(out);
     return CLI_Success;
   }
-  if (name == QLatin1String("--version") || name == QLatin1String("-V"))
-    return CLI_Version(out);
+  const auto isVersion = [](const QString &arg) {
+    return arg == QLatin1String("--version") || arg == QLatin1String("-V");
+  };
+  const auto isVerbose = [](const QString &arg) {
+    return arg == QLatin1String("--verbose") || arg == QLatin1String("-v");
+  };
+  if (isVersion(name) || (isVerbose(name) && args.size() == 1 && isVersion(args.constFirst()))) {
+    const bool verbose = isVerbose(name) || (args.size() == 1 && isVerbose(args.constFirst()));
+    if (args.size() > (verbose ? 1 : 0)) {
+      err << "--version takes only --verbose" << Qt::endl;
+      return CLI_Usage;
+    }
+    return CLI_Version(out, verbose);
+  }
   if (name == QLatin1String("help"))
     return runHelp(args, out, err);
   if (const TCliCommand *command = findCommand(name)) {
@@ -136,7 +151,6 @@ int main(int argc, char *argv[]) {
     return command->run(args, out, err);
   }
 
-  err << "unknown command \"" << name << "\"\n";
-  printUsage(err);
+  err << "korvanite-cli: unknown command \"" << name << "\"; see korvanite-cli --help" << Qt::endl;
   return CLI_Usage;
 }

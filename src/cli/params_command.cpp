@@ -1,31 +1,44 @@
-// korvanite-cli params [--port NAME]: every parameter of the instrument as
-// the rows of the parameter list, for a quick look.
+// korvanite-cli params [--port NAME] [--tsv] [--summary]: every parameter of
+// the instrument as a table on stdout, CSV unless --tsv, for a quick look or
+// a spreadsheet.
 #include "cli/cli_command.h"
 #include "cli/cli_connect.h"
 #include "cli/cli_shell.h"
 #include "cli/dataset_command_line.h"
 #include "cli/dataset_commands.h"
+#include "cli/table_format.h"
 #include "dataset/parameter_list.h"
 #include "device/frame_protocol.h"
 #include "device/parameter_access.h"
 
 int CLI_Params(const QStringList &args, QTextStream &out, QTextStream &err) {
   TDatasetCommandLine line;
-  if (!CLI_ParseDatasetArgs(line, QStringLiteral("params"), args, 0, QStringLiteral("params [--port NAME]"),
-                            err))
+  const QCommandLineOption tsv(QStringLiteral("tsv"));
+  const QCommandLineOption summary(QStringLiteral("summary"));
+  line.parser.addOptions({tsv, summary});
+  if (!CLI_ParseDatasetArgs(line, QStringLiteral("params"), args, 0,
+                            QStringLiteral("params [--port NAME] [--tsv] [--summary]"), err))
     return CLI_Usage;
-  TCliShell shell(out, err);
+  // stdout holds the table alone, so it can be piped into a reader as it is.
+  QTextStream &closing = line.parser.isSet(summary) ? out : err;
+  TCliShell shell(err, err);
   if (!CLI_ConnectInstrument(line.parser.value(line.port), err))
-    return CLI_Finish(false, out);
+    return CLI_Finish(false, closing);
+  const auto record = [&](const QStringList &fields, qsizetype firstText) {
+    return line.parser.isSet(tsv) ? CLI_TsvRecord(fields) : CLI_CsvRecord(fields, firstText);
+  };
   const int count = PRM_Count();
   bool ok = DEV().lastResult == DEV_OK && count > 0;
   if (ok) {
-    out << DS_HeaderLine() << '\n';
-    ok = DS_ReadDescriptors(count, [&out](int, const TPRM_DATA &d) { out << DS_Row(d) << '\n'; });
+    const QStringList header = DS_HeaderLine().split(u',');
+    out << record(header, header.size()) << '\n';
+    ok = DS_ReadDescriptors(
+        count, [&](int, const TPRM_DATA &d) { out << record(DS_RowFields(d), DS_FirstTextField) << '\n'; });
   }
+  out.flush();
   CLI_Disconnect();
   if (!ok)
     err << "the instrument did not answer" << Qt::endl;
-  out << "objects=" << (ok ? count : 0) << '\n';
-  return CLI_Finish(ok, out);
+  closing << "objects=" << (ok ? count : 0) << '\n';
+  return CLI_Finish(ok, closing);
 }

@@ -16,7 +16,9 @@ int CLI_Ports(const QStringList &args, QTextStream &out, QTextStream &err) {
     openable += port.canOpen ? 1 : 0;
     out << port.name << '\n';
     if (!port.serial.isEmpty())
-      out << "    serial: " << port.serial << "   description: " << port.description << '\n';
+      out << "    serial: " << port.serial
+          << (port.description.isEmpty() ? QString() : QStringLiteral("   description: ") + port.description)
+          << '\n';
     out << "    backend: " << port.backend;
     if (!port.node.isEmpty())
       out << "   node: " << port.node;

@@ -37,6 +37,26 @@ void printResult(QTextStream &out, const TUPD_RESULT &result) {
     out << "code=" << result.code << '\n' << "message=" << result.message << '\n';
   out.flush();
 }
+
+// A run that ends before it starts: the reason on stderr, the result lines
+// on stdout, as for any failed run.
+int failEarly(QTextStream &out, QTextStream &err, int32_t code, const QString &message) {
+  err << message << Qt::endl;
+  TUPD_RESULT result;
+  result.code = code;
+  result.message = message;
+  printResult(out, result);
+  return CLI_Failure;
+}
+
+QString firmwareProblem(const QString &path) {
+  const QFileInfo file(path);
+  if (!file.exists())
+    return QStringLiteral("no such file \"%1\"").arg(path);
+  if (!file.isFile())
+    return QStringLiteral("\"%1\" is not a regular file").arg(path);
+  return {};
+}
 } // namespace
 
 int CLI_Update(const QStringList &args, QTextStream &out, QTextStream &err) {
@@ -55,29 +75,27 @@ int CLI_Update(const QStringList &args, QTextStream &out, QTextStream &err) {
     return CLI_Usage;
   }
   const QString firmwareFile = parser.value(firmwareOption);
-  if (parser.isSet(firmwareOption) && !QFileInfo(firmwareFile).isFile()) {
-    err << "no firmware file \"" << firmwareFile << "\"" << Qt::endl;
-    return CLI_Usage;
-  }
+  if (parser.isSet(firmwareOption) && !firmwareProblem(firmwareFile).isEmpty())
+    return failEarly(out, err, UPD_E_NO_FIRMWARE, firmwareProblem(firmwareFile));
   const QString port = parser.isSet(portOption) ? CLI_PortName(parser.value(portOption)) : CLI_DefaultPort();
-  TUPD_RESULT result;
-  result.code = UPD_E_NO_PORT;
-  result.message = QStringLiteral("PORT NOT OPENED ") + port;
-  if (port.isEmpty()) {
-    err << "no adapter \"TMV-480Z\" found" << Qt::endl;
-    printResult(out, result);
-    return CLI_Failure;
-  }
+  if (port.isEmpty())
+    return failEarly(out, err, UPD_E_NO_PORT,
+                     QStringLiteral("PORT NOT OPENED: no adapter \"TMV-480Z\" found"));
   logPerAdapter(port);
   TCliShell shell(out, err);
+  const QString firmwarePath = QFileInfo(firmwareFile).absoluteFilePath();
   if (!firmwareFile.isEmpty() &&
-      (!ImportFile(QFileInfo(firmwareFile).absoluteFilePath(), false, TDS_OPTIONS{}) ||
-       FW_Selection().fwFile != QFileInfo(firmwareFile).absoluteFilePath())) {
-    err << "\"" << firmwareFile << "\" is no firmware file" << Qt::endl;
-    return CLI_Usage;
+      (!ImportFile(firmwarePath, false, TDS_OPTIONS{}) || FW_Selection().fwFile != firmwarePath)) {
+    const QString why = FW_ImportRefusal();
+    return failEarly(out, err, UPD_E_NO_FIRMWARE,
+                     QStringLiteral("\"%1\" is no firmware file").arg(firmwareFile) +
+                         (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
   }
+  TUPD_RESULT result;
   if (!LINK_Connect(port)) {
-    err << "cannot open \"" << port << "\"" << Qt::endl;
+    err << CLI_CannotOpen(port) << Qt::endl;
+    result.code = UPD_E_NO_PORT;
+    result.message = QStringLiteral("PORT NOT OPENED ") + port;
     printResult(out, result);
     return CLI_Failure;
   }

@@ -4,6 +4,7 @@
 #include "device/link_supervisor.h"
 #include "firmware/firmware_selection.h"
 #include "firmware/import_file.h"
+#include "foundation/ansi_setting.h"
 #include "foundation/facts.h"
 #include "foundation/files.h"
 #include "foundation/job.h"
@@ -35,6 +36,7 @@ void CORE_Start(TCoreFrontEnd frontEnd, const QString &exePath) {
   SYS_Startup(exePath, window ? TStartRole::Owner : TStartRole::Guest, window ? QString() : toolName);
   const QString settings = SYS_SettingsFile();
   SYS_PrepareSettingsFile(settings);
+  SYS_ChooseCodePage();
   LINK_LoadConfiguredDevice(settings);
   SER().setLogFileName(LOG_FileName());
   setUpProgrammer();
@@ -46,7 +48,7 @@ void CORE_Start(TCoreFrontEnd frontEnd, const QString &exePath) {
 }
 
 void CORE_ConnectDataset() {
-  DS_Initialize(ImportFile);
+  DS_Initialize(ImportFile, FW_ImportRefusal);
   FW_SetDatasetImportHook(
       [](const QStringList &lines, const TDS_OPTIONS &options) { DS_Import(lines, options); });
 }

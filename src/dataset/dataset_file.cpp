@@ -9,7 +9,7 @@
 #include "foundation/seal.h"
 #include "foundation/strings.h"
 
-QString DS_DatasetFolder() { return SYS_Facts().WorkFolder + QStringLiteral("Dataset/"); }
+QString DS_DatasetFolder() { return SYS_Facts().DatasetFolder; }
 
 QString DS_ExportFileName(const QString &folder) {
   return FIL_UniqueName(SYS_Facts().WorkFolder, folder, QStringLiteral(".txt"),

@@ -3,6 +3,7 @@
 #include "dataset/dataset_classes.h"
 #include "dataset/dataset_file.h"
 #include "dataset/parameter_list.h"
+#include "device/link_supervisor.h"
 #include "device/parameter_access.h"
 #include "foundation/facts.h"
 #include "foundation/files.h"
@@ -24,6 +25,7 @@ enum TImportError : int {
 
 struct TImportState {
   TDS_FileImport importFile = nullptr;
+  TDS_ImportRefusal refusal = nullptr;
   bool dryRun = false;
   TDS_IMPORT_RESULT last;
 };
@@ -45,6 +47,12 @@ void logOptions(const TDS_OPTIONS &options) {
 
 QString lineTag(int k) { return QStringLiteral(" LINE(%1)").arg(k); }
 
+// A dry run shows every row: what it would change and why a row is skipped.
+void dryRunSkip(int32_t id, const QString &name, const char *why) {
+  if (state().dryRun)
+    JOB_Log(QStringLiteral("skipped   PRM %1 \"%2\": %3").arg(id).arg(name, QLatin1String(why)));
+}
+
 // One data row; k counts rows from 1.
 void importRow(const QString &row, int k, const TDS_OPTIONS &options, TDS_IMPORT_RESULT &run) {
   const auto [id, value, name] = DS_ReadRow(row);
@@ -52,6 +60,7 @@ void importRow(const QString &row, int k, const TDS_OPTIONS &options, TDS_IMPORT
   if (id < 1000 || id > 9999) {
     if (id != 0)
       LOG_Write(lineTag(k) + QStringLiteral(" id code #%1 is out of range").arg(id));
+    dryRunSkip(id, name, "code out of range");
     ++run.skipped;
     run.ok = false;
     return;
@@ -59,20 +68,28 @@ void importRow(const QString &row, int k, const TDS_OPTIONS &options, TDS_IMPORT
   const TPRM_DATA d = PRM_ReadByCode(id);
   if (d.cod != id) {
     LOG_Write(lineTag(k) + QStringLiteral(" PRM %1 %2 unsupported data skipped").arg(id).arg(name));
+    dryRunSkip(id, name, "not in the instrument");
     ++run.skipped;
     run.ok = false;
     return;
   }
-  if ((d.flg & liveFlag) != 0)
+  if ((d.flg & liveFlag) != 0) {
+    dryRunSkip(id, d.nam[0], "read-only (a live value)");
     return;
+  }
   if (!DS_Filter(d, options)) {
     LOG_Write(lineTag(k) + QStringLiteral(" PRM %1 skipped").arg(id));
+    dryRunSkip(id, d.nam[0], "class filtered out");
     ++run.skipped;
     return;
   }
   if (state().dryRun) {
-    JOB_Log(
-        QStringLiteral("would write PRM %1 \"%2\": %3 -> %4").arg(id).arg(d.nam[0]).arg(d.val).arg(value));
+    JOB_Log((d.val == value ? QStringLiteral("unchanged PRM %1 \"%2\": %3 -> %4")
+                            : QStringLiteral("changed   PRM %1 \"%2\": %3 -> %4"))
+                .arg(id)
+                .arg(d.nam[0])
+                .arg(d.val)
+                .arg(value));
     ++run.imported;
     return;
   }
@@ -99,7 +116,10 @@ void logResult(const TDS_IMPORT_RESULT &run) {
 }
 } // namespace
 
-void DS_Initialize(TDS_FileImport importFile) { state().importFile = importFile; }
+void DS_Initialize(TDS_FileImport importFile, TDS_ImportRefusal refusal) {
+  state().importFile = importFile;
+  state().refusal = refusal;
+}
 
 void DS_ResetForTests() { state() = TImportState{}; }
 
@@ -134,7 +154,9 @@ bool DS_Import(const QStringList &lines, const TDS_OPTIONS &options) {
   if (!run.ok) {
     SND_Play(defaultBeep);
     JOB_Log(QStringLiteral("import was not fully successful"));
-    JOB_Log(QStringLiteral("ERROR(%1)=<import was not fully successful>").arg(IMP_INCOMPLETE));
+    run.code = IMP_INCOMPLETE;
+    run.message = QStringLiteral("import was not fully successful");
+    JOB_Log(QStringLiteral("ERROR(%1)=<%2>").arg(run.code).arg(run.message));
   }
   logResult(run);
   state().last = run;
@@ -146,12 +168,20 @@ bool DS_Import(const QStringList &lines, const TDS_OPTIONS &options) {
 TDS_IMPORT_RESULT DS_ImportFile(const QString &fileName, const TDS_OPTIONS &options) {
   state().last = {};
   const bool accepted = state().importFile != nullptr && state().importFile(fileName, false, options);
-  const TDS_IMPORT_RESULT run = state().last;
+  TDS_IMPORT_RESULT run = state().last;
   if (!run.ran) {
-    JOB_Log(QStringLiteral("ERROR(%1)=<%2>")
-                .arg(IMP_NOT_IMPORTED)
-                .arg(accepted ? QStringLiteral("no instrument present, nothing imported")
-                              : QStringLiteral("file not accepted, nothing imported")));
+    run.code = IMP_NOT_IMPORTED;
+    if (!accepted) {
+      const QString why = state().refusal != nullptr ? state().refusal() : QString();
+      run.message = QStringLiteral("file not accepted") +
+                    (why.isEmpty() ? QString() : QStringLiteral(", ") + why) +
+                    QStringLiteral(", nothing imported");
+    } else if (LINK_DeviceMonitor().state == LINK_Present) {
+      run.message = QStringLiteral("not a parameter list, nothing imported");
+    } else {
+      run.message = QStringLiteral("no instrument present, nothing imported");
+    }
+    JOB_Log(QStringLiteral("ERROR(%1)=<%2>").arg(run.code).arg(run.message));
     JOB_Log(QStringLiteral("result:FAIL"));
     SND_Result(false);
   }

@@ -11,7 +11,9 @@
 // and checks a file and hands a parameter list to DS_Import while an
 // instrument is present; given at start-up.
 using TDS_FileImport = bool (*)(const QString &fileName, bool onlyNewer, const TDS_OPTIONS &options);
-void DS_Initialize(TDS_FileImport importFile);
+// Why the file import refused its last file.
+using TDS_ImportRefusal = QString (*)();
+void DS_Initialize(TDS_FileImport importFile, TDS_ImportRefusal refusal);
 // Forgets the file import and the dry run (tests).
 void DS_ResetForTests();
 
@@ -27,6 +29,8 @@ struct TDS_IMPORT_RESULT {
   bool dryRun = false; // imported counts what would have been written
   int imported = 0;
   int skipped = 0;
+  int code = 0; // on failure, with what went wrong
+  QString message;
 };
 // The file import on the file, then FAIL with nothing imported when no list
 // reached an instrument (none present, or the file was refused).

@@ -17,14 +17,20 @@ QString DS_TitleLine(int32_t serial) {
 
 QString DS_HeaderLine() { return QStringLiteral("Index,ID,Flags,Value_num,Value_txt,Name,Unit"); }
 
+QStringList DS_RowFields(const TPRM_DATA &d) {
+  return {QString::number(d.idx),
+          QString::number(d.cod),
+          FMT_Number(d.flg, QStringLiteral("0X4")),
+          QString::number(d.val),
+          STR_RemoveSpaces(PRM_FormatValue(d.val, d)),
+          d.nam[0],
+          d.uni};
+}
+
 QString DS_Row(const TPRM_DATA &d) {
-  const QStringList fields{QString::number(d.idx),
-                           QString::number(d.cod),
-                           FMT_Number(d.flg, QStringLiteral("0X4")),
-                           QString::number(d.val),
-                           quoted(STR_RemoveSpaces(PRM_FormatValue(d.val, d))),
-                           quoted(d.nam[0]),
-                           quoted(d.uni)};
+  QStringList fields = DS_RowFields(d);
+  for (qsizetype i = DS_FirstTextField; i < fields.size(); ++i)
+    fields[i] = quoted(fields[i]);
   return fields.join(u',');
 }
 

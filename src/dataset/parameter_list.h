@@ -4,12 +4,18 @@
 #include "device/parameter_data.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 inline const QString DS_ListTitle = QStringLiteral("TMV480Z parameter list");
 
 QString DS_TitleLine(int32_t serial);
 QString DS_HeaderLine();
+// The row's seven fields as they are; from Value_txt on they are texts.
+QStringList DS_RowFields(const TPRM_DATA &descriptor);
+constexpr qsizetype DS_FirstTextField = 4;
+// The fields joined by ",", the texts in double quotes as they are, a quote
+// inside not doubled: the file format the instrument's lists have always had.
 QString DS_Row(const TPRM_DATA &descriptor);
 
 // What an import takes from a row: the ID, the value and the name.

@@ -13,8 +13,7 @@ std::vector<TDoctorCheck> DOC_RunChecks(const TDoctorEnvironment &env) {
   checks.push_back(
       DOC_CheckFolder(env, QStringLiteral("settings folder"), QFileInfo(env.settingsFile).absolutePath()));
   checks.push_back(DOC_CheckFolder(env, QStringLiteral("log folder"), env.logFolder));
-  checks.push_back(
-      DOC_CheckFolder(env, QStringLiteral("Dataset folder"), env.workFolder + QStringLiteral("Dataset/")));
+  checks.push_back(DOC_CheckFolder(env, QStringLiteral("Dataset folder"), env.datasetFolder));
   checks.push_back(DOC_CheckConfiguredPort(env));
   checks.push_back(DOC_CheckLatency(env));
   checks.push_back(DOC_CheckFirmwareImages(env));

@@ -34,7 +34,7 @@ struct TDoctorEnvironment {
   std::vector<TPortCandidate> ports;
   QString settingsFile; // the window's settings file
   QString logFolder;
-  QString workFolder; // holds the Dataset and Dict folders
+  QString datasetFolder; // where exports go
   // A copy of the tool's udev rule to install from; empty when none is at hand.
   QString ruleSource;
   QStringList backends;  // the adapter backends in use, by name

@@ -23,6 +23,16 @@ TFW_DatasetImport &datasetImport() {
   return hook;
 }
 
+QString &refusal() {
+  static QString why;
+  return why;
+}
+
+bool refuse(const QString &why) {
+  refusal() = why;
+  return false;
+}
+
 TFileKind classify(const QStringList &lines) {
   if (lines.isEmpty())
     return TFileKind::None;
@@ -45,8 +55,13 @@ bool hasTextExtension(const QFileInfo &file) {
 bool openProtectedText(QStringList &lines) {
   if (!lines.isEmpty() && !lines.first().toUpper().contains(QStringLiteral("ABSQUALUATION DATA")))
     B64_DecodeText(lines);
-  if (!SEAL_Open(lines, SEAL_DatasetKey()) || !CHK_Verify(lines, CHK_SEED_DATASET))
-    return false;
+  const qsizetype count = lines.size();
+  if (!SEAL_Open(lines, SEAL_DatasetKey()))
+    return refuse(lines.size() == count
+                      ? QStringLiteral("neither a parameter list nor firmware, plain or sealed")
+                      : QStringLiteral("the seal does not hold: the file was changed or cut short"));
+  if (!CHK_Verify(lines, CHK_SEED_DATASET))
+    return refuse(QStringLiteral("the checksum does not match: the file was changed or cut short"));
   CHK_Strip(lines);
   return true;
 }
@@ -54,7 +69,7 @@ bool openProtectedText(QStringList &lines) {
 bool takeFirmware(const QString &fileName, const QStringList &lines, bool onlyNewer) {
   const TFW_SIGNATURE signature = FW_ReadSignature(lines);
   if (!signature.ok || signature.version.isEmpty())
-    return false;
+    return refuse(QStringLiteral("firmware without a version signature"));
   TFW_SELECTION &selection = FW_Selection();
   if (onlyNewer && signature.version.compare(selection.fwVersion) <= 0)
     return true;
@@ -95,19 +110,28 @@ bool importLines(const QString &fileName, QStringList lines, bool onlyNewer, con
 
 void FW_SetDatasetImportHook(TFW_DatasetImport hook) { datasetImport() = hook; }
 
+QString FW_ImportRefusal() { return refusal(); }
+
 bool ImportFile(const QString &fileName, bool onlyNewer, const TDS_OPTIONS &options) {
   if (!UI_RequestAbort())
     return false;
   bool result = false;
+  refusal().clear();
   const QFileInfo file(fileName);
   QStringList lines;
   QString why;
-  if (file.isFile() && hasTextExtension(file)) {
-    if (TXT_ReadFile(fileName, lines, nullptr, TXT_MaxFirmwareBytes, &why))
-      result = importLines(fileName, lines, onlyNewer, options);
-    else
-      JOB_Log(why);
-  }
+  if (!file.exists())
+    refuse(QStringLiteral("no such file"));
+  else if (!file.isFile())
+    refuse(QStringLiteral("not a regular file"));
+  else if (!hasTextExtension(file))
+    refuse(QStringLiteral("not a .txt or .hex file"));
+  else if (!TXT_ReadFile(fileName, lines, nullptr, TXT_MaxFirmwareBytes, &why))
+    refuse(why);
+  else
+    result = importLines(fileName, lines, onlyNewer, options);
+  if (!refusal().isEmpty())
+    JOB_Log(QStringLiteral("refused: ") + refusal());
   JOB_Log("ImportFile \"" + fileName + "\" " + (result ? "OK" : "FAILED"));
   SND_Result(result);
   return result;

@@ -7,6 +7,9 @@
 #include <QStringList>
 
 bool ImportFile(const QString &fileName, bool onlyNewer, const TDS_OPTIONS &options);
+// Why the last ImportFile refused its file ("no such file", "the checksum
+// does not match", ...); empty after a file it took.
+QString FW_ImportRefusal();
 
 // The dataset import that takes a parameter list while an instrument is
 // present; nothing is imported while none is set.

@@ -113,6 +113,7 @@ void SYS_Startup(const QString &exePath, TStartRole role, const QString &appName
   facts.Home = folders.Home;
   facts.DriveType = SYS_DriveType(FIL_WithSlash(exe.absolutePath()));
   facts.AppSettings = folders.AppSettings;
+  facts.DatasetFolder = folders.DatasetFolder;
   const bool ticks = switchOn(QStringLiteral("Ticks"));
   const bool stamp = switchOn(QStringLiteral("Stamp"));
   const bool dTime = switchOn(QStringLiteral("dTime"));

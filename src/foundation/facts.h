@@ -13,6 +13,7 @@ struct TSysFacts {
   QString AppData;
   QString TempFolder;
   QString AppSettings;
+  QString DatasetFolder;
   QString AppVersion;
   QString AppStamp;
   QDateTime AppStampTime;

@@ -48,5 +48,11 @@ TSysFolders SYS_PlanFolders(const QString &exePath, const QString &appName) {
   folders.Home = leaveBuildFolder(folders.WorkFolder);
   folders.AppSettings =
       (folders.Desk ? folders.AppData : folders.WorkFolder) + folders.AppName + QStringLiteral(".ini");
+  // An installed tool's exports go where the user looks for documents, not
+  // into a hidden settings folder.
+  const QString documents = SYS_SpecialFolder(TSpecialFolder::Documents);
+  folders.DatasetFolder =
+      (isInstalled(exeFolder) && !documents.isEmpty() ? FIL_WithSlash(documents) : folders.WorkFolder) +
+      QStringLiteral("Dataset/");
   return folders;
 }

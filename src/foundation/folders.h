@@ -13,6 +13,7 @@ struct TSysFolders {
   QString AppData;
   QString TempFolder;
   QString AppSettings;
+  QString DatasetFolder; // where exports go and the import dialog starts
   bool Desk = false;
   bool Home = false; // a developer's build tree: the project is the work folder
 };

@@ -3,7 +3,7 @@
 #include <QString>
 #include <cstdint>
 
-enum class TSpecialFolder { Desktop, DesktopDirectory, RoamingAppData, LocalAppData };
+enum class TSpecialFolder { Desktop, DesktopDirectory, RoamingAppData, LocalAppData, Documents };
 
 QString SYS_GetEnv(const QString &name);
 // Without a trailing separator; empty when there is none.

@@ -103,6 +103,8 @@ QString SYS_SpecialFolder(TSpecialFolder id) {
     return withoutTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
   case TSpecialFolder::RoamingAppData: return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config"));
   case TSpecialFolder::LocalAppData: return xdgFolder("XDG_CACHE_HOME", QStringLiteral(".cache"));
+  case TSpecialFolder::Documents:
+    return withoutTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
   }
   return {};
 }

@@ -15,10 +15,11 @@ QStringList TXT_DecodeLines(const QByteArray &data, TTextEncoding *found = nullp
 // Byte-order mark for Utf8Bom and Utf16*, CR LF after every line.
 QByteArray TXT_EncodeLines(const QStringList &lines, TTextEncoding enc);
 
-// The largest text files the tool takes: a HEX image of the whole program
-// space stays far below the first; settings, dictionaries and parameter
-// lists below the second.
-constexpr qint64 TXT_MaxFirmwareBytes = qint64{128} << 20;
+// The largest text files the tool takes, refused by their size before a
+// byte is read: a HEX image of the whole program space takes about 2 MB,
+// wrapped and sealed about 6 MB; settings, dictionaries and parameter lists
+// stay far below.
+constexpr qint64 TXT_MaxFirmwareBytes = qint64{16} << 20;
 constexpr qint64 TXT_MaxTextBytes = qint64{16} << 20;
 
 // False when the file cannot be read, is no regular file (a device, a FIFO)

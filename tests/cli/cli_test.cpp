@@ -119,12 +119,12 @@ TEST_F(CliHex, RefusesAFileLargerThanAnyFirmwareWithSizeAndLimit) {
   const QString big = dir.filePath(QStringLiteral("big.hex"));
   QFile file(big);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  ASSERT_TRUE(file.resize((qint64{128} << 20) + 1)); // sparse: no disk used
+  ASSERT_TRUE(file.resize((qint64{16} << 20) + 1)); // sparse: no disk used
   file.close();
   const TRun run = runCli({QStringLiteral("hex"), big});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_TRUE(run.err.contains(QStringLiteral("134217729"))) << run.err.toStdString();
-  EXPECT_TRUE(run.err.contains(QStringLiteral("134217728"))) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(QStringLiteral("16777217"))) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(QStringLiteral("16777216"))) << run.err.toStdString();
 }
 
 struct TUsageCase {
@@ -149,7 +149,13 @@ const TUsageCase usageCases[] = {
      {QStringLiteral("hex"), QStringLiteral("x.hex"), QStringLiteral("-h")},
      0,
      "usage: korvanite-cli hex FILE [--bin OUT]"},
-    {"version", {QStringLiteral("--version")}, 0, "\nqt=" QT_VERSION_STR "\nlibftdi="},
+    {"version", {QStringLiteral("--version")}, 0, "korvanite-cli V"},
+    {"version_verbose",
+     {QStringLiteral("--version"), QStringLiteral("--verbose")},
+     0,
+     "\nqt=" QT_VERSION_STR "\nlibftdi="},
+    {"verbose_version", {QStringLiteral("-v"), QStringLiteral("-V")}, 0, "\nresult=OK"},
+    {"version_with_stray_argument", {QStringLiteral("--version"), QStringLiteral("now")}, 2},
     {"help_for_unknown_command", {QStringLiteral("help"), QStringLiteral("frobnicate")}, 2},
     {"no_arguments", {}, 2},
     {"unknown_command", {QStringLiteral("frobnicate")}, 2},
@@ -166,9 +172,7 @@ const TUsageCase usageCases[] = {
      {QStringLiteral("dict"), QStringLiteral("list"), QStringLiteral("--lang"), QStringLiteral("English")},
      2},
     {"update_unknown_option", {QStringLiteral("update"), QStringLiteral("--fast")}, 2},
-    {"update_missing_firmware",
-     {QStringLiteral("update"), QStringLiteral("--firmware"), QStringLiteral("/nonexistent/fw.hex")},
-     2},
+
 };
 
 void PrintTo(const TUsageCase &c, std::ostream *os) { *os << c.name; }

@@ -184,6 +184,9 @@ TEST(CliUpdate, FirstCtrlCWarnsAndTheSecondStopsAfterTheCurrentRow) {
   EXPECT_EQ(run->exitCode(), 1);
   EXPECT_EQ(err.count(warning), 1);
   EXPECT_TRUE(err.contains(QStringLiteral("Stopping after the current row.\n"))) << err.toStdString();
+  const qsizetype stopped = err.indexOf(QStringLiteral("Stopping after the current row.\n"));
+  EXPECT_EQ(err.indexOf(QLatin1String("progress "), stopped), -1) << "no progress once a stop is asked";
+  EXPECT_EQ(err.indexOf(QLatin1String(" done in "), stopped), -1) << "no span closed as done";
   EXPECT_TRUE(out.endsWith(QStringLiteral("mode=LIVE\nresult=FAIL\ncode=714\nmessage=STOPPED BY USER\n")))
       << out.toStdString();
   // Some application rows went in, not all; the boot loader stays and waits
@@ -193,6 +196,53 @@ TEST(CliUpdate, FirstCtrlCWarnsAndTheSecondStopsAfterTheCurrentRow) {
   const int rows = state.section(QLatin1String("rows_written="), 1).toInt();
   EXPECT_GT(rows, 8 + 1);
   EXPECT_LT(rows, 8 + applicationRows);
+}
+
+// A firmware file that cannot be used is a failed run like any other: the
+// result lines with code 716 and the reason, nothing written.
+TEST(CliUpdate, UnusableFirmwareFileFailsWithItsReason) {
+  QTemporaryDir dir;
+  const QString folder = dir.filePath(QStringLiteral("folder.hex"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString text = dir.filePath(QStringLiteral("notes.txt"));
+  QFile notes(text);
+  ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+  notes.write("no firmware in here\n");
+  notes.close();
+  TSimProcess sim(QStringLiteral("FWFILE1"), QStringLiteral("G01.03"));
+  ASSERT_FALSE(sim.endpoint.isEmpty());
+  const std::pair<QString, QString> cases[] = {
+      {QStringLiteral("/nonexistent/fw.hex"), QStringLiteral("no such file \"/nonexistent/fw.hex\"")},
+      {folder, QStringLiteral("\"%1\" is not a regular file").arg(folder)},
+      {text,
+       QStringLiteral("\"%1\" is no firmware file: neither a parameter list nor firmware, plain or sealed")
+           .arg(text)},
+  };
+  for (const auto &[file, message] : cases) {
+    SCOPED_TRACE(file.toStdString());
+    auto run = startUpdate(sim.endpoint, {QStringLiteral("--firmware"), file});
+    ASSERT_TRUE(run->waitForFinished(runTimeoutMs));
+    EXPECT_EQ(run->exitCode(), 1);
+    const QString out = QString::fromUtf8(run->readAllStandardOutput());
+    EXPECT_TRUE(out.endsWith(QStringLiteral("mode=NONE\nresult=FAIL\ncode=716\nmessage=") + message + u'\n'))
+        << out.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(run->readAllStandardError()).contains(message));
+  }
+  EXPECT_TRUE(sim.stop().contains(QStringLiteral("rows_written=0"))) << "nothing written";
+}
+
+TEST(CliUpdate, UnknownPortNamesThePortsThatExist) {
+  TSimProcess sim(QStringLiteral("REAL001"), QStringLiteral("G01.03"));
+  ASSERT_FALSE(sim.endpoint.isEmpty());
+  auto run = startUpdate(sim.endpoint, {QStringLiteral("--port"), QStringLiteral("TYPO001")});
+  ASSERT_TRUE(run->waitForFinished(runTimeoutMs));
+  EXPECT_EQ(run->exitCode(), 1);
+  const QString err = QString::fromUtf8(run->readAllStandardError());
+  EXPECT_TRUE(err.contains(QStringLiteral("cannot open \"USB:[TYPO001]\"; the ports that exist: ")))
+      << err.toStdString();
+  EXPECT_TRUE(err.contains(QStringLiteral("USB:[REAL001]"))) << err.toStdString();
+  for (const QString &line : err.split(u'\n'))
+    EXPECT_FALSE(line.endsWith(u' ')) << "trailing blank in: " << line.toStdString();
 }
 
 TEST(CliUpdate, NoAdapterEndsWithFailAndItsCode) {

@@ -1,10 +1,18 @@
 // korvanite-cli params, export and import as a technician runs them, against
 // the simulated instrument behind a virtual adapter.
+#include "foundation/base64.h"
+#include "foundation/checksum.h"
+#include "foundation/protection_keys.h"
+#include "foundation/seal.h"
+#include "foundation/textfile.h"
 #include "sim_server.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -55,14 +63,66 @@ protected:
   SimServer server{adapter};
 };
 
-TEST_F(TDatasetCliTest, ParamsPrintsEveryParameterAsAListRow) {
+// Python's csv module reads the table: one list of fields per record.
+QList<QStringList> readCsv(const QStringList &lines) {
+  QProcess python;
+  python.start(
+      QStringLiteral("python3"),
+      {QStringLiteral("-c"),
+       QStringLiteral("import csv, json, sys; print(json.dumps(list(csv.reader(sys.stdin, strict=True))))")});
+  python.write((lines.join(u'\n') + u'\n').toUtf8());
+  python.closeWriteChannel();
+  EXPECT_TRUE(python.waitForFinished(30000));
+  EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+  QList<QStringList> records;
+  for (const QJsonValue &record : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
+    QStringList fields;
+    for (const QJsonValue &field : record.toArray())
+      fields.append(field.toString());
+    records.append(fields);
+  }
+  return records;
+}
+
+TEST_F(TDatasetCliTest, ParamsPrintsCsvThatACsvReaderReadsBack) {
   const TCliRun params = run({QStringLiteral("params")});
+  ASSERT_EQ(params.exitCode, 0) << qPrintable(params.err);
+  const std::vector<SimParameter> all = set().parameters();
+  ASSERT_EQ(params.out.size(), qsizetype(1 + all.size())) << "the table alone on stdout";
+  EXPECT_TRUE(params.err.contains(QStringLiteral("objects=%1\nresult=OK").arg(all.size())))
+      << qPrintable(params.err);
+
+  const QList<QStringList> records = readCsv(params.out);
+  ASSERT_EQ(records.size(), qsizetype(1 + all.size()));
+  EXPECT_EQ(records[0], QStringLiteral("Index,ID,Flags,Value_num,Value_txt,Name,Unit").split(u','));
+  for (size_t i = 0; i < all.size(); ++i) {
+    const QStringList &fields = records[qsizetype(i + 1)];
+    ASSERT_EQ(fields.size(), 7) << i;
+    EXPECT_EQ(fields[1], QString::number(all[i].code));
+    EXPECT_EQ(fields[3], QString::number(all[i].value));
+  }
+  const auto row = [&](const char *code) {
+    for (const QStringList &fields : records)
+      if (fields[1] == QLatin1String(code))
+        return fields;
+    return QStringList();
+  };
+  EXPECT_EQ(row("1400").mid(4),
+            (QStringList{QStringLiteral("\"Liter\""), QStringLiteral("Volume unit"), QString()}))
+      << "quotes inside a text come back as they are";
+  EXPECT_EQ(row("1500").mid(4), (QStringList{QStringLiteral("12.500"), QString::fromUtf8("ОБЪЁМ ТРУБЫ"),
+                                             QString::fromUtf8("m³")}));
+}
+
+TEST_F(TDatasetCliTest, ParamsAsTabSeparatedValuesWithTheSummaryAfterThem) {
+  const TCliRun params =
+      run({QStringLiteral("params"), QStringLiteral("--tsv"), QStringLiteral("--summary")});
   ASSERT_EQ(params.exitCode, 0) << qPrintable(params.err);
   const size_t count = set().parameters().size();
   ASSERT_EQ(params.out.size(), qsizetype(1 + count + 2));
-  EXPECT_EQ(params.out[0], QStringLiteral("Index,ID,Flags,Value_num,Value_txt,Name,Unit"));
-  EXPECT_EQ(params.out[1], QStringLiteral("0,0,0x0000,1,\"00001\",\"Parameter set version\",\"\""));
-  EXPECT_TRUE(params.out.contains(QStringLiteral("16,1500,0x0000,12500,\"12.500\",\"ОБЪЁМ ТРУБЫ\",\"m³\"")));
+  EXPECT_EQ(params.out[0], QStringLiteral("Index\tID\tFlags\tValue_num\tValue_txt\tName\tUnit"));
+  EXPECT_EQ(params.out[1], QStringLiteral("0\t0\t0x0000\t1\t00001\tParameter set version\t"));
+  EXPECT_TRUE(params.out.contains(QStringLiteral("12\t1400\t0x0000\t3\t\"Liter\"\tVolume unit\t")));
   EXPECT_EQ(params.value("objects"), QString::number(count));
   EXPECT_EQ(params.out.constLast(), QStringLiteral("result=OK"));
 }
@@ -87,7 +147,10 @@ TEST_F(TDatasetCliTest, ExportSealedAndPlainThenImportTheCurve) {
   const TCliRun dry =
       run({QStringLiteral("import"), file, QStringLiteral("--curve"), QStringLiteral("--dry-run")});
   ASSERT_EQ(dry.exitCode, 0) << qPrintable(dry.err);
-  EXPECT_TRUE(dry.out.contains(QStringLiteral("would write PRM 2100 \"Curve point 1\": 777 -> -2000")));
+  EXPECT_TRUE(dry.out.contains(QStringLiteral("changed   PRM 2100 \"Curve point 1\": 777 -> -2000")));
+  EXPECT_TRUE(
+      dry.out.contains(QStringLiteral("skipped   PRM 1200 \"Temperature offset\": class filtered out")));
+  EXPECT_EQ(dry.out.filter(QRegularExpression(QStringLiteral("^(changed  |unchanged) PRM "))).size(), 25);
   EXPECT_EQ(dry.value("would_import"), QStringLiteral("25"));
   EXPECT_EQ(dry.value("imported"), QString()) << "a dry run claims no import";
   EXPECT_TRUE(dry.out.filter(QStringLiteral("objects imported")).isEmpty());
@@ -102,6 +165,43 @@ TEST_F(TDatasetCliTest, ExportSealedAndPlainThenImportTheCurve) {
   EXPECT_EQ(set().value(2100), -2000);
   EXPECT_EQ(set().value(1200), 777) << "setup data is not part of the curve";
   EXPECT_EQ(set().writtenCodes().size(), 25u);
+}
+
+TEST_F(TDatasetCliTest, AFailedImportSaysWhy) {
+  const auto write = [&](const char *name, const QStringList &lines) {
+    const QString path = dir.filePath(QLatin1String(name));
+    EXPECT_TRUE(TXT_WriteFile(path, lines, TTextEncoding::Ansi));
+    return path;
+  };
+  // A list whose row was changed after its checksum was taken, then sealed.
+  QStringList changed{QStringLiteral("TMV480Z parameter list, serial=[480123]"),
+                      QStringLiteral("Index,ID,Flags,Value_num,Value_txt,Name,Unit"),
+                      QStringLiteral("4,1200,0x0000,123,\"+012.3\",\"Temperature offset\",\"C\"")};
+  CHK_Append(changed, CHK_SEED_DATASET);
+  changed[2].replace(QStringLiteral(",123,"), QStringLiteral(",999,"));
+  SEAL_Text(changed, SEAL_DatasetKey());
+  B64_EncodeText(changed);
+  const QString folder = dir.filePath(QStringLiteral("TMV480Z_PRM_folder.txt"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const std::pair<QString, const char *> cases[] = {
+      {dir.filePath(QStringLiteral("TMV480Z_PRM_missing.txt")), "no such file"},
+      {folder, "not a regular file"},
+      {write("TMV480Z_PRM_list.csv", {QStringLiteral("TMV480Z parameter list")}), "not a .txt or .hex file"},
+      {write("notes.txt", {QStringLiteral("shopping list")}),
+       "neither a parameter list nor firmware, plain or sealed"},
+      {write("changed.txt", changed), "the checksum does not match"},
+  };
+  for (const auto &[file, why] : cases) {
+    SCOPED_TRACE(why);
+    const TCliRun result = run({QStringLiteral("import"), file, QStringLiteral("--settings")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.value("code"), QStringLiteral("511"));
+    EXPECT_TRUE(
+        result.value("message").startsWith(QStringLiteral("file not accepted, ") + QLatin1String(why)))
+        << qPrintable(result.value("message"));
+    EXPECT_EQ(result.out.filter(QStringLiteral("refused: ") + QLatin1String(why)).size(), 1);
+  }
+  EXPECT_TRUE(set().writtenCodes().empty());
 }
 
 TEST_F(TDatasetCliTest, SilentInstrumentMidExportGivesFailAndNoFile) {

@@ -1,6 +1,7 @@
 // The parameter list export against the simulated instrument's parameter set.
 #include "dataset/dataset_export.h"
 #include "dataset_fixture.h"
+#include "foundation/ansi.h"
 #include "foundation/base64.h"
 #include "foundation/checksum.h"
 #include "foundation/protection_keys.h"
@@ -71,6 +72,44 @@ TEST_F(TDatasetExportTest, SealedListOpensOnlyAfterBase64AndVerifies) {
   EXPECT_TRUE(lines.constFirst().startsWith(QStringLiteral("TMV480Z parameter list, serial=[480123]")));
   EXPECT_TRUE(lines.constLast().startsWith(QStringLiteral("CheckSum=<")));
   EXPECT_EQ(lines.size(), 2 + sealed.objects + 1);
+}
+
+class TDatasetCyrillicTest : public TDatasetExportTest {
+protected:
+  void SetUp() override {
+    TDatasetExportTest::SetUp();
+    ASSERT_TRUE(ANSI_SetCodePage(ANSI_CodePageFor(QLocale(QStringLiteral("ru_RU")))));
+  }
+  void TearDown() override {
+    ANSI_SetCodePage(1252);
+    TDatasetExportTest::TearDown();
+  }
+  const QString row = QString::fromUtf8("16,1500,0x0000,12500,\"12.500\",\"ОБЪЁМ ТРУБЫ\",\"m?\"");
+};
+
+TEST_F(TDatasetCyrillicTest, PlainListKeepsTheNameInWindows1251AndImportsAgain) {
+  const TDS_EXPORT_RESULT result = DS_ExportTo(plain, out.path());
+  ASSERT_TRUE(result.ok);
+  QFile file(result.path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().contains("\"\xCE\xC1\xDA\xA8\xCC \xD2\xD0\xD3\xC1\xDB\"")) << "1251 bytes";
+  EXPECT_TRUE(readLines(result.path).contains(row));
+  const TDS_IMPORT_RESULT imported = DS_ImportFile(result.path, DS_SettingsOptions());
+  EXPECT_TRUE(imported.ran);
+  EXPECT_TRUE(imported.ok);
+}
+
+TEST_F(TDatasetCyrillicTest, SealedListVerifiesWithTheNameAndImportsAgain) {
+  const TDS_EXPORT_RESULT result = DS_ExportTo(everything, out.path());
+  ASSERT_TRUE(result.ok);
+  QStringList lines = readLines(result.path);
+  B64_DecodeText(lines);
+  ASSERT_TRUE(SEAL_Open(lines, SEAL_DatasetKey()));
+  EXPECT_TRUE(CHK_Verify(lines, CHK_SEED_DATASET));
+  EXPECT_TRUE(lines.contains(row));
+  const TDS_IMPORT_RESULT imported = DS_ImportFile(result.path, DS_SettingsOptions());
+  EXPECT_TRUE(imported.ran) << qPrintable(shell.memo.join(u'\n'));
+  EXPECT_TRUE(imported.ok);
 }
 
 TEST_F(TDatasetExportTest, TwoExportsInOneSecondGetLettersAAndB) {

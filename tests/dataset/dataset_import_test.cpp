@@ -3,6 +3,7 @@
 #include "dataset_fixture.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <functional>
 #include <set>
 
@@ -106,9 +107,16 @@ TEST_F(TDatasetImportTest, TamperedSealedFileIsRefusedWithNothingWritten) {
   EXPECT_FALSE(result.ran);
   EXPECT_TRUE(set().writtenCodes().empty());
   EXPECT_EQ(set().importsEnded(), 0);
-  EXPECT_EQ(shell.memo, (QStringList{QStringLiteral("ImportFile \"%1\" FAILED").arg(path),
-                                     QStringLiteral("ERROR(511)=<file not accepted, nothing imported>"),
-                                     QStringLiteral("result:FAIL")}));
+  // A changed Base64 letter breaks the seal or, where it opens, the checksum.
+  ASSERT_EQ(shell.memo.size(), 4) << qPrintable(shell.memo.join(u'\n'));
+  const QString why = shell.memo[0].mid(QStringLiteral("refused: ").size());
+  EXPECT_TRUE(why.contains(QStringLiteral("does not hold")) || why.contains(QStringLiteral("does not match")))
+      << qPrintable(why);
+  EXPECT_EQ(shell.memo.mid(1),
+            (QStringList{QStringLiteral("ImportFile \"%1\" FAILED").arg(path),
+                         QStringLiteral("ERROR(511)=<file not accepted, %1, nothing imported>").arg(why),
+                         QStringLiteral("result:FAIL")}));
+  EXPECT_EQ(result.code, 511);
 }
 
 TEST_F(TDatasetImportTest, DryRunListsWhatItWouldWriteAndWritesNothing) {
@@ -120,12 +128,14 @@ TEST_F(TDatasetImportTest, DryRunListsWhatItWouldWriteAndWritesNothing) {
   EXPECT_TRUE(set().writtenCodes().empty());
   EXPECT_EQ(set().importsEnded(), 0);
   EXPECT_TRUE(restoredCodes().empty());
-  const QStringList listed = shell.memo.filter(QStringLiteral("would write PRM "));
+  const QStringList listed =
+      shell.memo.filter(QRegularExpression(QStringLiteral("^(changed  |unchanged) PRM ")));
   EXPECT_EQ(listed.size(), result.imported);
+  EXPECT_FALSE(shell.memo.filter(QStringLiteral(": class filtered out")).isEmpty());
   const auto point =
       std::find_if(original.begin(), original.end(), [](const auto &p) { return p.code == 2100; });
-  EXPECT_TRUE(listed.contains(
-      QStringLiteral("would write PRM 2100 \"Curve point 1\": -20000 -> %1").arg(point->value)))
+  EXPECT_TRUE(
+      listed.contains(QStringLiteral("changed   PRM 2100 \"Curve point 1\": -20000 -> %1").arg(point->value)))
       << qPrintable(listed.join(u'\n'));
 }
 

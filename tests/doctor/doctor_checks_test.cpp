@@ -18,7 +18,7 @@ struct TDoctorTree {
     env.access.processGroups = {QStringLiteral("tech"), QStringLiteral("plugdev")};
     env.settingsFile = root("home/.config/Korvanite/Korvanite.ini");
     env.logFolder = root("home/.cache/Korvanite/");
-    env.workFolder = root("home/.config/Korvanite/");
+    env.datasetFolder = root("home/.config/Korvanite/Dataset/");
     env.ruleSource = QStringLiteral("/usr/lib/udev/rules.d/60-korvanite-adapters.rules");
     env.backends = {QStringLiteral("libftdi1")};
     env.audio = true;

@@ -82,7 +82,12 @@ TEST_P(ImportFileTable, RecognisesAndSelects) {
     EXPECT_TRUE(selection.fwLines.isEmpty());
   }
   const QString verdict = c.result ? QStringLiteral("OK") : QStringLiteral("FAILED");
-  EXPECT_EQ(shell.jobLines, QStringList{"ImportFile \"" + path + "\" " + verdict});
+  // A refused file is preceded by the reason.
+  EXPECT_EQ(shell.jobLines.constLast(), "ImportFile \"" + path + "\" " + verdict);
+  for (const QString &line : shell.jobLines.mid(0, shell.jobLines.size() - 1)) {
+    EXPECT_FALSE(c.result);
+    EXPECT_TRUE(line.startsWith(QStringLiteral("refused: "))) << line.toStdString();
+  }
   EXPECT_EQ(shell.sounds.size(), 1u);
 }
 
@@ -139,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ImportFileTest, MissingFileFails) {
   const QString path = dir.filePath(QStringLiteral("absent.txt"));
   EXPECT_FALSE(ImportFile(path, false, TDS_OPTIONS{}));
-  EXPECT_EQ(shell.jobLines, QStringList{"ImportFile \"" + path + "\" FAILED"});
+  EXPECT_EQ(shell.jobLines,
+            (QStringList{QStringLiteral("refused: no such file"), "ImportFile \"" + path + "\" FAILED"}));
 }
 
 QStringList importedLines;

@@ -1,5 +1,7 @@
 // The foundation start-up against a folder tree of the test's own, and the
 // protocol log it leaves, checked byte for byte.
+#include "foundation/ansi.h"
+#include "foundation/ansi_setting.h"
 #include "foundation/facts.h"
 #include "foundation/folders.h"
 #include "foundation/log.h"
@@ -135,6 +137,7 @@ TEST_F(StartupTest, DesktopToolKeepsItsFilesInPerUserFolders) {
   EXPECT_EQ(f.AppSettings, root.filePath(QStringLiteral("home/.config/Tool/Tool.ini")));
   EXPECT_TRUE(QFile::exists(f.TempFolder + QStringLiteral("_protocol_.log")));
   EXPECT_EQ(f.WorkFolder, root.filePath(QStringLiteral("home/Desktop/")));
+  EXPECT_EQ(f.DatasetFolder, root.filePath(QStringLiteral("home/Desktop/Dataset/")));
 }
 
 // A folder the user cannot write to stands for /usr/bin; root may write
@@ -145,6 +148,27 @@ TEST_F(StartupTest, InstalledToolWorksInThePerUserFolders) {
   EXPECT_EQ(f.WorkFolder, root.filePath(QStringLiteral("home/.config/Tool/")));
   EXPECT_EQ(f.AppSettings, root.filePath(QStringLiteral("home/.config/Tool/Tool.ini")));
   EXPECT_EQ(f.TempFolder, root.filePath(QStringLiteral("home/.cache/Tool/")));
+  EXPECT_EQ(f.DatasetFolder, root.filePath(QStringLiteral("home/Documents/Dataset/")));
+}
+
+// [Dataset] CodePage: the locale's page by default, a named one when it can
+// be converted, else the locale's again.
+TEST_F(StartupTest, CodePageFollowsTheLocaleUnlessTheSettingsNameOne) {
+  SYS_Startup(exeIn(QStringLiteral("p")));
+  const QString ini = SYS_Facts().AppSettings;
+  const QLocale russian(QStringLiteral("ru_RU"));
+  const std::pair<const char *, int> cases[] = {
+      {nullptr, 1251}, {"1250", 1250}, {"auto", 1251}, {"65001", 1251}};
+  for (const auto &[setting, page] : cases) {
+    if (setting != nullptr) {
+      ASSERT_TRUE(
+          INI_WriteValue(ini, QStringLiteral("Dataset"), QStringLiteral("CodePage"), QLatin1String(setting)));
+    }
+    SYS_ChooseCodePage(russian);
+    EXPECT_EQ(ANSI_CodePage(), page) << (setting ? setting : "missing");
+  }
+  EXPECT_EQ(INI_ReadRaw(ini, QStringLiteral("Dataset"), QStringLiteral("CodePage")), QStringLiteral("65001"));
+  ANSI_SetCodePage(1252);
 }
 
 // The start removes what the tool wrote into its temporary folder, however

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# The desktop entry, the man pages and the completion script as their own
-# tools read them (any warning fails), and both naming every command the
-# tool has.
+# The desktop entry, the AppStream metainfo, the man pages and the completion
+# script as their own tools read them (any warning fails), and both naming
+# every command the tool has.
 set -euo pipefail
 packaging=$1
 cli=$2
 validate_desktop_file=$3
-"$validate_desktop_file" "$packaging/linux/korvanite.desktop"
+appstreamcli=$4
+"$validate_desktop_file" "$packaging/linux/com.quorvadent.korvanite.desktop"
+"$appstreamcli" validate --no-net --pedantic "$packaging/linux/com.quorvadent.korvanite.metainfo.xml"
+# The metainfo names the desktop entry it describes and the adapter it serves.
+grep -q '<launchable type="desktop-id">com.quorvadent.korvanite.desktop</launchable>' \
+  "$packaging/linux/com.quorvadent.korvanite.metainfo.xml"
+grep -q '<modalias>usb:v0403p6001\*</modalias>' "$packaging/linux/com.quorvadent.korvanite.metainfo.xml"
 for page in "$packaging"/man/*.1; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
   if [ -n "$warnings" ]; then

@@ -9,17 +9,19 @@ trap 'chmod -R u+w "$root"; rm -rf "$root"' EXIT
 DESTDIR="$root" cmake --install "$build" --prefix /usr >/dev/null
 
 for file in usr/bin/Korvanite usr/bin/korvanite-cli \
-    usr/share/applications/korvanite.desktop \
+    usr/share/applications/com.quorvadent.korvanite.desktop \
+    usr/share/metainfo/com.quorvadent.korvanite.metainfo.xml \
+    usr/share/doc/korvanite/copyright usr/share/doc/korvanite/changelog.gz \
     usr/share/icons/hicolor/scalable/apps/korvanite.svg \
     usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/korvanite.png \
     usr/lib/udev/rules.d/60-korvanite-adapters.rules \
-    usr/share/man/man1/korvanite.1 usr/share/man/man1/korvanite-cli.1 \
+    usr/share/man/man1/Korvanite.1.gz usr/share/man/man1/korvanite-cli.1.gz \
     usr/share/bash-completion/completions/korvanite-cli; do
   [ -f "$root/$file" ] || { echo "not installed: /$file"; exit 1; }
 done
 
 cli="$root/usr/bin/korvanite-cli"
-version=$("$cli" --version)
+version=$("$cli" --version --verbose)
 echo "$version"
 grep -qx 'version=V[0-9][0-9]\.[0-9][0-9].*' <<<"$version"
 grep -qx 'result=OK' <<<"$version"
@@ -48,4 +50,4 @@ case $status in
 esac
 grep -q "\] settings folder: $home/.config/Korvanite" <<<"$report"
 grep -q "\] log folder: $home/.cache/Korvanite/" <<<"$report"
-grep -q "\] Dataset folder: $home/.config/Korvanite/Dataset/" <<<"$report"
+grep -q "\] Dataset folder: $home/Documents/Dataset/" <<<"$report"

@@ -1,0 +1,55 @@
+#include "cli/progress_line.h"
+
+namespace {
+constexpr int barWidth = 30;
+
+QString rateText(int steps, uint32_t elapsedMs) {
+  if (elapsedMs == 0)
+    return QStringLiteral("-/s");
+  return QStringLiteral("%1/s").arg(double(steps) * 1000.0 / double(elapsedMs), 0, 'f', 1);
+}
+
+QString withPhase(const QString &phase, const QString &text) {
+  return phase.isEmpty() ? text : phase + u' ' + text;
+}
+} // namespace
+
+QString CLI_PhaseName(TUpdPhase phase) {
+  switch (phase) {
+  case TUpdPhase::Preparing: return {};
+  case TUpdPhase::LiveBootArea: return QStringLiteral("boot area");
+  case TUpdPhase::InCircuit: return QStringLiteral("in circuit");
+  case TUpdPhase::BootLoader: return QStringLiteral("application");
+  case TUpdPhase::Finishing: return QStringLiteral("check");
+  }
+  return {};
+}
+
+QString CLI_DurationText(uint64_t ms) {
+  const uint64_t s = (ms + 500) / 1000;
+  if (s < 60)
+    return QStringLiteral("%1 s").arg(s);
+  return QStringLiteral("%1 min %2 s").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString CLI_ProgressLine(const QString &phase, int position, int maximum, uint32_t elapsedMs) {
+  const int percent = maximum > 0 ? int(int64_t(position) * 100 / maximum) : 100;
+  const int filled = percent * barWidth / 100;
+  QString line = QStringLiteral("[") + QString(filled, QLatin1Char('#')) +
+                 QString(barWidth - filled, QLatin1Char('.')) +
+                 QStringLiteral("] %1%  %2/%3").arg(percent, 3).arg(position).arg(maximum);
+  if (position > 0) {
+    const uint64_t leftMs = uint64_t(elapsedMs) * uint64_t(maximum - position) / uint64_t(position);
+    line += QStringLiteral("  ") + rateText(position, elapsedMs) + QStringLiteral("  ") +
+            CLI_DurationText(leftMs) + QStringLiteral(" left");
+  }
+  return withPhase(phase, line);
+}
+
+QString CLI_ProgressSummary(const QString &phase, int maximum, uint32_t elapsedMs) {
+  const QString text = QStringLiteral("%1 of %1 done in %2 s, %3")
+                           .arg(maximum)
+                           .arg(double(elapsedMs) / 1000.0, 0, 'f', 1)
+                           .arg(rateText(maximum, elapsedMs));
+  return phase.isEmpty() ? text : phase + QStringLiteral(": ") + text;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// What the terminal shows of a progress span: the bar with the phase's name,
+// steps done of all, the rate and the time left, and the closing line.
+#include "firmware/update_state.h"
+
+#include <QString>
+#include <cstdint>
+
+// The phase of an update as the user knows it; empty outside an update.
+QString CLI_PhaseName(TUpdPhase phase);
+// "12 s", "3 min 05 s".
+QString CLI_DurationText(uint64_t ms);
+// "application [#####.....]  456/1352  38.0/s  23 s left"
+QString CLI_ProgressLine(const QString &phase, int position, int maximum, uint32_t elapsedMs);
+// "application: 1352 of 1352 done in 35.6 s, 38.0/s"
+QString CLI_ProgressSummary(const QString &phase, int maximum, uint32_t elapsedMs);

@@ -1,0 +1,40 @@
+// The progress a terminal shows: every number with its unit, and a closing
+// line that says what was done in what time.
+#include "cli/progress_line.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ProgressLine, DurationsCarryTheirUnit) {
+  const std::pair<uint64_t, const char *> cases[] = {
+      {0, "0 s"}, {12400, "12 s"}, {59600, "1 min 00 s"}, {185000, "3 min 05 s"}, {3725000, "62 min 05 s"},
+  };
+  for (const auto &[ms, text] : cases)
+    EXPECT_EQ(CLI_DurationText(ms), QLatin1String(text)) << ms;
+}
+
+TEST(ProgressLine, BarWithPhaseStepsRateAndTimeLeft) {
+  EXPECT_EQ(CLI_ProgressLine(QStringLiteral("application"), 338, 1352, 10000),
+            QStringLiteral("application [#######.......................]  25%  338/1352  33.8/s  30 s left"));
+  EXPECT_EQ(CLI_ProgressLine(QString(), 0, 45, 0),
+            QStringLiteral("[..............................]   0%  0/45"))
+      << "no rate and no time before the first step";
+  EXPECT_EQ(CLI_ProgressLine(QStringLiteral("in circuit"), 40, 40, 8000),
+            QStringLiteral("in circuit [##############################] 100%  40/40  5.0/s  0 s left"));
+}
+
+TEST(ProgressLine, ClosingLineSaysWhatWasDoneInWhatTime) {
+  EXPECT_EQ(CLI_ProgressSummary(QStringLiteral("application"), 1352, 35600),
+            QStringLiteral("application: 1352 of 1352 done in 35.6 s, 38.0/s"));
+  EXPECT_EQ(CLI_ProgressSummary(QString(), 45, 0), QStringLiteral("45 of 45 done in 0.0 s, -/s"));
+}
+
+TEST(ProgressLine, EveryPhaseOfAnUpdateHasAName) {
+  EXPECT_TRUE(CLI_PhaseName(TUpdPhase::Preparing).isEmpty());
+  for (TUpdPhase phase :
+       {TUpdPhase::LiveBootArea, TUpdPhase::InCircuit, TUpdPhase::BootLoader, TUpdPhase::Finishing})
+    EXPECT_FALSE(CLI_PhaseName(phase).isEmpty());
+}
+
+} // namespace

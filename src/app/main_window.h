@@ -52,6 +52,7 @@ public:
   bool selectFile(const QString &folder, const QString &typeName, const QString &mask,
                   QString &chosen) override;
   void jobLine(const QString &text) override;
+  void jobResult(const QString &text, bool ok) override;
   void busyChanged(TBusyPhase phase) override;
   void abortRequested() override;
   void progressChanged(int maximum, int position) override;

@@ -4,6 +4,7 @@
 
 #include "app/app_settings.h"
 #include "app/dialogs.h"
+#include "app/log_viewer.h"
 #include "app/menu_hotkeys.h"
 #include "dataset/dataset_export.h"
 #include "dataset/dataset_import.h"
@@ -18,6 +19,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QPointer>
 
 namespace {
 
@@ -145,7 +147,11 @@ void TForm1::setJobMenusEnabled(bool enabled) {
 
 void TForm1::openLogFile() {
   const bool remembered = !rememberedLogFile_.isEmpty() && QFileInfo::exists(rememberedLogFile_);
-  SHL_OpenFile(remembered ? rememberedLogFile_ : LOG_FileName());
+  const QString file = remembered ? rememberedLogFile_ : LOG_FileName();
+  SHL_OpenFile(file, [window = QPointer<TForm1>(this), file] {
+    if (window)
+      DLG_ShowLog(window, file);
+  });
   SND_Play(SND_Success);
 }
 

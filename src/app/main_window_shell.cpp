@@ -11,11 +11,14 @@
 #include "device/display_render.h"
 #include "device/keypad.h"
 #include "device/link_supervisor.h"
+#include "device/panel_colours.h"
 #include "device/panel_state.h"
 #include "foundation/facts.h"
 #include "foundation/job.h"
 #include "foundation/log.h"
+#include "foundation/log_keep.h"
 #include "foundation/temp_folder.h"
+#include "seriallink/ser_obj.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,6 +28,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -54,6 +59,16 @@ bool TForm1::selectFile(const QString &folder, const QString &typeName, const QS
 }
 
 void TForm1::jobLine(const QString &text) { MMO_FirmLog->appendPlainText(text); }
+
+void TForm1::jobResult(const QString &text, bool ok) {
+  MMO_FirmLog->appendPlainText(text);
+  QTextCharFormat look;
+  look.setForeground(ok ? PANEL_Green : PANEL_Red);
+  look.setFontWeight(QFont::Bold);
+  QTextCursor line(MMO_FirmLog->document()->lastBlock());
+  line.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  line.mergeCharFormat(look);
+}
 
 void TForm1::busyChanged(TBusyPhase phase) {
   switch (phase) {
@@ -123,6 +138,8 @@ void TForm1::panelChanged() {
   for (size_t i = 0; i < values.size(); ++i)
     valueLabels_[i]->setText(*values[i]);
   LB_DevType->setText(panel.devType);
+  if (!panel.devSer.isEmpty())
+    LOG_SetSerial(panel.devSer);
 
   QLabel *devVer = valueLabels_[devVerIndex];
   devVer->setToolTip(panel.devVerHint);
@@ -169,9 +186,14 @@ void TForm1::FormDestroy() {
   LOG_Write(QStringLiteral("Action=<CloseApplication>"));
   LOG_Write(facts.RuleLine);
   SYS_SaveSettings(*this);
-  if (!facts.Devl)
-    SYS_CleanTempFolder(facts.TempFolder);
+  // Disconnected first: the port's last lines belong in the log kept.
   LINK_Disconnect();
+  if (!facts.Devl) {
+    SER().setLogFileName(QString());
+    LOG_KeepCurrent();
+    LOG_SetFileName(QString());
+    SYS_CleanTempFolder(facts.TempFolder);
+  }
 }
 
 void TForm1::closeEvent(QCloseEvent *event) {

@@ -18,7 +18,9 @@ struct TCliCommand {
   const char *synopsis;
   const char *summary;
   TCliRun run;
+  bool withoutCore = false; // runs before, and without, the core's start
 };
 
 int CLI_Dict(const QStringList &args, QTextStream &out, QTextStream &err);
 int CLI_Hex(const QStringList &args, QTextStream &out, QTextStream &err);
+int CLI_Log(const QStringList &args, QTextStream &out, QTextStream &err);

@@ -67,6 +67,13 @@ const TCliCommand commands[] = {
      "writes nothing and lists each row as changed or unchanged with old and new value, or skipped with "
      "its reason. Print imported, skipped and result; on failure code and message say why.",
      CLI_Import},
+    {"log", "log [--list | --last N | --follow]",
+     "Print protocol logs as UTF-8 text: the window's and each update's log is kept at its end in "
+     "~/.local/state/Korvanite/logs (XDG_STATE_HOME), the newest 50 runs and any of the last 30 days. "
+     "Without an option the newest log; --list: every log, kept or still in the temporary folder, with its "
+     "size in bytes, oldest first; --last N: the newest N logs; --follow: the window's running log as it "
+     "grows, until Ctrl-C.",
+     CLI_Log, true},
 };
 
 const TCliCommand *findCommand(const QString &name) {
@@ -147,7 +154,8 @@ int main(int argc, char *argv[]) {
       printCommandHelp(*command, out);
       return CLI_Success;
     }
-    CORE_Start(TCoreFrontEnd::CommandLine);
+    if (!command->withoutCore)
+      CORE_Start(TCoreFrontEnd::CommandLine);
     return command->run(args, out, err);
   }
 

@@ -14,6 +14,7 @@
 #include "foundation/files.h"
 #include "foundation/job.h"
 #include "foundation/log.h"
+#include "foundation/log_keep.h"
 #include "seriallink/ser_obj.h"
 
 #include <QCommandLineParser>
@@ -108,6 +109,11 @@ int CLI_Update(const QStringList &args, QTextStream &out, QTextStream &err) {
     options.debug = 1;
   result = updateFirmware(options);
   SER().serClose();
+  // The run's record outlives the temporary folder.
+  SER().setLogFileName(QString());
+  const QString kept = LOG_KeepCurrent();
+  if (!kept.isEmpty())
+    LOG_SetFileName(kept);
   printResult(out, result);
   return result.ok ? CLI_Success : CLI_Failure;
 }

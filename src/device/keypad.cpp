@@ -13,15 +13,19 @@ void KEY_SetHeld(int key, bool down) {
   if (key < 0 || key >= KEY_Count)
     return;
   const uint32_t bit = uint32_t(1) << key;
-  uint32_t &held = PANEL().heldKeys;
-  held = down ? held | bit : held & ~bit;
+  TPanelState &panel = PANEL();
+  panel.heldKeys = down ? panel.heldKeys | bit : panel.heldKeys & ~bit;
+  if (down)
+    panel.latchedKeys |= bit;
 }
 
 std::optional<uint8_t> KEY_TakeFrame() {
-  uint32_t &held = PANEL().heldKeys;
-  if (held == 0)
+  TPanelState &panel = PANEL();
+  uint32_t &held = panel.heldKeys;
+  if ((held | panel.latchedKeys) == 0)
     return std::nullopt;
-  const auto keys = uint8_t(held & keyBits);
+  const auto keys = uint8_t((held | panel.latchedKeys) & keyBits);
+  panel.latchedKeys = 0;
   held = keys != 0 ? held | lastFrameHeldKey : held & ~lastFrameHeldKey;
   return keys;
 }

@@ -58,7 +58,7 @@ void portLost() {
   PANEL().updateEnabled = false;
   LinkMonitor_Update(link().device, false);
   PANEL().sysLed = PANEL_Silver;
-  UI_SetAbortFlag();
+  UI_PortLost();
   LINK_ShowState();
 }
 

@@ -33,7 +33,8 @@ struct TPanelState {
   QColor sysLed{PANEL_Silver};
   QColor pwrLed{PANEL_Silver};
   std::array<TKeyLook, 6> keys;
-  uint32_t heldKeys = 0; // KEY_HeldBits
+  uint32_t heldKeys = 0;    // KEY_HeldBits
+  uint32_t latchedKeys = 0; // pressed since the last key frame
 
   // Display mirror, 500 x 200
   QImage display;

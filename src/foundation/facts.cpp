@@ -4,6 +4,7 @@
 #include "foundation/folders.h"
 #include "foundation/format.h"
 #include "foundation/log.h"
+#include "foundation/log_keep.h"
 #include "foundation/platform.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
@@ -103,6 +104,7 @@ void SYS_Startup(const QString &exePath, TStartRole role, const QString &appName
   FIL_ForceFolder(facts.TempFolder);
   LOG_SetFileName(facts.TempFolder + QStringLiteral("_protocol_.log"));
   if (role == TStartRole::Owner) {
+    LOG_KeepLeftovers(facts.TempFolder);
     const QStringList kept = SYS_CleanTempFolder(facts.TempFolder);
     LOG_New();
     for (const QString &name : kept)

@@ -127,9 +127,26 @@ void SHL_OpenFolder(const QString &folder) {
     QProcess::startDetached(QStringLiteral("xdg-open"), {folder});
 }
 
-bool SHL_OpenFile(const QString &path) {
+bool SHL_OpenFile(const QString &path, const std::function<void()> &noProgram) {
   if (path.isEmpty() || !QFileInfo(path).isFile())
     return false;
-  QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+  // Not detached: xdg-open's exit code tells whether a program took the
+  // file. The opener is left running (a program it started may belong to it).
+  auto *opener = new QProcess();
+  QObject::connect(opener, &QProcess::finished, opener,
+                   [opener, noProgram](int code, QProcess::ExitStatus status) {
+                     if ((status != QProcess::NormalExit || code != 0) && noProgram)
+                       noProgram();
+                     opener->deleteLater();
+                   });
+  QObject::connect(opener, &QProcess::errorOccurred, opener,
+                   [opener, noProgram](QProcess::ProcessError error) {
+                     if (error != QProcess::FailedToStart)
+                       return;
+                     if (noProgram)
+                       noProgram();
+                     opener->deleteLater();
+                   });
+  opener->start(QStringLiteral("xdg-open"), {path});
   return true;
 }

@@ -23,6 +23,8 @@ QString FIL_UniqueName(const QString &fallbackFolder, const QString &folder, con
                        const QString &prefix);
 QString FIL_WithSlash(const QString &folder);
 
-// Hands a folder or file to the desktop's opener.
+// Hands a folder or file to the desktop's opener. SHL_OpenFile is false for
+// a missing file; noProgram runs later when the desktop has no program for
+// it (or no opener at all).
 void SHL_OpenFolder(const QString &folder);
-bool SHL_OpenFile(const QString &path);
+bool SHL_OpenFile(const QString &path, const std::function<void()> &noProgram = {});

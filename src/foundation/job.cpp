@@ -11,6 +11,8 @@ struct TJobState {
   bool abortFlag = false;
   bool busy = false;
   bool abortShown = false; // the ABORT/OK button is in view
+  bool portLost = false;
+  bool failed = false; // the job's result line said so
   bool quitFlag = false;
   int progressDepth = 0;
   int progressMaximum = 0;
@@ -40,11 +42,27 @@ const QStringList soundNames{
 
 void JOB_Log(const QString &text) {
   LOG_Write(text);
-  SHELL().jobLine(text);
+  const TJobResult result = JOB_ResultOf(text);
+  if (result == TJobResult::None) {
+    SHELL().jobLine(text);
+    return;
+  }
+  if (result == TJobResult::Failure)
+    state().failed = true;
+  SHELL().jobResult(text, result == TJobResult::Success);
+}
+
+TJobResult JOB_ResultOf(const QString &line) {
+  if (line == QLatin1String("RESULT SUCCESS") || line == QLatin1String("result:OK"))
+    return TJobResult::Success;
+  if (line.startsWith(QLatin1String("RESULT ERROR")) || line == QLatin1String("result:FAIL"))
+    return TJobResult::Failure;
+  return TJobResult::None;
 }
 
 bool UI_AbortFlag() { return state().abortFlag; }
 void UI_SetAbortFlag() { state().abortFlag = true; }
+void UI_PortLost() { state().portLost = true; }
 bool UI_Busy() { return state().busy; }
 bool UI_QuitFlag() { return state().quitFlag; }
 
@@ -71,13 +89,15 @@ void UI_SetBusy(bool on) {
     if (s.busyStartHook != nullptr)
       s.busyStartHook();
     s.abortFlag = false;
+    s.portLost = false;
+    s.failed = false;
     s.busy = true;
     s.abortShown = true;
     SHELL().busyChanged(TShell::TBusyPhase::Started);
     return;
   }
   SHELL().busyChanged(TShell::TBusyPhase::Finishing);
-  while (!s.abortFlag)
+  while (!s.abortFlag && !(s.portLost && !s.failed))
     SYS_WaitMs(10);
   s.abortShown = false;
   s.busy = false;

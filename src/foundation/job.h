@@ -3,11 +3,18 @@
 // and signal sounds. The window shows them through the shell.
 #include <QString>
 
-// Protocol log and job memo.
+// Protocol log and job memo. A job's result line ("RESULT SUCCESS",
+// "RESULT ERROR ...", "result:OK", "result:FAIL") is shown as a result and
+// a failed one keeps the memo in view until OK.
 void JOB_Log(const QString &text);
+enum class TJobResult { None, Success, Failure };
+TJobResult JOB_ResultOf(const QString &line);
 
 bool UI_AbortFlag();
 void UI_SetAbortFlag();
+// The port went away: the wait after a job ends, unless the job failed,
+// whose result stays until OK.
+void UI_PortLost();
 bool UI_Busy();
 bool UI_QuitFlag();
 // Quitting sets both flags and asks the front end to end.
@@ -15,7 +22,8 @@ void SYS_Quit();
 // True when no job holds the window; otherwise flags the job to end without
 // waiting for OK and returns false.
 bool UI_RequestAbort();
-// Busy mode. Off shows OK and waits, pumping messages, for the abort flag.
+// Busy mode. Off shows OK and waits, pumping messages, for the abort flag
+// (or a lost port after a job that did not fail).
 void UI_SetBusy(bool on);
 // Run when busy mode starts; the link supervisor hooks in here to treat the
 // instrument as absent while a job holds the window.

@@ -12,6 +12,8 @@ namespace {
 struct TLogState {
   QString fileName;
   uint32_t startTick = 0;
+  QDateTime started;
+  QString serial;
   uint32_t previousTick = 0;
   bool stamp = false;
   bool ticks = false;
@@ -77,6 +79,7 @@ void startMissingLog(TLogState &s) {
   if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
     file.write(header());
   s.startTick = SYS_GetTick();
+  s.started = QDateTime::currentDateTime();
 }
 } // namespace
 
@@ -109,6 +112,7 @@ void LOG_New() {
     return;
   LOG_CreateFile(s.fileName);
   s.startTick = SYS_GetTick();
+  s.started = QDateTime::currentDateTime();
 }
 
 void LOG_Write(const QString &text) {
@@ -158,6 +162,21 @@ void LOG_RestartTicks() {
 uint32_t LOG_StartTick() {
   QMutexLocker guard(&lock());
   return state().startTick;
+}
+
+QDateTime LOG_Started() {
+  QMutexLocker guard(&lock());
+  return state().started;
+}
+
+QString LOG_Serial() {
+  QMutexLocker guard(&lock());
+  return state().serial;
+}
+
+void LOG_SetSerial(const QString &serial) {
+  QMutexLocker guard(&lock());
+  state().serial = serial;
 }
 
 void LOG_Reset() {

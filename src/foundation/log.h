@@ -1,6 +1,7 @@
 #pragma once
 // The protocol log: one UTF-16LE file in the temporary folder, one line per
 // event, started afresh at every start.
+#include <QDateTime>
 #include <QString>
 
 void LOG_Write(const QString &text);
@@ -19,5 +20,10 @@ void LOG_SetFileName(const QString &path);
 void LOG_SetSwitches(bool stamp, bool ticks, bool dTime);
 void LOG_RestartTicks();
 uint32_t LOG_StartTick();
+// When the current file was started, and the serial number of the
+// instrument it is about (the last one seen), for the file kept at the end.
+QDateTime LOG_Started();
+QString LOG_Serial();
+void LOG_SetSerial(const QString &serial);
 // Back to the state before start-up (tests).
 void LOG_Reset();

@@ -21,6 +21,7 @@ void TShell::infoBox(const QString &text) { std::fprintf(stdout, "%s\n", qPrinta
 bool TShell::selectFile(const QString &, const QString &, const QString &, QString &) { return false; }
 
 void TShell::jobLine(const QString &) {}
+void TShell::jobResult(const QString &text, bool) { jobLine(text); }
 void TShell::busyChanged(TBusyPhase) {}
 void TShell::abortRequested() {}
 void TShell::progressChanged(int, int) {}

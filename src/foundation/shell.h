@@ -18,6 +18,8 @@ public:
                           QString &chosen);
   // One line of the job memo shown in busy mode.
   virtual void jobLine(const QString &text);
+  // The job's result line, shown as success or failure; by default a line.
+  virtual void jobResult(const QString &text, bool ok);
   // Busy mode swaps the display for the job memo and progress bar and the
   // update button for ABORT/OK; `phase` tells which step of it to show.
   enum class TBusyPhase { Started, Finishing, Ended };

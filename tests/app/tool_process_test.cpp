@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
@@ -261,6 +262,52 @@ TEST_F(ToolProcess, ParametersAreLoggedAndAutoQuitEndsTheStart) {
       EXPECT_EQ(first.state(), QProcess::Running);
       first.kill();
       first.waitForFinished();
+    }
+  }
+}
+
+// Without development mode the log leaves the temporary folder when the
+// tool closes, kept per run, and korvanite-cli lists and prints it.
+TEST_F(ToolProcess, TheLogIsKeptAfterCloseAndListedByTheCommandLine) {
+  QFile::remove(dir.filePath(QStringLiteral("Korvanite.devl")));
+  const QString state = dir.filePath(QStringLiteral("state"));
+  QProcessEnvironment env = first.processEnvironment();
+  env.insert(QStringLiteral("XDG_STATE_HOME"), state);
+  first.setProcessEnvironment(env);
+  INI_WriteValue(ini(), QStringLiteral("Config"), QStringLiteral("AutoQuit"), QStringLiteral("1"));
+  first.start(exe(), {QStringLiteral("--job"), QStringLiteral("Grüße")});
+  ASSERT_TRUE(first.waitForFinished(20000));
+  EXPECT_FALSE(QFile::exists(logPath()));
+
+  const QDir kept(state + QStringLiteral("/Korvanite/logs"));
+  const QStringList files = kept.entryList({QStringLiteral("*.log")}, QDir::Files);
+  ASSERT_EQ(files.size(), 1);
+  // Named by its start time; still the log file format.
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.log$"))
+                  .match(files.first())
+                  .hasMatch())
+      << qPrintable(files.first());
+  QFile file(kept.filePath(files.first()));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.read(2) == QByteArray("\xFF\xFE", 2));
+
+  // Beside the tool, so both share the temporary folder.
+  const QString cliExe = dir.filePath(QStringLiteral("korvanite-cli"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(KORVANITE_CLI_PATH), cliExe));
+  QProcess cli;
+  cli.setProcessEnvironment(env);
+  for (const QStringList &args :
+       {QStringList{QStringLiteral("log"), QStringLiteral("--list")}, QStringList{QStringLiteral("log")}}) {
+    cli.start(cliExe, args);
+    ASSERT_TRUE(cli.waitForFinished(20000));
+    EXPECT_EQ(cli.exitCode(), 0);
+    const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+    if (args.size() == 2) {
+      EXPECT_TRUE(out.startsWith(kept.filePath(files.first()) + QLatin1Char('\t'))) << qPrintable(out);
+    } else {
+      EXPECT_TRUE(out.startsWith(QStringLiteral("FileType=<LogFile>\n"))) << qPrintable(out);
+      EXPECT_TRUE(out.contains(QStringLiteral("autoProcessParam[2]=<Grüße>\n")));
+      EXPECT_TRUE(out.contains(QStringLiteral("Action=<CloseApplication>\n")));
     }
   }
 }

@@ -98,6 +98,18 @@ TEST_F(WindowInstrumentTest, ShowsTheInstrumentMirrorsItsDisplayAndPressesItsKey
   EXPECT_EQ(adapter->instrument().frontPanel().keyFrames(), (std::vector<uint8_t>{0x02, 0x02, 0x00}));
 }
 
+TEST_F(WindowInstrumentTest, AClickShorterThanATickStillReachesTheInstrument) {
+  ticks(3);
+  ASSERT_EQ(adapter->instrument().frontPanel().screen(), SimFrontPanel::Screen::Main);
+  // A 10 ms click on Ok falls between two panel exchanges.
+  QTest::mousePress(child<QWidget>("LB_KeyT2"), Qt::LeftButton);
+  clock->advance(10);
+  QTest::mouseRelease(child<QWidget>("LB_KeyT2"), Qt::LeftButton);
+  ticks(2);
+  EXPECT_EQ(adapter->instrument().frontPanel().keyFrames(), (std::vector<uint8_t>{0x04, 0x00}));
+  EXPECT_EQ(adapter->instrument().frontPanel().screen(), SimFrontPanel::Screen::Menu);
+}
+
 TEST_F(WindowInstrumentTest, DroppedNewerFirmwareChangesTheOfferAndUnpluggingClearsThePanel) {
   ticks(3);
   const QString file = dir.filePath(QStringLiteral("TMV480Z_FIRMWARE_G09.txt"));

@@ -21,8 +21,21 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
 
 namespace {
+// The colour the memo shows a line in; invalid when the line is missing or
+// in the memo's own text colour.
+QColor lineColour(const QPlainTextEdit *memo, const QString &prefix) {
+  for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+    if (!block.text().startsWith(prefix))
+      continue;
+    const QTextCharFormat look = block.begin().fragment().charFormat();
+    return look.hasProperty(QTextFormat::ForegroundBrush) ? look.foreground().color() : QColor();
+  }
+  return {};
+}
+
 QStringList testImage(const std::string &version) {
   QStringList lines;
   for (const std::string &line : TESTFW_HexLines({version}))
@@ -114,5 +127,78 @@ TEST_F(WindowUpdateTest, UpdateButtonWritesTheFirmwareAndThePanelShowsTheNewVers
   ticks(3);
   EXPECT_EQ(child<QLabel>("LB_DevVer")->text(), QStringLiteral("G01.05"));
   EXPECT_EQ(runtime.protocolErrors(), 0) << runtime.firstProtocolError();
+}
+
+TEST_F(WindowUpdateTest, AFailedUpdateKeepsMemoAndResultInViewAfterPortLossUntilOk) {
+  ticks(3);
+  ASSERT_TRUE(child<QPushButton>("BTN_PicUpdate")->isEnabled());
+  // The boot loader stops answering in the middle of the rows.
+  runtime.setFaults({.rowHangsAt = 3});
+
+  auto *memo = child<QPlainTextEdit>("MMO_FirmLog");
+  auto *ok = child<QPushButton>("BTN_Abort");
+  auto resultShown = [&] {
+    return memo->isVisible() && ok->isVisible() && ok->isEnabled() && ok->text() == QStringLiteral("OK") &&
+           memo->toPlainText().contains(QStringLiteral("RESULT ERROR (E"));
+  };
+  int step = 0;
+  bool shownAtEnd = false, keptAfterLoss = false, keptAfterReturn = false;
+  QTimer driver;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    switch (step) {
+    case 0: // the job waits for OK: pull the adapter
+      if (!resultShown())
+        return;
+      shownAtEnd = true;
+      adapter->setUnplugged(true);
+      ticks(3);
+      ++step;
+      return;
+    case 1: // the adapter is back and the instrument answers
+      keptAfterLoss = resultShown() && !child<QWidget>("IMG_DotMatrix")->isVisible();
+      adapter->setUnplugged(false);
+      runtime.setFaults({});
+      ticks(5);
+      ++step;
+      return;
+    default:
+      keptAfterReturn = resultShown();
+      driver.stop();
+      ok->click();
+    }
+  });
+  driver.start(20);
+  child<QPushButton>("BTN_PicUpdate")->click();
+  driver.stop();
+
+  EXPECT_TRUE(shownAtEnd);
+  EXPECT_TRUE(keptAfterLoss);
+  EXPECT_TRUE(keptAfterReturn);
+  EXPECT_EQ(step, 2);
+  EXPECT_EQ(lineColour(memo, QStringLiteral("RESULT ERROR (E")), QColor(255, 0, 0));
+  EXPECT_FALSE(lineColour(memo, QStringLiteral("end:")).isValid());
+  // Only OK ended it.
+  EXPECT_FALSE(memo->isVisible());
+  EXPECT_TRUE(child<QWidget>("IMG_DotMatrix")->isVisible());
+}
+
+TEST_F(WindowUpdateTest, ASuccessEndsTheWaitWhenThePortGoesAndShowsItsResultInGreen) {
+  ticks(3);
+  QColor resultColour;
+  QTimer unplugger;
+  QObject::connect(&unplugger, &QTimer::timeout, [&] {
+    auto *ok = child<QPushButton>("BTN_Abort");
+    if (ok->text() != QStringLiteral("OK") || !ok->isVisible())
+      return;
+    resultColour = lineColour(child<QPlainTextEdit>("MMO_FirmLog"), QStringLiteral("RESULT SUCCESS"));
+    unplugger.stop();
+    adapter->setUnplugged(true);
+    ticks(2);
+  });
+  unplugger.start(20);
+  child<QPushButton>("BTN_PicUpdate")->click();
+  unplugger.stop();
+  EXPECT_EQ(resultColour, QColor(0, 128, 0));
+  EXPECT_FALSE(child<QPlainTextEdit>("MMO_FirmLog")->isVisible());
 }
 } // namespace

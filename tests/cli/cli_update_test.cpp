@@ -45,22 +45,36 @@ public:
   QString endpoint;
 };
 
+// Where the runs keep their logs.
+const QTemporaryDir &stateHome() {
+  static const QTemporaryDir dir;
+  return dir;
+}
+
 std::unique_ptr<QProcess> startUpdate(const QString &endpoints, const QStringList &args) {
   auto process = std::make_unique<QProcess>();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("KORVANITE_VIRTUAL_ADAPTERS"), endpoints);
+  env.insert(QStringLiteral("XDG_STATE_HOME"), stateHome().path());
   process->setProcessEnvironment(env);
   process->start(QStringLiteral(KORVANITE_CLI_PATH), QStringList{QStringLiteral("update")} + args);
   return process;
 }
 
-QString logOf(const QString &serial) {
-  QFile file(QFileInfo(QStringLiteral(KORVANITE_CLI_PATH)).absolutePath() +
-             QStringLiteral("/Temp/_protocol_") + serial + QStringLiteral(".log"));
-  if (!file.open(QIODevice::ReadOnly))
-    return {};
-  const QByteArray bytes = file.readAll().mid(2);
-  return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+// The kept log of the run that holds text; each run keeps its own when it ends.
+QString keptLogWith(const QString &text) {
+  const QDir kept(stateHome().path() + QStringLiteral("/Korvanite/logs"));
+  for (const QString &name : kept.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+    QFile file(kept.filePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+      continue;
+    const QByteArray bytes = file.readAll().mid(2);
+    const QString log =
+        QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+    if (log.contains(text))
+      return log;
+  }
+  return {};
 }
 
 TEST(CliUpdate, TwoAdaptersAtOnceBothSucceedWithoutDisturbingEachOther) {
@@ -83,8 +97,8 @@ TEST(CliUpdate, TwoAdaptersAtOnceBothSucceedWithoutDisturbingEachOther) {
     EXPECT_TRUE(out.contains(QStringLiteral("UPGRADE ") + from + QStringLiteral(" ==> G01.05\n")));
     EXPECT_TRUE(out.contains(QStringLiteral("running version=<G01.05>\n")));
     EXPECT_TRUE(out.endsWith(QStringLiteral("mode=LIVE\nresult=OK\n"))) << out.toStdString();
-    const QString log = logOf(serial);
-    EXPECT_TRUE(log.contains(QStringLiteral("UPGRADE ") + from)) << serial.toStdString();
+    const QString log = keptLogWith(QStringLiteral("UPGRADE ") + from);
+    EXPECT_FALSE(log.isEmpty()) << serial.toStdString();
     EXPECT_FALSE(log.contains(serial == QStringLiteral("LINEA01") ? QStringLiteral("G01.04 ==>")
                                                                   : QStringLiteral("G01.03 ==>")));
   }

@@ -25,6 +25,8 @@ protected:
   void SetUp() override {
     CORE_ResetForTests();
     ASSERT_TRUE(dir.isValid());
+    // A window's start keeps the log it finds: in the test's folder.
+    qputenv("XDG_STATE_HOME", dir.filePath(QStringLiteral("state")).toLocal8Bit());
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Temp")));
     // What a running window left: its log and a file in its temporary folder.
     ASSERT_TRUE(LOG_CreateFile(temp(QStringLiteral("_protocol_.log"))));
@@ -35,7 +37,10 @@ protected:
                               {QStringLiteral("[Config]"), QStringLiteral("Device=USB:[AB12] TMV-480Z")},
                               TTextEncoding::Utf16LE));
   }
-  void TearDown() override { CORE_ResetForTests(); }
+  void TearDown() override {
+    CORE_ResetForTests();
+    qunsetenv("XDG_STATE_HOME");
+  }
 
   QString temp(const QString &name) const { return dir.filePath(QStringLiteral("Temp/") + name); }
   QStringList logLines() const {

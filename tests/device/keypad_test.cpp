@@ -46,7 +46,10 @@ const TKeyScript scripts[] = {
       {{}, 0x12},
       {{{1, false}, {4, false}}, 0x00},
       {{}, std::nullopt}}},
-    {"PressAndReleaseBetweenTicks", {{{{3, true}, {3, false}}, std::nullopt}, {{}, std::nullopt}}},
+    // A quick click is latched: one frame carries it, one releases it.
+    {"PressAndReleaseBetweenTicks", {{{{3, true}, {3, false}}, 0x08}, {{}, 0x00}, {{}, std::nullopt}}},
+    {"ClickWhileAnotherIsHeld",
+     {{{{1, true}}, 0x02}, {{{3, true}, {3, false}}, 0x0A}, {{}, 0x02}, {{{1, false}}, 0x00}}},
     {"ReleaseOneOfTwo",
      {{{{0, true}, {5, true}}, 0x21}, {{{0, false}}, 0x20}, {{{5, false}}, 0x00}, {{}, std::nullopt}}},
     {"ReleasedAndPressedAgainBetweenTicks", {{{{2, true}}, 0x04}, {{{2, false}, {2, true}}, 0x04}}},

@@ -98,6 +98,7 @@ class PanelKeyFrames : public PanelExchange, public ::testing::WithParamInterfac
 const QByteArray t1t4 = QByteArray::fromHex("12");
 const QByteArray released = QByteArray::fromHex("00");
 const QByteArray t0 = QByteArray::fromHex("01");
+const QByteArray t3 = QByteArray::fromHex("08");
 
 TEST_P(PanelKeyFrames, OnTheLink) {
   int tick = 0;
@@ -121,9 +122,10 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PanelKeyFrames,
                                                          {{{1, false}, {4, false}}, true, {released}},
                                                          {{}, true, {}},
                                                          {{}, true, {}}}},
-                                           TPanelScript{
-                                               "PressAndReleaseT3BetweenTicks",
-                                               {{{{3, true}, {3, false}}, true, {}}, {{}, true, {}}}},
+                                           TPanelScript{"PressAndReleaseT3BetweenTicks",
+                                                        {{{{3, true}, {3, false}}, true, {t3}},
+                                                         {{}, true, {released}},
+                                                         {{}, true, {}}}},
                                            TPanelScript{"WrongStatusHoldsKeysBack",
                                                         {{{{0, true}}, false, {}},
                                                          {{}, true, {t0}},

@@ -89,7 +89,9 @@ TEST_F(LinkSupervisor, UnpluggingClearsThePanelAndReplugReconnects) {
                               &panel.devPrd, &panel.devOpt, &panel.devHrs, &panel.devVerHint})
     EXPECT_TRUE(text->isEmpty()) << qPrintable(*text);
   EXPECT_EQ(panel.display, DSP_BlankImage());
-  EXPECT_TRUE(UI_AbortFlag());
+  // A lost port no longer presses OK: it ends only the wait after a job that
+  // did not fail (the window tests show both).
+  EXPECT_FALSE(UI_AbortFlag());
 
   LINK_Supervise(); // the stale name fails and is forgotten
   EXPECT_FALSE(portPresent());

@@ -53,6 +53,7 @@ protected:
     qputenv("HOME", root.filePath("home").toUtf8());
     qputenv("XDG_CONFIG_HOME", root.filePath("home/.config").toUtf8());
     qputenv("XDG_CACHE_HOME", root.filePath("home/.cache").toUtf8());
+    qputenv("XDG_STATE_HOME", root.filePath("home/.local/state").toUtf8());
     qputenv("LANG", "de_DE.UTF-8");
     qunsetenv("LC_ALL");
     qunsetenv("LC_MESSAGES");
@@ -173,6 +174,7 @@ TEST_F(StartupTest, CodePageFollowsTheLocaleUnlessTheSettingsNameOne) {
 
 // The start removes what the tool wrote into its temporary folder, however
 // much, and nothing else: a user's files and subfolders stay and are logged.
+// The previous run's log is kept first.
 TEST_F(StartupTest, TemporaryFolderLosesOnlyTheToolsOwnFiles) {
   const QString temp = root.filePath(QStringLiteral("p/Temp/"));
   const QStringList own{"_protocol_.log", "_flashData_.txt", "_DATASETDECODED_.txt"};
@@ -194,6 +196,8 @@ TEST_F(StartupTest, TemporaryFolderLosesOnlyTheToolsOwnFiles) {
       QString::fromUtf16(reinterpret_cast<const char16_t *>(text.constData()), text.size() / 2);
   EXPECT_TRUE(lines.contains(QStringLiteral("tempKept=<notes.txt>")));
   EXPECT_TRUE(lines.contains(QStringLiteral("tempKept=<sub>")));
+  const QDir kept(root.filePath(QStringLiteral("home/.local/state/Tool/logs")));
+  EXPECT_EQ(kept.entryList({QStringLiteral("*.log")}, QDir::Files).size(), 1);
 }
 
 class LogLineTest : public StartupTest {

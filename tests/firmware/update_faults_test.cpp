@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                       live("BootLoaderRowNeverFinishes", {.rowHangsAt = 3}, UPD_E_PROGRAM_TIMEOUT),
                       live("ByteDroppedInARow", {.dropByteAt = 2}, UPD_E_PROGRAM_TIMEOUT),
                       live("ByteCorruptedInARow", {.corruptAt = 2}, UPD_E_PROGRAM_TIMEOUT),
-                      live("UnpluggedDuringTheRows", {.unplugAt = 2}, UPD_E_PROGRAM_TIMEOUT),
+                      live("UnpluggedDuringTheRows", {.unplugAt = 2}, UPD_E_ADAPTER_LOST),
                       prime("PoweredOffPart", {.silent = true}, 101),
                       prime("IcspFlashFails", {.writeError = true}, UPD_E_BULK_ERASE),
                       prime("IcspFlashNeverFinishes", {.writeHangs = true}, UPD_E_BULK_ERASE)),

@@ -4,6 +4,7 @@
 // is one), and bulk transfers per boot loader row of a live update. Wall
 // time per row is that of the emulation, a figure to compare runs by, not a
 // hardware timing. Run under umockdev's preload (the bench target does).
+#include "device/frame_protocol.h"
 #include "firmware/firmware_selection.h"
 #include "firmware/update_firmware.h"
 #include "firmware/update_state.h"
@@ -25,7 +26,7 @@
 #include <functional>
 
 namespace {
-constexpr int rows = 20;
+constexpr int rows = 3;
 
 class TQuietShell : public TShell {
 public:
@@ -139,6 +140,7 @@ void bootLoaderRows(SimFt232r &usb, SimFlashRuntime &runtime, TQuietShell &shell
 
 int main(int argc, char *argv[]) {
   QCoreApplication app(argc, argv);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   qunsetenv("KORVANITE_VIRTUAL_ADAPTERS");
   TQuietShell shell;
   SHELL_Install(&shell);

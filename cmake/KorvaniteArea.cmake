@@ -30,9 +30,10 @@ function(korvanite_area name)
 endfunction()
 
 # One GoogleTest executable per test folder: every .cpp in the calling folder.
-# QT_CORE_APP gives the suite a QCoreApplication for all its tests.
+# QT_CORE_APP gives the suite a QCoreApplication for all its tests;
+# ENVIRONMENT is set for each of its tests when ctest runs them.
 function(korvanite_test_suite name)
-  cmake_parse_arguments(SUITE "QT_CORE_APP" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(SUITE "QT_CORE_APP" "ENVIRONMENT" "DEPENDS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(SUITE_QT_CORE_APP)
     list(APPEND sources ${PROJECT_SOURCE_DIR}/tests/support/qt_core_environment.cpp)
@@ -40,7 +41,11 @@ function(korvanite_test_suite name)
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE ${SUITE_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  set(properties TIMEOUT 300)
+  if(SUITE_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${SUITE_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # Every sub-folder that has a CMakeLists.txt, so areas can be added without
@@ -54,13 +59,13 @@ function(korvanite_add_subfolders)
 endfunction()
 
 # One benchmark executable per bench folder (every .cpp in it) and a target
-# that runs it as part of `bench`.
+# that runs it (through LAUNCHER when given) as part of `bench`.
 function(korvanite_benchmark name)
-  cmake_parse_arguments(BENCH "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(BENCH "" "LAUNCHER" "DEPENDS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(bench_${name} ${sources})
   target_link_libraries(bench_${name} PRIVATE ${BENCH_DEPENDS} benchmark::benchmark)
   target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
-  add_custom_target(run_bench_${name} COMMAND bench_${name} USES_TERMINAL)
+  add_custom_target(run_bench_${name} COMMAND ${BENCH_LAUNCHER} $<TARGET_FILE:bench_${name}> USES_TERMINAL)
   add_dependencies(bench run_bench_${name})
 endfunction()

@@ -1,6 +1,7 @@
 #include "firmware/update_state.h"
 
 #include "foundation/job.h"
+#include "seriallink/ser_obj.h"
 
 TUPD_STATE &UPD() {
   static TUPD_STATE state;
@@ -16,9 +17,12 @@ void UPD_Clear() {
 void UPD_Fail(int32_t code, const QString &text) {
   if (code == 0 || UPD().error != 0)
     return;
-  UPD().error = code;
-  UPD().text = text;
-  JOB_Log(QStringLiteral("ERROR(%1)=<%2>").arg(code).arg(text));
+  // Whichever step noticed it first, a pulled adapter is the cause to name:
+  // its time-out would send the technician looking at the instrument.
+  const bool lost = code != UPD_E_STOPPED && SER().serAdapterLost();
+  UPD().error = lost ? int32_t(UPD_E_ADAPTER_LOST) : code;
+  UPD().text = lost ? QStringLiteral("ADAPTER LOST: the USB adapter was unplugged") : text;
+  JOB_Log(QStringLiteral("ERROR(%1)=<%2>").arg(UPD().error).arg(UPD().text));
 }
 
 bool UPD_Ok() { return UPD().error == 0; }

@@ -46,11 +46,17 @@ int TD2xxLayer::record(const char *label, int status) {
 }
 
 int TD2xxLayer::call(const char *label, const std::function<int(TFtdiAdapter &)> &op) {
-  return record(label, adapter ? op(*adapter) : FT_INVALID_HANDLE);
+  return record(label, run(op));
 }
 
-int TD2xxLayer::quietCall(const std::function<int(TFtdiAdapter &)> &op) {
-  return record(nullptr, adapter ? op(*adapter) : FT_INVALID_HANDLE);
+int TD2xxLayer::quietCall(const std::function<int(TFtdiAdapter &)> &op) { return record(nullptr, run(op)); }
+
+int TD2xxLayer::run(const std::function<int(TFtdiAdapter &)> &op) {
+  if (!adapter)
+    return FT_INVALID_HANDLE;
+  const int status = op(*adapter);
+  failedSinceOpen = failedSinceOpen || status != FT_OK;
+  return status;
 }
 
 int TD2xxLayer::openBySerial(const QString &serial) {
@@ -58,6 +64,8 @@ int TD2xxLayer::openBySerial(const QString &serial) {
   int status = FT_DEVICE_NOT_FOUND;
   if (FTDI_DATA().present)
     adapter = FTDI_OpenBySerial(serial.left(MaxSerialLength), status);
+  openedSerial = adapter ? serial.left(MaxSerialLength) : QString();
+  failedSinceOpen = false;
   return record("Open_USB_Device_By_Serial_Number", adapter ? FT_OK : status);
 }
 

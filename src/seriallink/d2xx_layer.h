@@ -26,6 +26,10 @@ public:
   bool simulated() const { return adapter != nullptr && adapter->simulated(); }
 
   int lastStatus = FT_OK;
+  // The serial number last opened, and whether a call on that adapter has
+  // failed since: what tells a pulled adapter from a silent instrument.
+  QString openedSerial;
+  bool failedSinceOpen = false;
   bool showErrors = true; // D2XX_ShowErrors
   int baud = 9600;
   int dataBits = 8;
@@ -37,6 +41,7 @@ public:
 
 private:
   int record(const char *label, int status);
+  int run(const std::function<int(TFtdiAdapter &)> &op);
 
   std::unique_ptr<TFtdiAdapter> adapter;
 };

@@ -13,7 +13,8 @@ constexpr int DefaultWriteTimeoutMs = 5000;
 
 class TLibftdiAdapter final : public TFtdiAdapter {
 public:
-  explicit TLibftdiAdapter(ftdi_context *context) : ctx(context) {}
+  TLibftdiAdapter(ftdi_context *context, const QString &usbNode)
+      : ctx(context), node(usbNode.toLocal8Bit()) {}
   ~TLibftdiAdapter() override { close(); }
   TLibftdiAdapter(const TLibftdiAdapter &) = delete;
   TLibftdiAdapter &operator=(const TLibftdiAdapter &) = delete;
@@ -93,8 +94,15 @@ public:
   int stopInTask() override { return FT_OK; }
   int restartInTask() override { return FT_OK; }
   // A queue poll here is a USB bulk read that waits up to the latency
-  // timer; the device counts as there until an operation on it fails.
-  int checkAlive() override { return ctx != nullptr && !failed ? FT_OK : FT_IO_ERROR; }
+  // timer; the device counts as there until an operation on it fails or
+  // its node goes, which the kernel removes as soon as it is unplugged.
+  int checkAlive() override {
+    if (ctx == nullptr || failed)
+      return FT_IO_ERROR;
+    if (::access(node.constData(), F_OK) != 0)
+      failed = true;
+    return failed ? FT_IO_ERROR : FT_OK;
+  }
   int close() override {
     if (ctx == nullptr)
       return FT_INVALID_HANDLE;
@@ -121,6 +129,7 @@ private:
   }
 
   ftdi_context *ctx;
+  QByteArray node;
   QByteArray pending;
   int readTimeoutMs = 0;
   bool failed = false;
@@ -187,7 +196,7 @@ private:
       return nullptr;
     }
     status = FT_OK;
-    return std::make_unique<TLibftdiAdapter>(ctx);
+    return std::make_unique<TLibftdiAdapter>(ctx, node);
   }
 };
 } // namespace

@@ -3,6 +3,7 @@
 #include "seriallink/device_name.h"
 #include "seriallink/ftdi_backends.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -125,6 +126,14 @@ bool TSerObj::serValid() {
   if (!isUsbType() || !driver.hasDevice())
     return false;
   return driver.quietCall([](TFtdiAdapter &a) { return a.checkAlive(); }) == FT_OK;
+}
+
+bool TSerObj::serAdapterLost() {
+  if (driver.openedSerial.isEmpty() || !driver.failedSinceOpen)
+    return false;
+  const std::vector<TFtdiListedDevice> devices = FTDI_ListDevices();
+  return std::none_of(devices.begin(), devices.end(),
+                      [this](const TFtdiListedDevice &d) { return d.info.serial == driver.openedSerial; });
 }
 
 int32_t TSerObj::serGetPortType() const { return record.portType; }

@@ -28,6 +28,9 @@ public:
                int32_t _paty, int32_t _tout, int32_t _rts, int32_t _dtr);
   void serClose();
   bool serValid();
+  // The USB adapter opened last failed a call and no longer enumerates: it
+  // was pulled. Callers name this instead of the time-out they saw.
+  bool serAdapterLost();
   void serSetUsbLatency(int32_t _tim);
   // The latency timer last set on the open adapter; -1 when none was set.
   int32_t serGetUsbLatency() const;

@@ -43,10 +43,14 @@ protected:
     LOG_SetFileName(logDir.filePath(QStringLiteral("protocol.log")));
     SHELL_Install(&shell);
     SYS_SetTickSource([clock = clock] { return uint32_t(clock->nowMs()); });
+    plugIn();
+  }
+  void TearDown() override { CORE_ResetForTests(); }
+  // Puts the adapter where the tool looks for it: the in-process backend.
+  virtual void plugIn() {
     backend->add(adapter);
     FTDI_RegisterBackend(backend);
   }
-  void TearDown() override { CORE_ResetForTests(); }
 
   SimInstrument &instrument() { return adapter->instrument(); }
   bool devicePresent() const { return LINK_DeviceMonitor().state == 1; }

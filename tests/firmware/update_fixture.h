@@ -79,8 +79,7 @@ protected:
       return uint32_t(clock->nowMs());
     });
     adapter->setPinTarget(&runtime);
-    backend->add(adapter);
-    FTDI_RegisterBackend(backend);
+    plugIn();
     ASSERT_TRUE(runtime.loadImage(FW_TestImage("G01.04")));
     ASSERT_TRUE(
         SER().serOpen(QStringLiteral("USB:[SIM48001]"), 0, 500000, 8, 1, 0, DEV_LinkReadTimeoutMs, 1, 1));
@@ -99,6 +98,11 @@ protected:
     SYS_ResetForTests();
   }
 
+  // Puts the adapter where the tool looks for it: the in-process backend.
+  virtual void plugIn() {
+    backend->add(adapter);
+    FTDI_RegisterBackend(backend);
+  }
   void select(const QStringList &lines) {
     image = lines;
     FW_Selection().fwLines = lines;

@@ -112,7 +112,7 @@ void writeBootAreaLive(const QByteArray &image, TFLUSHY_CAPA &capa) {
   }
   uint32_t a = capa.bootAdrFirst;
   for (uint32_t r = capa.bootRowFirst; UPD_Ok() && r <= capa.bootRowLast; ++r, a += capa.rowAdr) {
-    const TImageRow row = PIC_ReadImageRow(image, int(2 * a), int(PIC().curChip.instPerRow));
+    const TImageRow row = PIC_ReadImageRow(image, int(2 * a), int(PIC_CatalogueEntry(chipType).instPerRow));
     if (!row.hasData) {
       if (UPD().debug)
         LOG_Write(QStringLiteral("skippy=0x") + PIC_Hex(a, 8));
@@ -241,8 +241,8 @@ TUPD_RESULT updateFirmware(const TUPD_OPTIONS &options) {
         LOG_Write(QStringLiteral("APPL amin=0x%1 amax=0x%2 lea=0x%3")
                       .arg(PIC_Hex(aLo, 8), PIC_Hex(aHi, 8),
                            PIC_Hex((2 * capa.rowAdr + lea - 1) / capa.rowAdr / 2, 8)));
-      LOG_Write(QStringLiteral("cpu=<") + PIC().curChip.name + QLatin1Char('>'));
-      LOG_Write(QStringLiteral("instPerRow=<%1>").arg(PIC().curChip.instPerRow));
+      LOG_Write(QStringLiteral("cpu=<") + PIC_CatalogueEntry(chipType).name + QLatin1Char('>'));
+      LOG_Write(QStringLiteral("instPerRow=<%1>").arg(PIC_CatalogueEntry(chipType).instPerRow));
     }
     QStringList execRows;
     if (UPD_Ok()) {

@@ -5,6 +5,7 @@
 #include "firmware/flash_service.h"
 #include "firmware/update_firmware.h"
 #include "foundation/bytes.h"
+#include "icsp/pic_state.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ TEST(UpdateRows, ChipListTakesOnlyTheExecutiveRowsTheListHas) {
 }
 
 TEST(UpdateRows, ExecutiveImageGivesSixteenRowsOnlyFromItsBaseAddress) {
-  geometry(); // selects the PIC24EP512GP806 and its 128 instructions a row
+  PIC().curChip = PIC_CatalogueEntry(2); // the PIC24EP512GP806, 128 instructions a row
   QStringList rows;
   // Low address not 0x1000000 (extended linear address 0x0101).
   EXPECT_FALSE(FW_ExecutiveRows({QStringLiteral(":020000040101F8"), QStringLiteral(":0400000011223344A6"),

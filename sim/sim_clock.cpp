@@ -15,6 +15,13 @@ int64_t SimClock::nowMs() const {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+int64_t SimClock::nowUs() const {
+  if (manual_)
+    return manualNow_.load() * 1000;
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 void SimClock::advanceTo(int64_t ms) {
   int64_t now = manualNow_.load();
   while (ms > now && !manualNow_.compare_exchange_weak(now, ms)) {

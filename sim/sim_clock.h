@@ -12,6 +12,8 @@ public:
   static std::shared_ptr<SimClock> manual(int64_t startMs = 0);
 
   int64_t nowMs() const;
+  // A manual clock moves in whole milliseconds.
+  int64_t nowUs() const;
   bool isManual() const { return manual_; }
   // Manual clocks only; never moves backwards.
   void advanceTo(int64_t ms);

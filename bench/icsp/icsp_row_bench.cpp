@@ -4,7 +4,8 @@
 // (BITBANG). Pin writes and reads are set beside the protocol's minimum:
 // two writes per clock the part sees, one read per bit whose value the
 // sequence uses and one ready look per executive command. Rows per second
-// include the waits the sequences ask for.
+// include the waits the sequences ask for. The CRCP line is one executive
+// CRC over a full application, for the cost of verifying an update.
 #include "icsp/pic_operations.h"
 #include "icsp/pic_state.h"
 #include "icsp/pic_wire.h"
@@ -115,7 +116,7 @@ void runOn(const char *transport, SimAdapter &adapter, int rows) {
     std::printf("%-14s cannot open the adapter\n", transport);
     return;
   }
-  PIC_Setup(&port, {}, {}, {}, CBUS_PIN_RESET, CBUS_PIN_PGC, CBUS_PIN_PGD, CBUS_PIN_LED, 0, 0);
+  PIC_Setup(&port, CBUS_PIN_RESET, CBUS_PIN_PGC, CBUS_PIN_PGD, CBUS_PIN_LED, 0, 0);
   PIC_ClearError();
   PIC_WriteCBus(CBUS_ProgrammerIdle);
   PIC_Identify();
@@ -123,6 +124,14 @@ void runOn(const char *transport, SimAdapter &adapter, int rows) {
   measure(transport, {"ICSP", 1, 0, [&](uint32_t a) { return PIC_WriteRowE(a, row); }}, pins, port, rows);
   PIC_EnterEicsp();
   measure(transport, {"EICSP", 0, 1, [&](uint32_t a) { return PIC_ExecProgRow(a, row); }}, pins, port, rows);
+  // One CRCP over the 1,352 rows of a full application ("rows/s": commands).
+  measure(transport,
+          {"CRCP", 0, 1,
+           [](uint32_t) {
+             uint16_t crc = 0;
+             return PIC_ExecCrc(0x000000, 1352 * 128, crc);
+           }},
+          pins, port, rows);
   const bool same = chip.memory().read(0x000400 + 2 * 77) == chip.memory().read(0x000800 + 2 * 77);
   std::printf("%-14s rows read back %s\n", transport, same ? "alike" : "DIFFERENT");
   SER().serClose();

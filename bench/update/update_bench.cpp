@@ -209,7 +209,7 @@ void icspRows(benchmark::State &state) {
       return;
     }
     TRequestCountingPort port;
-    PIC_Setup(&port, {}, {}, {}, 0, 1, 2, 3, 0, 0);
+    PIC_Setup(&port, 0, 1, 2, 3, 0, 0);
     PIC_ClearError();
     PIC_WriteCBus(0x70);
     PIC_DriveCtrlBits(true);

@@ -89,6 +89,7 @@ void SimFlashRuntime::setFaults(const SimUpdateFaults &faults) {
 void SimFlashRuntime::setTiming(const SimTiming &timing) {
   std::lock_guard lock(mutex_);
   timing_ = timing;
+  chip_.setClock(timing.enabled ? clock_ : nullptr);
 }
 
 int SimFlashRuntime::protocolErrors() const {

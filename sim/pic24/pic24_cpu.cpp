@@ -14,7 +14,8 @@ void Pic24Cpu::reset() {
 uint16_t Pic24Cpu::read16(uint16_t addr) const {
   if (addr == part.nvmkey)
     return 0; // NVMKEY is write-only
-  return uint16_t(data[addr & 0xFFFE] | data[addr | 1] << 8);
+  const auto value = uint16_t(data[addr & 0xFFFE] | data[addr | 1] << 8);
+  return (addr & 0xFFFE) == part.nvmcon ? nvm.visible(value) : value;
 }
 
 uint8_t Pic24Cpu::read8(uint16_t addr) const { return data[addr]; }
@@ -111,7 +112,8 @@ void Pic24Cpu::execute(uint32_t word) {
   } else if (word >> 20 == 0x2) {
     setW(int(word & 0xF), uint16_t(word >> 4));
   } else if (word >> 19 == 0x10) {
-    setW(int(word & 0xF), read16(uint16_t((word >> 4 & 0x7FFF) * 2)));
+    const auto f = uint16_t((word >> 4 & 0x7FFF) * 2);
+    setW(int(word & 0xF), f == part.nvmcon ? nvm.instructionRead(read16(f)) : read16(f));
   } else if (word >> 19 == 0x11) {
     write16(uint16_t((word >> 4 & 0x7FFF) * 2), w(int(word & 0xF)));
   } else if (op == 0xA8) {
@@ -144,7 +146,8 @@ void Pic24Cpu::table(uint32_t word) {
       return;
     }
     const uint32_t addr = page | ea;
-    const uint32_t cell = memory.read(addr & ~1u);
+    // What a cell reads while it is erased or written is anyone's guess.
+    const uint32_t cell = nvm.undefinedAt(addr & ~1u) ? 0x5A5A5A : memory.read(addr & ~1u);
     uint16_t value = 0;
     if (!byte)
       value = uint16_t(high ? cell >> 16 & 0xFF : cell & 0xFFFF);

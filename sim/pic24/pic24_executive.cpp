@@ -2,10 +2,22 @@
 
 namespace {
 constexpr uint16_t PASS = 0x1, FAIL = 0x2, NACK = 0x3;
-constexpr uint16_t READP = 0x2, QVER = 0xB, ERASEB = 0x7, PROGC = 0x4, PROGP = 0x5;
+constexpr uint16_t READP = 0x2, QVER = 0xB, ERASEB = 0x7, PROGC = 0x4, PROGP = 0x5, CRCP = 0xC;
 
 std::vector<uint16_t> answer(uint16_t status, uint16_t opcode, uint16_t code = 0) {
   return {uint16_t(status << 12 | opcode << 8 | code), 0x0002};
+}
+
+// CRC-16 CCITT: polynomial 0x1021, start 0xFFFF, most significant bit first.
+void crcByte(uint16_t &crc, uint8_t byte) {
+  crc ^= uint16_t(byte << 8);
+  for (int bit = 0; bit < 8; ++bit)
+    crc = (crc & 0x8000) ? uint16_t(crc << 1 ^ 0x1021) : uint16_t(crc << 1);
+}
+
+void crcWord(uint16_t &crc, uint16_t word) {
+  crcByte(crc, uint8_t(word));
+  crcByte(crc, uint8_t(word >> 8));
 }
 } // namespace
 
@@ -34,6 +46,8 @@ std::vector<uint16_t> Pic24Executive::process(const std::vector<uint16_t> &packe
     const bool ok = nvm.programConfig(addr, value) && memory.read(addr) == value;
     return answer(ok ? PASS : FAIL, PROGC);
   }
+  if (opcode == CRCP && length == 5 && packet.size() == 5)
+    return checksum(addr, uint32_t(packet[3] & 0xFF) << 16 | packet[4]);
   if (opcode == READP && length == 4 && packet.size() == 4 && packet[1] > 0)
     return read(uint32_t(packet[2] & 0xFF) << 16 | packet[3], packet[1]);
   if (opcode == PROGP && length == rowWords && addr % (part.rowInstr * 2) == 0) {
@@ -69,4 +83,28 @@ std::vector<uint16_t> Pic24Executive::read(uint32_t addr, uint16_t count) const 
   }
   reply[1] = uint16_t(reply.size());
   return reply;
+}
+
+// Over the words READP would send for the range, each least significant
+// byte first. A range leaving implemented memory is an error.
+std::vector<uint16_t> Pic24Executive::checksum(uint32_t addr, uint32_t count) const {
+  const uint32_t last = addr + 2 * count - 2;
+  const auto inside = [this](uint32_t a) { return memory.isFlash(a) || memory.isExec(a); };
+  if (count == 0 || !inside(addr) || !inside(last) || memory.isFlash(addr) != memory.isFlash(last))
+    return answer(FAIL, CRCP, 0x2);
+  uint16_t crc = 0xFFFF;
+  uint32_t i = 0;
+  for (; i + 1 < count; i += 2) {
+    const uint32_t first = memory.read(addr + 2 * i);
+    const uint32_t second = memory.read(addr + 2 * i + 2);
+    crcWord(crc, uint16_t(first));
+    crcWord(crc, uint16_t((second >> 16 & 0xFF) << 8 | (first >> 16 & 0xFF)));
+    crcWord(crc, uint16_t(second));
+  }
+  if (i < count) {
+    const uint32_t odd = memory.read(addr + 2 * i);
+    crcWord(crc, uint16_t(odd));
+    crcWord(crc, uint16_t(odd >> 16 & 0xFF));
+  }
+  return {uint16_t(PASS << 12 | CRCP << 8), 0x0003, crc};
 }

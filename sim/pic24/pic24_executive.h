@@ -18,6 +18,7 @@ public:
 
 private:
   std::vector<uint16_t> read(uint32_t addr, uint16_t count) const;
+  std::vector<uint16_t> checksum(uint32_t addr, uint32_t count) const;
 
   const Pic24Part &part;
   Pic24ProgramSpace &memory;

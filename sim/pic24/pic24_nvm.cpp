@@ -23,6 +23,11 @@ void Pic24Nvm::keyWrite(uint16_t value) {
 }
 
 uint16_t Pic24Nvm::control(uint16_t old, uint16_t value, uint32_t target) {
+  old = visible(old);
+  if (busy()) {
+    diag.fail("NVMCON written while an operation runs");
+    return old;
+  }
   const bool start = (value & WR) && !(old & WR);
   uint16_t next = uint16_t((value & ~WR) | (old & WR));
   if (!start)
@@ -40,7 +45,37 @@ uint16_t Pic24Nvm::control(uint16_t old, uint16_t value, uint32_t target) {
     return uint16_t(next | WR);
   if (!run(value, target))
     next |= WRERR;
+  if (busy()) {
+    next |= WR;
+    staleRead = true;
+  }
   return next;
+}
+
+bool Pic24Nvm::busy() const { return clock_ && clock_->nowUs() < busyUntilUs; }
+
+bool Pic24Nvm::undefinedAt(uint32_t addr) const { return busy() && addr >= busyFirst && addr < busyEnd; }
+
+uint16_t Pic24Nvm::visible(uint16_t stored) const {
+  if (faults.writeHangs)
+    return stored;
+  return busy() ? uint16_t(stored | WR) : uint16_t(stored & ~WR);
+}
+
+uint16_t Pic24Nvm::instructionRead(uint16_t stored) {
+  if (staleRead) {
+    staleRead = false;
+    return uint16_t(stored & ~WR);
+  }
+  return visible(stored);
+}
+
+void Pic24Nvm::occupy(int64_t us, uint32_t first, uint32_t end) {
+  if (!clock_ || us <= 0)
+    return;
+  busyUntilUs = clock_->nowUs() + us;
+  busyFirst = first;
+  busyEnd = end;
 }
 
 bool Pic24Nvm::run(uint16_t nvmcon, uint32_t target) {
@@ -53,6 +88,8 @@ bool Pic24Nvm::run(uint16_t nvmcon, uint32_t target) {
     ok = !faults.writeError && (memory.isFlash(target) || memory.isExec(target));
     if (ok)
       memory.erasePage(target);
+    const uint32_t pageSpan = 2 * part.rowInstr * part.pageRows;
+    occupy(part.nvmTimes.pageErase, target / pageSpan * pageSpan, target / pageSpan * pageSpan + pageSpan);
   } else if (op == (part.family == Pic24Family::E ? 0x2u : 0x1u)) {
     ok = target % (part.rowInstr * 2) == 0 && programLatches(target, part.rowInstr);
     if (target % (part.rowInstr * 2) != 0)
@@ -79,6 +116,7 @@ bool Pic24Nvm::programLatches(uint32_t addr, size_t count) {
 }
 
 bool Pic24Nvm::bulkErase() {
+  occupy(part.nvmTimes.bulkErase, 0, 0x1000000);
   if (faults.writeError)
     return false;
   memory.eraseFlash();
@@ -86,6 +124,8 @@ bool Pic24Nvm::bulkErase() {
 }
 
 bool Pic24Nvm::programWords(uint32_t addr, const std::vector<uint32_t> &words) {
+  occupy(words.size() > 2 ? part.nvmTimes.rowProgram : part.nvmTimes.wordProgram, addr,
+         addr + 2 * uint32_t(words.size()));
   if (faults.writeError)
     return false;
   for (size_t i = 0; i < words.size(); ++i) {
@@ -112,6 +152,7 @@ void Pic24Nvm::disturb(uint32_t addr, size_t count) {
 }
 
 bool Pic24Nvm::programConfig(uint32_t addr, uint8_t value) {
+  occupy(part.nvmTimes.wordProgram, addr, addr + 2);
   if (faults.writeError)
     return false;
   if (!memory.programConfig(addr, value)) {

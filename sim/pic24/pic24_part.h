@@ -6,6 +6,15 @@
 
 enum class Pic24Family { E, H };
 
+// How long the flash controller stays busy, in microseconds, when the
+// simulator models timing.
+struct Pic24NvmTimes {
+  int64_t bulkErase = 0;
+  int64_t pageErase = 0;
+  int64_t rowProgram = 0;
+  int64_t wordProgram = 0; // one configuration byte or a double word
+};
+
 struct Pic24Part {
   std::string name;
   Pic24Family family = Pic24Family::E;
@@ -27,6 +36,7 @@ struct Pic24Part {
   // PIC24E loads its write latches at a page of their own; PIC24H latches
   // take the address of the table write itself.
   uint32_t latchPage = 0;
+  Pic24NvmTimes nvmTimes;
 };
 
 Pic24Part PIC24_EP512GP806();

@@ -48,9 +48,9 @@ void Pic24Target::drive(uint8_t outputs, uint8_t levels) {
     fallingEdge();
 }
 
-uint8_t Pic24Target::sense() const { return drivingPgd && pgdOut ? PGD : 0; }
+uint8_t Pic24Target::sense() const { return (drivingPgd && pgdOut) || executiveBusy() ? PGD : 0; }
 
-uint8_t Pic24Target::drivenByTarget() const { return drivingPgd ? PGD : 0; }
+uint8_t Pic24Target::drivenByTarget() const { return drivingPgd || executiveBusy() ? PGD : 0; }
 
 void Pic24Target::enterReset() {
   state = Mode::Reset;

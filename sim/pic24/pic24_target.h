@@ -28,6 +28,9 @@ public:
   Pic24ProgramSpace &memory() { return space; }
   Pic24Faults &faults() { return faultSwitches; }
   Pic24Executive &executive() { return exec; }
+  // NVM operations take the part's times on this clock; none: at once.
+  void setClock(std::shared_ptr<SimClock> clock) { nvm.setClock(std::move(clock)); }
+  bool nvmBusy() const { return nvm.busy(); }
   const Pic24Cpu &cpu() const { return core; }
   const Pic24Diag &diag() const { return problems; }
   void clearDiag() { problems.clear(); }
@@ -48,6 +51,10 @@ private:
   void eicspBit(int pgd);
   void present(int bit);
   void release() { drivingPgd = false; }
+  // The executive holds PGD high until the operation behind its answer is done.
+  bool executiveBusy() const {
+    return state == Mode::Eicsp && phase == Phase::Respond && bits == 0 && nvm.busy();
+  }
 
   Pic24Part chip;
   Pic24Faults faultSwitches;

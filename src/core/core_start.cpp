@@ -7,7 +7,6 @@
 #include "foundation/ansi_setting.h"
 #include "foundation/facts.h"
 #include "foundation/files.h"
-#include "foundation/job.h"
 #include "foundation/log.h"
 #include "foundation/settings_file.h"
 #include "icsp/pic_state.h"
@@ -21,14 +20,7 @@ namespace {
 // command line finds what the window configured.
 const QString toolName = QStringLiteral("Korvanite");
 
-void setUpProgrammer() {
-  PIC_Setup(
-      &SER(),
-      [](const QString &caption, int minimum, int maximum, uint32_t, bool) {
-        PRG_Begin(caption, minimum, maximum);
-      },
-      PRG_Step, PRG_End, CBUS_PIN_RESET, CBUS_PIN_PGC, CBUS_PIN_PGD, CBUS_PIN_LED, 0, 0);
-}
+void setUpProgrammer() { PIC_Setup(&SER(), CBUS_PIN_RESET, CBUS_PIN_PGC, CBUS_PIN_PGD, CBUS_PIN_LED, 0, 0); }
 } // namespace
 
 void CORE_Start(TCoreFrontEnd frontEnd, const QString &exePath) {

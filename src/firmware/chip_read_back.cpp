@@ -13,7 +13,7 @@ constexpr uint32_t configMask = 0xFF;
 constexpr uint32_t wordMask = 0xFFFFFF;
 
 std::vector<uint32_t> readCode(uint32_t address, int count, bool recovery) {
-  return recovery ? PIC_ExecReadCode(address, count) : PIC_ReadCodeE(address, count);
+  return recovery ? PIC_ExecReadCode(address, count) : PIC_ReadCode(address, count);
 }
 
 // False after recording the first difference, or a read that failed.

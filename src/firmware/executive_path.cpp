@@ -136,7 +136,7 @@ void FW_EraseExecutiveMemory(const TFLUSHY_CAPA &capa) {
        address += pageAdr) {
     if (UPD().debug)
       JOB_Log(QStringLiteral("ERASE_EXEC_0x") + PIC_Hex(address, 6));
-    if (!PIC_ErasePageE(address))
+    if (!PIC_ErasePage(address))
       break;
   }
   UPD_Fail(PIC().err.cod, PIC().err.msg);
@@ -194,7 +194,7 @@ void FW_ProgramChip(const TUpdatePlan &plan, const TUpdateRows &executive, bool 
     if (UPD().debug)
       JOB_Log(QStringLiteral("prog 0x") + PIC_Hex(address, 6) + QLatin1Char(' ') + BYT_ToHex(row->packed));
     const uint32_t t = SYS_GetTick();
-    if (!(recovery ? PIC_ExecProgRow(address, row->packed) : PIC_WriteRowE(address, row->packed)))
+    if (!(recovery ? PIC_ExecProgRow(address, row->packed) : PIC_WriteRow(address, row->packed)))
       UPD_Fail(UPD_E_PROG_ROW, QStringLiteral("EICSP PROG 0x") + PIC_Hex(address, 6));
     if (UPD().debug)
       JOB_Log(QStringLiteral("WRITE_0x") + PIC_Hex(address, 6) + QLatin1Char(' ') +

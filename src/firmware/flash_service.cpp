@@ -36,10 +36,7 @@ void logStatus(const char *what, uint32_t address, bool ok) {
 }
 } // namespace
 
-void FLS_Defaults(int chipType, TFLUSHY_CAPA &capa) {
-  PIC().curChip = PIC_CatalogueEntry(chipType == 1 || chipType == 2 ? chipType : 0);
-  capa = defaultsFor(chipType);
-}
+void FLS_Defaults(int chipType, TFLUSHY_CAPA &capa) { capa = defaultsFor(chipType); }
 
 TFLUSHY_CAPA FLS_ParseCapa(QByteArray reply) {
   TFLUSHY_CAPA c;

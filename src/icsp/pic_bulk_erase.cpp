@@ -54,11 +54,3 @@ bool PIC_BulkEraseH(uint32_t address) {
   PIC_NvmStartH(500000, 1000, true, QStringLiteral("BULK_ERASE "));
   return finish(SYS_GetTick() - t0, address);
 }
-
-bool PIC_BulkErase() {
-  switch (PIC().family) {
-  case PIC_FAMILY_E: return PIC_BulkEraseE();
-  case PIC_FAMILY_H: return PIC_BulkEraseH(0);
-  default: return false;
-  }
-}

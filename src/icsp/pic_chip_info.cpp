@@ -83,11 +83,3 @@ QByteArray PIC_ReadChipInfoH() {
     PIC_Six(word);
   return infoRecord(devId, revision, appId, 0, appId == 0xCB);
 }
-
-QByteArray PIC_ReadChipInfo() {
-  switch (PIC().family) {
-  case PIC_FAMILY_E: return PIC_ReadChipInfoE();
-  case PIC_FAMILY_H: return PIC_ReadChipInfoH();
-  default: return {};
-  }
-}

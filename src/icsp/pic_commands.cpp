@@ -1,3 +1,4 @@
+#include "icsp/pic_family.h"
 #include "icsp/pic_state.h"
 #include "icsp/pic_wire.h"
 
@@ -73,36 +74,30 @@ void PIC_SetNvmAddr(uint32_t address) {
   PIC_WriteSfr(2, 0x72A, address & 0xFFFF);
 }
 
-uint16_t PIC_ReadNvmcon(bool sample) {
-  switch (PIC().family) {
-  case PIC_FAMILY_E:
-    PIC_Nop(1);
-    PIC_Six(0x803940); // MOV NVMCON, W0
-    PIC_Nop(1);
-    PIC_Six(0x887C40); // MOV W0, VISI
-    PIC_Nop(1);
-    return PIC_RegOut(sample);
-  case PIC_FAMILY_H:
-    PIC_Six(0x803B00);
-    PIC_Six(0x883C20);
-    PIC_Six(NOP);
-    return PIC_RegOut(sample);
-  default: return 0;
-  }
+uint16_t PIC_ReadNvmconE(bool sample) {
+  PIC_Nop(1);
+  PIC_Six(0x803940); // MOV NVMCON, W0
+  PIC_Nop(1);
+  PIC_Six(0x887C40); // MOV W0, VISI
+  PIC_Nop(1);
+  return PIC_RegOut(sample);
 }
 
-void PIC_ExitResetVector() {
-  switch (PIC().family) {
-  case PIC_FAMILY_E:
-    PIC_Nop(3);
-    PIC_Six(GOTO_200);
-    PIC_Nop(3);
-    break;
-  case PIC_FAMILY_H:
-    PIC_Six(GOTO_200);
-    PIC_Six(GOTO_200);
-    PIC_Nop(1);
-    break;
-  default: break;
-  }
+uint16_t PIC_ReadNvmconH(bool sample) {
+  PIC_Six(0x803B00);
+  PIC_Six(0x883C20);
+  PIC_Six(NOP);
+  return PIC_RegOut(sample);
+}
+
+void PIC_ExitResetVectorE() {
+  PIC_Nop(3);
+  PIC_Six(GOTO_200);
+  PIC_Nop(3);
+}
+
+void PIC_ExitResetVectorH() {
+  PIC_Six(GOTO_200);
+  PIC_Six(GOTO_200);
+  PIC_Nop(1);
 }

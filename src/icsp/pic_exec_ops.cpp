@@ -6,7 +6,9 @@
 #include "foundation/log.h"
 
 namespace {
-constexpr int READP = 0x2, QVER = 0xB, PROGC = 0x4, PROGP = 0x5, ERASEB = 0x7;
+constexpr int READP = 0x2, QVER = 0xB, PROGC = 0x4, PROGP = 0x5, ERASEB = 0x7, CRCP = 0xC;
+// The executive's limit for a CRC over the largest range, with room.
+constexpr uint32_t crcWaitMs = 5000;
 constexpr int responseHeaderBytes = 4;
 
 uint16_t firstWord(QByteArray response) { return uint16_t(BYT_TakeLE(response, 2)); }
@@ -72,4 +74,24 @@ std::vector<uint32_t> PIC_ExecReadCode(uint32_t address, int count) {
     words.push_back((BYT_TakeLE(data, 2) & 0xFF) << 16 | low);
   }
   return words;
+}
+
+bool PIC_ExecCrc(uint32_t address, uint32_t count, uint16_t &crc) {
+  QByteArray payload;
+  appendAddress(payload, address);
+  BYT_AppendLE(payload, 2, count >> 16 & 0xFF);
+  BYT_AppendLE(payload, 2, count & 0xFFFF);
+  QByteArray response = PIC_ExecCommand(CRCP, payload, crcWaitMs);
+  const QByteArray header = response.left(responseHeaderBytes);
+  const uint16_t answer = firstWord(response);
+  response.remove(0, responseHeaderBytes);
+  if (answer != 0x1C00 || header.mid(2) != BYT_FromLE(2, 3) || response.size() != 2) {
+    PIC_Error(PIC_ExecCrcFailed, QStringLiteral("CRCP FAILED 0x%1+%2 (0x%3)")
+                                     .arg(PIC_Hex(address, 6))
+                                     .arg(count)
+                                     .arg(PIC_Hex(answer, 4)));
+    return false;
+  }
+  crc = uint16_t(BYT_TakeLE(response, 2));
+  return PIC_Ok();
 }

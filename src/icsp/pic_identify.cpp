@@ -1,3 +1,4 @@
+#include "icsp/pic_family.h"
 #include "icsp/pic_operations.h"
 #include "icsp/pic_state.h"
 #include "icsp/pic_wire.h"
@@ -26,7 +27,7 @@ TPicIdentity PIC_Identify() {
   uint32_t revision = 0;
   for (int32_t family : {PIC_FAMILY_E, PIC_FAMILY_H}) {
     PIC_EnterIcsp();
-    pic.family = family;
+    PIC_SelectFamily(family);
     QByteArray info = PIC_ReadChipInfo();
     if (!PIC_Flush()) {
       // Levels never read are no identity: report the adapter, not a part.

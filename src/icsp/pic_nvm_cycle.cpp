@@ -12,9 +12,8 @@ constexpr uint16_t WRERR = 0x2000;
 // still show the state from before the cycle started, so it is clocked past
 // unread and never ends the poll, even on an adapter slower than the
 // time-out.
-template <typename ReadNvmcon>
-bool pollWr(ReadNvmcon read, uint32_t timeoutMs, TPicError timeoutCode, const QString &label,
-            uint16_t &nvmcon) {
+template <typename ReadNvmcon, typename TimedOut>
+bool pollWr(ReadNvmcon read, uint32_t timeoutMs, TimedOut timedOut, uint16_t &nvmcon) {
   const uint32_t t0 = SYS_GetTick();
   read(false);
   while (true) {
@@ -23,15 +22,24 @@ bool pollWr(ReadNvmcon read, uint32_t timeoutMs, TPicError timeoutCode, const QS
       return true;
     const uint32_t elapsed = SYS_GetTick() - t0;
     if (elapsed >= timeoutMs) {
-      PIC_Error(timeoutCode,
-                QStringLiteral("TIMEOUT %1ms 0x%2 [%3]").arg(elapsed).arg(PIC_Hex(nvmcon, 4), label));
+      timedOut(elapsed, nvmcon);
       return false;
     }
   }
 }
+auto timeoutError(TPicError code, const QString &label) {
+  return [code, label](uint32_t elapsed, uint16_t nvmcon) {
+    PIC_Error(code, QStringLiteral("TIMEOUT %1ms 0x%2 [%3]").arg(elapsed).arg(PIC_Hex(nvmcon, 4), label));
+  };
+}
 } // namespace
 
 bool PIC_NvmStartE(int32_t waitUs, uint32_t timeoutMs, const QString &label) {
+  return PIC_NvmCycleE(waitUs, timeoutMs, timeoutError(PIC_TimeoutE, label));
+}
+
+bool PIC_NvmCycleE(int32_t waitUs, uint32_t timeoutMs,
+                   const std::function<void(uint32_t elapsedMs, uint16_t nvmcon)> &timedOut) {
   PIC_WriteSfr(1, 0x72E, 0x55);
   PIC_WriteSfr(1, 0x72E, 0xAA); // NVMKEY
   PIC_Six(0xA8E729);            // BSET NVMCON, #WR
@@ -44,7 +52,7 @@ bool PIC_NvmStartE(int32_t waitUs, uint32_t timeoutMs, const QString &label) {
     PIC_ExitResetVector();
     return n;
   };
-  if (!pollWr(read, timeoutMs, PIC_TimeoutE, label, nvmcon))
+  if (!pollWr(read, timeoutMs, timedOut, nvmcon))
     return false;
   if (nvmcon & WRERR) {
     PIC_Error(PIC_WriteErrorE, QStringLiteral("ICSP WRITE 0x") + PIC_Hex(nvmcon, 4));
@@ -67,7 +75,7 @@ bool PIC_NvmStartH(int32_t waitUs, uint32_t timeoutMs, bool checkWrErr, const QS
     PIC_Six(0x000000);
     return n;
   };
-  if (!pollWr(read, timeoutMs, PIC_TimeoutH, label, nvmcon))
+  if (!pollWr(read, timeoutMs, timeoutError(PIC_TimeoutH, label), nvmcon))
     return false;
   if (checkWrErr && (nvmcon & WRERR)) {
     PIC_Error(PIC_WriteErrorH, QStringLiteral("ICSP WRITE 0x") + PIC_Hex(nvmcon, 4));

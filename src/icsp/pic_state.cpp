@@ -1,6 +1,7 @@
 #include "icsp/pic_state.h"
 
 #include "foundation/log.h"
+#include "icsp/pic_family.h"
 #include "icsp/pic_wire.h"
 #include "seriallink/cbus_pin_map.h"
 
@@ -17,14 +18,10 @@ TCTRL_BITS ctrlBitsFor(int res, int pgc, int pgd, int led, uint8_t clrBits, uint
   c.nitPGC = uint8_t(~c.bitPGC);
   c.nitPGD = uint8_t(~c.bitPGD);
   c.nitLED = uint8_t(~c.bitLED);
-  c.bitQRES = uint8_t(c.bitRES << 4);
   c.bitQPGC = uint8_t(c.bitPGC << 4);
   c.bitQPGD = uint8_t(c.bitPGD << 4);
   c.bitQLED = uint8_t(c.bitLED << 4);
-  c.nitQRES = uint8_t(~c.bitQRES);
-  c.nitQPGC = uint8_t(~c.bitQPGC);
   c.nitQPGD = uint8_t(~c.bitQPGD);
-  c.nitQLED = uint8_t(~c.bitQLED);
   c.clrBits = clrBits;
   c.setBits = setBits;
   return c;
@@ -33,6 +30,7 @@ TCTRL_BITS ctrlBitsFor(int res, int pgc, int pgd, int led, uint8_t clrBits, uint
 TPicCfg startState() {
   TPicCfg fresh;
   fresh.ctrlBits = ctrlBitsFor(CBUS_PIN_RESET, CBUS_PIN_PGC, CBUS_PIN_PGD, CBUS_PIN_NONE, 0, 0);
+  fresh.ops = &PIC_FamilyOps(PIC_FAMILY_NONE);
   return fresh;
 }
 } // namespace
@@ -44,13 +42,8 @@ TPicCfg &PIC() {
 
 void PIC_Reset() { PIC() = startState(); }
 
-void PIC_Setup(TPinPort *port, TPROC_PROINIT proInit, TPROC_PROSET proSet, TPROC_PROEXIT proExit, int res,
-               int pgc, int pgd, int led, uint8_t clrBits, uint8_t setBits) {
-  TPicCfg &pic = PIC();
-  pic.serObj = port;
-  pic.proInit = std::move(proInit);
-  pic.proSet = std::move(proSet);
-  pic.proExit = std::move(proExit);
+void PIC_Setup(TPinPort *port, int res, int pgc, int pgd, int led, uint8_t clrBits, uint8_t setBits) {
+  PIC().serObj = port;
   PIC_SetPins(res, pgc, pgd, led, clrBits, setBits);
 }
 

@@ -6,22 +6,17 @@
 
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 class TPinPort;
-
-using TPROC_PROINIT =
-    std::function<void(const QString &_lbl, int _min, int _max, uint32_t _col, bool abortable)>;
-using TPROC_PROSET = std::function<void(int position)>;
-using TPROC_PROEXIT = std::function<void()>;
+struct TPicFamilyOps;
 
 // Pin masks of the CBUS byte: bits 0-3 levels, bits 4-7 directions.
 struct TCTRL_BITS {
   uint8_t bitRES = 0, bitPGC = 0, bitPGD = 0, bitLED = 0;
   uint8_t nitRES = 0xFF, nitPGC = 0xFF, nitPGD = 0xFF, nitLED = 0xFF;
-  uint8_t bitQRES = 0, bitQPGC = 0, bitQPGD = 0, bitQLED = 0;
-  uint8_t nitQRES = 0xFF, nitQPGC = 0xFF, nitQPGD = 0xFF, nitQLED = 0xFF;
+  uint8_t bitQPGC = 0, bitQPGD = 0, bitQLED = 0;
+  uint8_t nitQPGD = 0xFF;
   uint8_t clrBits = 0;
   uint8_t setBits = 0;
 };
@@ -41,6 +36,7 @@ enum TPicLogBits : int32_t {
 enum TPicError : int32_t {
   PIC_NoError = 0,
   PIC_NoDevice = 101,
+  PIC_NoSuchOperation = 103, // the identified family has no sequence for it
   PIC_BulkEraseFailed = 202,
   PIC_TimeoutH = 301,
   PIC_ConfigWriteFailedE = 301,
@@ -50,6 +46,7 @@ enum TPicError : int32_t {
   PIC_WriteErrorE = 406,
   PIC_AdapterFailed = 501,
   PIC_ProgConfigFailed = 801,
+  PIC_ExecCrcFailed = 810, // apart from the update's 80x codes
   PIC_ExecWrongCommand = 901,
   PIC_ExecNotPassed = 902,
 };
@@ -60,14 +57,11 @@ enum TPicFamily : int32_t { PIC_FAMILY_NONE = 0, PIC_FAMILY_E = 1, PIC_FAMILY_H 
 struct TPicCfg {
   int32_t logLevel = 0;
   TPinPort *serObj = nullptr;
-  TPROC_PROINIT proInit;
-  TPROC_PROSET proSet;
-  TPROC_PROEXIT proExit;
   TCHIP_DATA curChip = PIC_CatalogueEntry(0);
   TERROR_OBJECT err;
-  bool abort = false;
   TCTRL_BITS ctrlBits;
   int32_t family = PIC_FAMILY_NONE;
+  const TPicFamilyOps *ops = nullptr; // set with PIC_SelectFamily
   uint8_t cBus = 0;
   // cBus lowers the clock and is held back, so that the next data bit can
   // ride on the same pin write.
@@ -89,8 +83,7 @@ TPicCfg &PIC();
 // Back to the start state: no port, pins res 0, pgc 1, pgd 2, no LED (tests).
 void PIC_Reset();
 
-void PIC_Setup(TPinPort *port, TPROC_PROINIT proInit, TPROC_PROSET proSet, TPROC_PROEXIT proExit, int res,
-               int pgc, int pgd, int led, uint8_t clrBits, uint8_t setBits);
+void PIC_Setup(TPinPort *port, int res, int pgc, int pgd, int led, uint8_t clrBits, uint8_t setBits);
 void PIC_SetPins(int res, int pgc, int pgd, int led, uint8_t clrBits, uint8_t setBits);
 
 void PIC_ClearError();

@@ -4,11 +4,9 @@
 
 #include "foundation/bytes.h"
 #include "foundation/log.h"
-#include "foundation/tick.h"
 
 namespace {
 constexpr uint32_t NOP = 0x000000;
-constexpr uint16_t WR = 0x8000;
 
 uint32_t configEnd() {
   const TCHIP_DATA &chip = PIC().curChip;
@@ -27,7 +25,8 @@ void reportExtra(const QByteArray &values, uint32_t start) {
                                           BYT_ToHex(values.mid(room)) + QLatin1Char('>'));
 }
 
-// One register write; WR polled until it clears or 100 ms pass.
+// One register write, polled as every NVM cycle is: a reading taken
+// before the part started the write must not end the wait.
 void writeOneE(uint32_t address, uint8_t v) {
   LOG_Write(QStringLiteral("WRITEC(0x%1:0x%2)").arg(PIC_Hex(address, 6), PIC_Hex(v, 2)));
   PIC_MovLit(0, v);
@@ -36,23 +35,10 @@ void writeOneE(uint32_t address, uint8_t v) {
   PIC_SetNvmAddr(address);
   PIC_WriteSfr(10, 0x728, 0x4000);
   PIC_Nop(2);
-  for (uint32_t word : {0x200551u, 0x883971u, 0x200AA1u, 0x883971u, 0xA8E729u, NOP, NOP, NOP})
-    PIC_Six(word); // NVMKEY unlock, BSET NVMCON #WR
-  const uint32_t t0 = SYS_GetTick();
-  PIC_WaitUs(100);
-  uint16_t nvmcon = WR;
-  while (nvmcon & WR) {
-    if (SYS_GetTick() - t0 >= 100) {
-      PIC_Error(PIC_ConfigWriteFailedE,
-                QStringLiteral("CONFIG WRITE FAILED 0x%1:0x%2").arg(PIC_Hex(address, 6), PIC_Hex(v, 2)));
-      return;
-    }
-    for (uint32_t word : {NOP, 0x803940u, NOP, 0x887C40u, NOP})
-      PIC_Six(word); // MOV NVMCON, W0; MOV W0, VISI
-    nvmcon = PIC_RegOut();
-    for (uint32_t word : {NOP, NOP, NOP, 0x040200u, NOP, NOP, NOP})
-      PIC_Six(word);
-  }
+  PIC_NvmCycleE(100, 100, [&](uint32_t, uint16_t) {
+    PIC_Error(PIC_ConfigWriteFailedE,
+              QStringLiteral("CONFIG WRITE FAILED 0x%1:0x%2").arg(PIC_Hex(address, 6), PIC_Hex(v, 2)));
+  });
 }
 } // namespace
 
@@ -91,12 +77,4 @@ bool PIC_WriteConfigH(uint32_t address, const QByteArray &values) {
   }
   reportExtra(values, start);
   return PIC_Finish();
-}
-
-bool PIC_WriteConfig(uint32_t address, const QByteArray &values) {
-  switch (PIC().family) {
-  case PIC_FAMILY_E: return PIC_WriteConfigE(address, values);
-  case PIC_FAMILY_H: return PIC_WriteConfigH(address, values);
-  default: return false;
-  }
 }

@@ -64,7 +64,7 @@ protected:
     backend->add(adapter);
     FTDI_RegisterBackend(backend);
     WindowTest::SetUp();
-    PIC_Setup(&SER(), {}, {}, {}, 0, 1, 2, 3, 0, 0);
+    PIC_Setup(&SER(), 0, 1, 2, 3, 0, 0);
   }
   void TearDown() override {
     WindowTest::TearDown();

@@ -12,6 +12,7 @@ struct TModeCase {
   const char *useExecutive;
   const char *mode;
   bool executiveAfter;
+  bool timing = false; // wire, latency and the part's flash times modelled
 };
 void PrintTo(const TModeCase &c, std::ostream *out) { *out << c.name; }
 
@@ -33,6 +34,7 @@ TEST_P(UpdateModes, LeavesTheImageAndTheNewVersionRunning) {
   const TModeCase &c = GetParam();
   prepare(c.part);
   setFlash("UseExecutive", c.useExecutive);
+  runtime.setTiming({.enabled = c.timing});
   runtime.clearCounters();
   std::vector<TUpdPhase> phases;
   const auto notePhase = [&phases] {
@@ -69,6 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TModeCase{"RecoveryWithExecutive", TPart::BlankWithExecutive, "1", "RECOVERY", true},
                       TModeCase{"PrimeLoadingTheExecutive", TPart::Blank, "1", "PRIME", true},
                       TModeCase{"PrimeWithoutExecutive", TPart::Blank, "0", "PRIME", false},
-                      TModeCase{"PrimeOverJunkExecutive", TPart::JunkInExecutive, "1", "PRIME", true}),
+                      TModeCase{"PrimeOverJunkExecutive", TPart::JunkInExecutive, "1", "PRIME", true},
+                      TModeCase{"RecoveryTimed", TPart::BlankWithExecutive, "1", "RECOVERY", true, true},
+                      TModeCase{"PrimeLoadingTheExecutiveTimed", TPart::Blank, "1", "PRIME", true, true},
+                      TModeCase{"PrimeWithoutExecutiveTimed", TPart::Blank, "0", "PRIME", false, true}),
     [](const ::testing::TestParamInfo<TModeCase> &param) { return std::string(param.param.name); });
 } // namespace

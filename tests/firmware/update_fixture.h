@@ -83,7 +83,7 @@ protected:
     ASSERT_TRUE(runtime.loadImage(FW_TestImage("G01.04")));
     ASSERT_TRUE(
         SER().serOpen(QStringLiteral("USB:[SIM48001]"), 0, 500000, 8, 1, 0, DEV_LinkReadTimeoutMs, 1, 1));
-    PIC_Setup(&SER(), {}, {}, {}, 0, 1, 2, 3, 0, 0);
+    PIC_Setup(&SER(), 0, 1, 2, 3, 0, 0);
     select(FW_TestImage("G01.05"));
   }
   void TearDown() override {

@@ -44,7 +44,7 @@ protected:
   void connect(SimPinTarget *target) {
     adapter->setPinTarget(target);
     ASSERT_TRUE(SER().serOpen(QStringLiteral("USB:[SIM48001]"), 0, 500000, 8, 1, 0, 100, 1, 1));
-    PIC_Setup(&SER(), {}, {}, {}, CBUS_PIN_RESET, CBUS_PIN_PGC, CBUS_PIN_PGD, CBUS_PIN_LED, 0, 0);
+    PIC_Setup(&SER(), CBUS_PIN_RESET, CBUS_PIN_PGC, CBUS_PIN_PGD, CBUS_PIN_LED, 0, 0);
     PIC_ClearError();
     PIC_WriteCBus(CBUS_ProgrammerIdle);
     ASSERT_TRUE(PIC_Flush());

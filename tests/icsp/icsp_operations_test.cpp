@@ -5,6 +5,8 @@
 #include "icsp_fixture.h"
 #include "pic24/pic24_target.h"
 
+#include <functional>
+
 namespace {
 
 struct TPartRow {
@@ -264,6 +266,39 @@ TEST_F(TIcspRowTest, InstructionTheModelCannotExecuteIsRecorded) {
   ASSERT_TRUE(PIC_Flush());
   EXPECT_EQ(chip.diag().errorCount(), 1);
   EXPECT_EQ(chip.diag().firstError(), "cannot execute 0x780001");
+}
+
+// An operation the identified family (or no family yet) has no sequence
+// for fails with 103 and sends nothing to the part.
+TEST_F(TIcspFixture, OperationWithoutSequenceForTheFamilyFailsUnsent) {
+  Pic24Target chip(PIC24_HJ128GP504());
+  connect(&chip);
+  struct Row {
+    bool identified;
+    std::function<bool()> call;
+    const char *error;
+  };
+  const Row rows[] = {
+      {false, [] { return PIC_BulkErase(); }, "ERROR(103)-[NO BULK ERASE FOR FAMILY 0]"},
+      {false, [] { return PIC_WriteConfig(0xF80000, "\x01"); }, "ERROR(103)-[NO CONFIG WRITE FOR FAMILY 0]"},
+      {true, [] { return PIC_WriteRow(0x000400, QByteArray(192, '\0')); },
+       "ERROR(103)-[NO ROW WRITE FOR FAMILY 2]"},
+      {true, [] { return PIC_ErasePage(0x000400); }, "ERROR(103)-[NO PAGE ERASE FOR FAMILY 2]"},
+      {true, [] { return !PIC_ReadCode(0x000400, 4).empty(); }, "ERROR(103)-[NO CODE READ FOR FAMILY 2]"},
+  };
+  for (const Row &r : rows) {
+    PIC_Reset();
+    PIC_Setup(&SER(), CBUS_PIN_RESET, CBUS_PIN_PGC, CBUS_PIN_PGD, CBUS_PIN_LED, 0, 0);
+    if (r.identified) {
+      PIC_Identify();
+      ASSERT_EQ(PIC().family, PIC_FAMILY_H);
+    }
+    const int sixes = chip.sixCount();
+    EXPECT_FALSE(r.call());
+    EXPECT_TRUE(PIC_Flush());
+    EXPECT_EQ(PIC_ErrorText(), QString::fromLatin1(r.error));
+    EXPECT_EQ(chip.sixCount(), sixes) << r.error;
+  }
 }
 
 struct TUnknownRow {

@@ -41,6 +41,7 @@ enum TPicError : int32_t {
   PIC_TimeoutH = 301,
   PIC_ConfigWriteFailedE = 301,
   PIC_ConfigExtraIgnored = 302,
+  PIC_ConfigOutside = 303,
   PIC_WriteErrorH = 306,
   PIC_TimeoutE = 401,
   PIC_WriteErrorE = 406,

@@ -17,6 +17,15 @@ bool inConfigRange(uint32_t address) {
   return address % 2 == 0 && address >= PIC().curChip.confAddr && address < configEnd();
 }
 
+// An address outside the registers is refused with its address: nothing
+// is written there, and the caller must not take it as written.
+bool startsInConfigRange(uint32_t address) {
+  if (inConfigRange(address))
+    return true;
+  PIC_Error(PIC_ConfigOutside, QStringLiteral("CONFIG ADDRESS OUTSIDE 0x") + PIC_Hex(address, 6));
+  return false;
+}
+
 // Bytes beyond the last register are reported, never written elsewhere.
 void reportExtra(const QByteArray &values, uint32_t start) {
   const auto room = int((configEnd() - start) / 2);
@@ -43,7 +52,7 @@ void writeOneE(uint32_t address, uint8_t v) {
 } // namespace
 
 bool PIC_WriteConfigE(uint32_t address, const QByteArray &values) {
-  if (values.isEmpty() || !inConfigRange(address))
+  if (values.isEmpty() || !startsInConfigRange(address))
     return PIC_Ok();
   const uint32_t start = address;
   PIC_ExitResetVector();
@@ -57,7 +66,7 @@ bool PIC_WriteConfigE(uint32_t address, const QByteArray &values) {
 }
 
 bool PIC_WriteConfigH(uint32_t address, const QByteArray &values) {
-  if (values.isEmpty() || !inConfigRange(address))
+  if (values.isEmpty() || !startsInConfigRange(address))
     return PIC_Ok();
   const uint32_t start = address;
   for (uint32_t word : {0x040200u, 0x040200u, NOP})

@@ -109,11 +109,14 @@ TEST_P(TIcspPartTest, ConfigurationBytesBeyondTheLastRegisterAreReported) {
   expectModelClean();
 }
 
-TEST_P(TIcspPartTest, ConfigurationWriteOutsideTheRangeSendsNothing) {
+TEST_P(TIcspPartTest, ConfigurationWriteOutsideTheRangeSendsNothingAndFails) {
   identify();
   const int sixes = chip->sixCount();
-  for (const uint32_t address : {confAddr() + 1, confAddr() - 2, confAddr() + 2 * PIC().curChip.confRegs})
-    EXPECT_TRUE(PIC_WriteConfig(address, QByteArray::fromHex("00"))) << std::hex << address;
+  for (const uint32_t address : {confAddr() + 1, confAddr() - 2, confAddr() + 2 * PIC().curChip.confRegs}) {
+    PIC_ClearError();
+    EXPECT_FALSE(PIC_WriteConfig(address, QByteArray::fromHex("00"))) << std::hex << address;
+    EXPECT_EQ(PIC_ErrorText(), QStringLiteral("ERROR(303)-[CONFIG ADDRESS OUTSIDE 0x%1]").arg(PIC_Hex(address, 6)));
+  }
   EXPECT_EQ(chip->sixCount(), sixes);
 }
 

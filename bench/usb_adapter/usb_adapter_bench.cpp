@@ -75,7 +75,7 @@ void inCircuitRows(SimFt232r &usb, Pic24Target &part) {
     std::printf("cannot open the emulated adapter\n");
     return;
   }
-  PIC_Setup(&SER(), {}, {}, {}, CBUS_PIN_RESET, CBUS_PIN_PGC, CBUS_PIN_PGD, CBUS_PIN_LED, 0, 0);
+  PIC_Setup(&SER(), CBUS_PIN_RESET, CBUS_PIN_PGC, CBUS_PIN_PGD, CBUS_PIN_LED, 0, 0);
   PIC_ClearError();
   PIC_WriteCBus(CBUS_ProgrammerIdle);
   PIC_Identify();
@@ -105,7 +105,7 @@ void bootLoaderRows(SimFt232r &usb, SimFlashRuntime &runtime, TQuietShell &shell
     std::printf("cannot open the emulated adapter\n");
     return;
   }
-  PIC_Setup(&SER(), {}, {}, {}, CBUS_PIN_RESET, CBUS_PIN_PGC, CBUS_PIN_PGD, CBUS_PIN_LED, 0, 0);
+  PIC_Setup(&SER(), CBUS_PIN_RESET, CBUS_PIN_PGC, CBUS_PIN_PGD, CBUS_PIN_LED, 0, 0);
   FW_Selection().fwLines = image("G01.05");
   FW_Selection().fwFile = QStringLiteral("firmware.hex");
   // Counted from the boot loader's start to the end of its rows.

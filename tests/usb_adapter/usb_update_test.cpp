@@ -9,6 +9,12 @@ namespace {
 class UsbUpdate : public TUpdateFixture {
 protected:
   void plugIn() override { USB_PlugIn(usb, adapter); }
+  // The emulated FT232R is hardware to the tool: the build's stand-in
+  // executive goes into its simulated part only with the settings' leave.
+  void SetUp() override {
+    TUpdateFixture::SetUp();
+    setFlash("AllowTestImages", "1");
+  }
   void TearDown() override {
     TUpdateFixture::TearDown();
     usb.reset();

@@ -23,8 +23,8 @@ Pic24Part PIC24_EP512GP806() {
   p.visi = 0xF88;
   p.keyRequired = true;
   p.latchPage = 0xFA;
-  // Worst cases of the PIC24EP program memory table (row write, page erase,
-  // word write cycle) and of the flash programming specification (chip erase).
+  // Worst cases from Microchip's PIC24EP data sheet (row write, page erase,
+  // word write cycle) and its flash programming document (chip erase).
   p.nvmTimes = {.bulkErase = 400000, .pageErase = 26500, .rowProgram = 1740, .wordProgram = 56};
   return p;
 }

@@ -82,6 +82,11 @@ bool SimFlashRuntime::bootCommand(std::vector<SimReply> &replies) {
       ++rowCommands_;
       return false;
     }
+    if (row == faults_.flipDataAt && input_.size() >= length) {
+      // The boot loader's protocol has no checksum: the row is written as
+      // it arrives.
+      input_[length / 2] = char(input_[length / 2] ^ 0x10);
+    }
     if (row == faults_.corruptAt) {
       input_[0] = char(letter ^ 0x20);
       ++rowCommands_;
@@ -116,6 +121,8 @@ bool SimFlashRuntime::bootCommand(std::vector<SimReply> &replies) {
     // first command the boot loader hears the link check and ignores it.
     if (bootCommanded_)
       protocolError(std::string("unknown boot loader command ") + PIC24_Hex(uint8_t(letter), 2));
+    else
+      strayBootBytes_ += int(input_.size());
     input_.clear();
     return state_ == State::BootLoader;
   }

@@ -112,12 +112,18 @@ int SimFlashRuntime::bootStarts() const {
   return bootStarts_;
 }
 
+int SimFlashRuntime::strayBootBytes() const {
+  std::lock_guard lock(mutex_);
+  return strayBootBytes_;
+}
+
 void SimFlashRuntime::clearCounters() {
   std::lock_guard lock(mutex_);
   protocolErrors_ = 0;
   firstProtocolError_.clear();
   rowsWritten_ = 0;
   bootStarts_ = 0;
+  strayBootBytes_ = 0;
 }
 
 uint32_t SimFlashRuntime::rowAdr() const { return chip_.part().rowInstr * 2; }

@@ -47,6 +47,9 @@ public:
   std::string firstProtocolError() const;
   int rowsWritten() const;
   int bootStarts() const;
+  // Bytes a waiting boot loader heard before its first command: a frame
+  // meant for the application, which a byte like 'e' would turn into one.
+  int strayBootBytes() const;
   void clearCounters();
 
   // Geometry of the part, as the flash service reports it.
@@ -101,4 +104,5 @@ private:
   std::string firstProtocolError_;
   int rowsWritten_ = 0;
   int bootStarts_ = 0;
+  int strayBootBytes_ = 0;
 };

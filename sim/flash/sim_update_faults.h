@@ -16,6 +16,7 @@ struct SimUpdateFaults {
   int rowHangsAt = 0;          // the boot loader never answers this row
   int dropByteAt = 0;          // one byte of this row command is lost
   int corruptAt = 0;           // this row command's letter arrives garbled
+  int flipDataAt = 0;          // one data byte of this row arrives changed
   int unplugAt = 0;            // the adapter is pulled as this row arrives
   int leavesAfter = 0;         // the boot loader answers this row by leaving
   int wrongRowAt = 0;          // this row is answered with the next row's number

@@ -24,7 +24,12 @@ bool CLI_ConnectInstrument(const QString &port, QTextStream &err) {
     SYS_WaitMs(tickMs);
   }
   if (LINK_PortMonitor().state == LINK_Absent) {
-    err << "no adapter \"TMV-480Z\" found" << Qt::endl;
+    // Listed but not opened: say why (another run holding it, most often).
+    const QString listed = CLI_DefaultPort();
+    if (listed.isEmpty())
+      err << "no adapter \"TMV-480Z\" found" << Qt::endl;
+    else
+      err << CLI_CannotOpen(listed) << Qt::endl;
     return false;
   }
   return true;

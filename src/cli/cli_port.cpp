@@ -29,8 +29,15 @@ QString CLI_PortSerial(const QString &portName) {
 
 QString CLI_CannotOpen(const QString &portName) {
   QStringList names;
-  for (const TPortCandidate &port : PORT_Survey(ACC_SystemEnvironment()))
+  QString whyNot;
+  const QString serial = CLI_PortSerial(portName);
+  for (const TPortCandidate &port : PORT_Survey(ACC_SystemEnvironment())) {
     names.append(port.name);
+    if ((port.name == portName || (!port.serial.isEmpty() && port.serial == serial)) && !port.canOpen)
+      whyNot = port.whyNot;
+  }
+  if (!whyNot.isEmpty())
+    return QStringLiteral("cannot open \"%1\": %2").arg(portName, whyNot);
   return QStringLiteral("cannot open \"%1\"; ").arg(portName) +
          (names.isEmpty() ? QStringLiteral("no port exists")
                           : QStringLiteral("the ports that exist: ") + names.join(QStringLiteral(", ")));

@@ -9,6 +9,7 @@ QString CLI_DefaultPort();
 QString CLI_PortName(const QString &argument);
 // The serial number inside "USB:[serial] ...", else the name itself.
 QString CLI_PortSerial(const QString &portName);
-// "cannot open" the name, then the ports that exist (as `ports` lists
-// them), so a mistyped name shows the right one.
+// "cannot open" the name and why (another program holds it, no
+// permission, ...), or the ports that exist (as `ports` lists them), so a
+// mistyped name shows the right one.
 QString CLI_CannotOpen(const QString &portName);

@@ -23,13 +23,10 @@
 namespace {
 // One protocol log per adapter, so parallel runs on a production line keep
 // their exchanges apart.
-void logPerAdapter(const QString &portName) {
-  LOG_SetFileName(
-      FIL_SafeName(SYS_Facts().TempFolder,
-                   QStringLiteral("_protocol_") + CLI_PortSerial(portName).remove(QLatin1Char(' ')),
-                   QStringLiteral(".log")));
-  LOG_New();
-  SER().setLogFileName(LOG_FileName());
+QString perAdapterLog(const QString &portName) {
+  return FIL_SafeName(SYS_Facts().TempFolder,
+                      QStringLiteral("_protocol_") + CLI_PortSerial(portName).remove(QLatin1Char(' ')),
+                      QStringLiteral(".log"));
 }
 
 void printResult(QTextStream &out, const TUPD_RESULT &result) {
@@ -82,23 +79,26 @@ int CLI_Update(const QStringList &args, QTextStream &out, QTextStream &err) {
   if (port.isEmpty())
     return failEarly(out, err, UPD_E_NO_PORT,
                      QStringLiteral("PORT NOT OPENED: no adapter \"TMV-480Z\" found"));
-  logPerAdapter(port);
+  // The port object takes its log before it opens; the protocol log starts
+  // only once the adapter is ours, so a run refused because another holds
+  // it leaves that run's log alone.
+  const QString log = perAdapterLog(port);
+  SER().setLogFileName(log);
+  if (!LINK_Connect(port)) {
+    err << CLI_CannotOpen(port) << Qt::endl;
+    return failEarly(out, err, UPD_E_NO_PORT, QStringLiteral("PORT NOT OPENED ") + port);
+  }
+  LOG_SetFileName(log);
+  LOG_New();
   TCliShell shell(out, err);
   const QString firmwarePath = QFileInfo(firmwareFile).absoluteFilePath();
   if (!firmwareFile.isEmpty() &&
       (!ImportFile(firmwarePath, false, TDS_OPTIONS{}) || FW_Selection().fwFile != firmwarePath)) {
     const QString why = FW_ImportRefusal();
+    SER().serClose();
     return failEarly(out, err, UPD_E_NO_FIRMWARE,
                      QStringLiteral("\"%1\" is no firmware file").arg(firmwareFile) +
                          (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
-  }
-  TUPD_RESULT result;
-  if (!LINK_Connect(port)) {
-    err << CLI_CannotOpen(port) << Qt::endl;
-    result.code = UPD_E_NO_PORT;
-    result.message = QStringLiteral("PORT NOT OPENED ") + port;
-    printResult(out, result);
-    return CLI_Failure;
   }
   TUPD_OPTIONS options;
   if (parser.isSet(noLive))
@@ -107,7 +107,7 @@ int CLI_Update(const QStringList &args, QTextStream &out, QTextStream &err) {
     options.useExecutive = 0;
   if (parser.isSet(debug))
     options.debug = 1;
-  result = updateFirmware(options);
+  const TUPD_RESULT result = updateFirmware(options);
   SER().serClose();
   // The run's record outlives the temporary folder.
   SER().setLogFileName(QString());

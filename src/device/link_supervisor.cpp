@@ -93,7 +93,8 @@ void LINK_Initialize(const TLinkFirmwareHooks &hooks) {
 }
 
 void LINK_Supervise() {
-  if (link().port.state == LINK_Absent)
+  // A job owns the port: no other is opened under it.
+  if (link().port.state == LINK_Absent && !UI_Busy())
     LINK_ChoosePort();
   LinkMonitor_Update(link().port, SER().serValid());
 }

@@ -21,7 +21,6 @@ constexpr int32_t rowLatencyMs = 1;
 
 int32_t msUntil(uint32_t deadline) { return int32_t(deadline - SYS_GetTick()); }
 
-const QString adapterLost = QStringLiteral("ADAPTER LOST DURING THE BOOT LOADER TRANSFER");
 
 struct TBlMessage {
   char letter = 0;
@@ -51,7 +50,7 @@ public:
       if (SER().serValid())
         UPD_Fail(UPD_E_SEND, QStringLiteral("FLUSHY SEND FAILED ") + letterText(letter));
       else
-        UPD_Fail(UPD_E_ADAPTER_LOST, adapterLost);
+        UPD_FailAdapterLost();
       return false;
     }
     if (UPD().debug && letter == 'p')
@@ -72,7 +71,7 @@ public:
       }
       QByteArray chunk;
       if (!waiter.next(msUntil(deadline), chunk)) {
-        UPD_Fail(UPD_E_ADAPTER_LOST, adapterLost);
+        UPD_FailAdapterLost();
         return false;
       }
       buffer.append(chunk);
@@ -187,28 +186,48 @@ bool finish(TBootLoaderExchange &bl, const QByteArray &configBytes) {
 }
 } // namespace
 
-bool BL_AwaitStart() {
+namespace {
+// The three bytes a boot loader sends as it starts, or what came of them
+// within the start wait.
+QByteArray startMessage() {
   const uint32_t deadline = SYS_GetTick() + startWaitMs;
   QByteArray received;
-  {
-    TRxWaiter waiter(DEV_LinkReadTimeoutMs);
-    while (received.size() < messageBytes && msUntil(deadline) > 0) {
-      QByteArray chunk;
-      if (!waiter.next(msUntil(deadline), chunk))
-        break;
-      received.append(chunk);
-      SHELL().pumpMessages();
-    }
+  TRxWaiter waiter(DEV_LinkReadTimeoutMs);
+  while (received.size() < messageBytes && msUntil(deadline) > 0) {
+    QByteArray chunk;
+    if (!waiter.next(msUntil(deadline), chunk))
+      break;
+    received.append(chunk);
+    SHELL().pumpMessages();
   }
+  return received;
+}
+
+bool isStart(const QByteArray &received) {
+  return received.size() >= messageBytes && received[0] == 'A' &&
+         (uint32_t(uint8_t(received[1])) << 8 | uint8_t(received[2])) >= BL_MinimumVersion;
+}
+} // namespace
+
+bool BL_AwaitStart() {
+  const QByteArray received = startMessage();
   const QString line = QStringLiteral("flushyStartMsg=<") + BYT_ToHex(received) + QLatin1Char('>');
   JOB_Log(line);
   if (UPD().debug)
     JOB_Log(line);
-  const bool ok = received.size() >= messageBytes && received[0] == 'A' &&
-                  (uint32_t(uint8_t(received[1])) << 8 | uint8_t(received[2])) >= BL_MinimumVersion;
+  const bool ok = isStart(received);
   if (!ok)
     UPD_Fail(UPD_E_START, QStringLiteral("FLUSHY error ") + BYT_ToHex(received));
   return ok;
+}
+
+void BL_LeaveAfterRestart() {
+  if (!isStart(startMessage()))
+    return;
+  TBootLoaderExchange bl;
+  TBlMessage m;
+  bl.send('b', 0) && bl.take(messageTimeoutMs, UPD_E_PROGRAM_TIMEOUT, programTimeout, m) &&
+      TBootLoaderExchange::is(m, 'B', QStringLiteral("B"));
 }
 
 TUpdateRows BL_BuildRowList(const QByteArray &image, const TFLUSHY_CAPA &capa, const TUpdateRows &executive) {

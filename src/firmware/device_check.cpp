@@ -29,7 +29,7 @@ QString buildHint(const TDEVICE_INFO &info) {
 // update would refuse to write it.
 bool testImageForHardware(const TFW_SELECTION &selection) {
   return selection.fwFile.isEmpty() && FW_EmbeddedFirmwareIsTestImage() && !SER().serIsSimulated() &&
-         !UPD_ReadOptions({}).allowTestImages;
+         !UPD_TestImagesAllowedBySettings();
 }
 
 void showIdentity(TPanelState &panel, const TDEVICE_INFO &info) {

@@ -61,13 +61,16 @@ uint64_t textChars(const QStringList &lines) {
   return lines.join(QStringLiteral("\r\n")).size() + (lines.isEmpty() ? 0 : 2);
 }
 
-// The boot loader writes the application, then the new firmware must run.
+// The boot loader writes the application; the executive's CRC proves what
+// it wrote, then the new firmware must run.
 void writeApplication(const TUpdatePlan &plan) {
   UPD().phase = TUpdPhase::BootLoader;
   if (!BL_AwaitStart())
     return;
   BL_Program(plan.image, plan.geometry, plan.executiveRows, plan.configBytes);
   UPD().phase = TUpdPhase::Finishing;
+  if (UPD_Ok() && plan.options.verify)
+    UPD_VerifyImageCrc(plan);
   if (UPD_Ok() && plan.options.verify)
     UPD_CheckApplication(plan.imageVersion);
 }

@@ -5,14 +5,10 @@
 #include "foundation/log.h"
 #include "foundation/shell.h"
 #include "foundation/tick.h"
-#include "icsp/pic_operations.h"
 #include "icsp/pic_state.h"
-#include "icsp/pic_wire.h"
-#include "seriallink/cbus_pin_map.h"
 #include "seriallink/ser_obj.h"
 
 namespace {
-constexpr uint32_t icspSettleMs = 100;
 constexpr uint64_t estimateShownAbove = 30;
 
 // The executive rows as the estimate counts them: "0xAAAAAA:HEX" lines
@@ -45,11 +41,7 @@ bool isThePlannedPart(const TCHIP_DATA &part) {
 
 QString UPD_WriteBootAreaInCircuit(TUpdatePlan &plan, uint64_t firmwareChars) {
   QString mode = QStringLiteral("PRIME");
-  PIC_ClearError();
-  PIC_WriteCBus(CBUS_ProgrammerIdle);
-  PIC_DriveCtrlBits(true);
-  SYS_WaitMs(icspSettleMs);
-  PIC_EnterIcsp();
+  UPD_EnterIcsp();
   const uint32_t t = SYS_GetTick();
   const TCHIP_CONNECTION chip = FW_ConnectChip(plan.options.useExecutive);
   const uint32_t t0 = SYS_GetTick() - t;

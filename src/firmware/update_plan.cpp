@@ -90,8 +90,13 @@ TUpdateOptions UPD_ReadOptions(const TUPD_OPTIONS &overrides) {
       setting(overrides.useExecutive, QStringLiteral("UseExecutive"), QStringLiteral("1"), false);
   o.live = setting(overrides.live, QStringLiteral("Experimental"), QStringLiteral("1"), true);
   o.verify = setting(-1, QStringLiteral("Verify"), QStringLiteral("1"), false);
-  o.allowTestImages = setting(-1, QStringLiteral("AllowTestImages"), QStringLiteral("0"), false);
+  o.verifyImage = setting(-1, QStringLiteral("VerifyImage"), QStringLiteral("1"), false);
+  o.allowTestImages = UPD_TestImagesAllowedBySettings();
   return o;
+}
+
+bool UPD_TestImagesAllowedBySettings() {
+  return setting(-1, QStringLiteral("AllowTestImages"), QStringLiteral("0"), false);
 }
 
 bool UPD_LoadImage(const QStringList &firmware, const QString &deviceVersion, TUpdatePlan &plan) {

@@ -16,6 +16,7 @@ struct TUpdateOptions {
   bool useExecutive = true;     // [Flash] UseExecutive
   bool live = true;             // [Flash] Experimental
   bool verify = true;           // [Flash] Verify
+  bool verifyImage = true;      // [Flash] VerifyImage: the CRC check after a live update
   bool allowTestImages = false; // [Flash] AllowTestImages
 };
 
@@ -35,6 +36,8 @@ struct TUpdatePlan {
 };
 
 TUpdateOptions UPD_ReadOptions(const TUPD_OPTIONS &overrides);
+// [Flash] AllowTestImages alone, for a look before any run.
+bool UPD_TestImagesAllowedBySettings();
 // Loads the firmware text into the plan and logs what the run will do;
 // failures go to UPD_Fail (706, 708).
 bool UPD_LoadImage(const QStringList &firmware, const QString &deviceVersion, TUpdatePlan &plan);

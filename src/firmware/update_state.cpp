@@ -14,15 +14,28 @@ void UPD_Clear() {
   UPD().debug = debug;
 }
 
+namespace {
+void record(int32_t code, const QString &text) {
+  UPD().error = code;
+  UPD().text = text;
+  JOB_Log(QStringLiteral("ERROR(%1)=<%2>").arg(code).arg(text));
+}
+} // namespace
+
 void UPD_Fail(int32_t code, const QString &text) {
   if (code == 0 || UPD().error != 0)
     return;
   // Whichever step noticed it first, a pulled adapter is the cause to name:
   // its time-out would send the technician looking at the instrument.
-  const bool lost = code != UPD_E_STOPPED && SER().serAdapterLost();
-  UPD().error = lost ? int32_t(UPD_E_ADAPTER_LOST) : code;
-  UPD().text = lost ? QStringLiteral("ADAPTER LOST: the USB adapter was unplugged") : text;
-  JOB_Log(QStringLiteral("ERROR(%1)=<%2>").arg(UPD().error).arg(UPD().text));
+  if (code != UPD_E_STOPPED && SER().serAdapterLost())
+    UPD_FailAdapterLost();
+  else
+    record(code, text);
+}
+
+void UPD_FailAdapterLost() {
+  if (UPD().error == 0)
+    record(UPD_E_ADAPTER_LOST, QStringLiteral("ADAPTER LOST: the USB adapter was unplugged"));
 }
 
 bool UPD_Ok() { return UPD().error == 0; }

@@ -45,6 +45,7 @@ enum TUpdError : int32_t {
   UPD_E_TEST_IMAGE = 720,
   UPD_E_ADAPTER_LOST = 721,
   UPD_E_OUTSIDE = 722,
+  UPD_E_IMAGE_CRC = 723,
   UPD_E_START = 801,
   UPD_E_SEND = 802,
   UPD_E_ERASE_TIMEOUT = 803,
@@ -77,6 +78,8 @@ TUPD_STATE &UPD();
 void UPD_Clear();
 // Keeps the first error of the run and logs it to the job.
 void UPD_Fail(int32_t code, const QString &text);
+// 721, the adapter gone from the USB bus.
+void UPD_FailAdapterLost();
 bool UPD_Ok();
 // Asks a running update to stop after the row in hand.
 void UPD_RequestStop();

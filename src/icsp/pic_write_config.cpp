@@ -13,14 +13,10 @@ uint32_t configEnd() {
   return chip.confAddr + 2 * chip.confRegs;
 }
 
-bool inConfigRange(uint32_t address) {
-  return address % 2 == 0 && address >= PIC().curChip.confAddr && address < configEnd();
-}
-
 // An address outside the registers is refused with its address: nothing
 // is written there, and the caller must not take it as written.
 bool startsInConfigRange(uint32_t address) {
-  if (inConfigRange(address))
+  if (address % 2 == 0 && address >= PIC().curChip.confAddr && address < configEnd())
     return true;
   PIC_Error(PIC_ConfigOutside, QStringLiteral("CONFIG ADDRESS OUTSIDE 0x") + PIC_Hex(address, 6));
   return false;

@@ -104,6 +104,36 @@ TEST(CliUpdate, TwoAdaptersAtOnceBothSucceedWithoutDisturbingEachOther) {
   }
 }
 
+// A technician starting a second run on the adapter a run holds: the
+// second is told the adapter is busy and the first run's protocol log keeps
+// its first lines.
+TEST(CliUpdate, ASecondRunOnAHeldAdapterIsRefusedAndTheFirstKeepsItsLog) {
+  TSimProcess sim(QStringLiteral("HELD01"), QStringLiteral("G01.03"), {QStringLiteral("--timing")});
+  ASSERT_FALSE(sim.endpoint.isEmpty());
+  auto first = startUpdate(sim.endpoint, {QStringLiteral("--port"), QStringLiteral("HELD01")});
+  QByteArray firstOut;
+  while (!firstOut.contains("UPGRADE G01.03") && first->waitForReadyRead(runTimeoutMs))
+    firstOut += first->readAllStandardOutput();
+  ASSERT_TRUE(firstOut.contains("UPGRADE G01.03"));
+
+  for (const QStringList &args : {QStringList{QStringLiteral("--port"), QStringLiteral("HELD01")}, QStringList{}}) {
+    auto second = startUpdate(sim.endpoint, args);
+    ASSERT_TRUE(second->waitForFinished(runTimeoutMs));
+    const QString err = QString::fromUtf8(second->readAllStandardError());
+    EXPECT_EQ(second->exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("cannot open \"USB:[HELD01]\": in use by another program")))
+        << err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(second->readAllStandardOutput()).endsWith(QStringLiteral("result=FAIL\ncode=717\nmessage=PORT NOT OPENED USB:[HELD01]\n")));
+  }
+
+  ASSERT_TRUE(first->waitForFinished(runTimeoutMs));
+  firstOut += first->readAllStandardOutput();
+  EXPECT_EQ(first->exitCode(), 0) << firstOut.toStdString();
+  const QString log = keptLogWith(QStringLiteral("UPGRADE G01.03"));
+  EXPECT_TRUE(log.contains(QStringLiteral("updateFirmware"))) << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("RESULT SUCCESS"))) << log.toStdString();
+}
+
 struct TInCircuitCase {
   const char *name;
   QStringList simOptions;

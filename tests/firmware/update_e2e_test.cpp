@@ -1,7 +1,12 @@
 // The update in each of its modes against the simulated instrument: the
 // part ends up holding the image row for row, runs the new version, and
 // the simulator saw no protocol or instruction error.
+#include "device/frame_codes.h"
+#include "device/link_supervisor.h"
+#include "firmware/link_hooks.h"
 #include "update_fixture.h"
+
+#include <array>
 
 namespace {
 enum class TPart { Running, Blank, BlankWithExecutive, JunkInExecutive };
@@ -16,7 +21,7 @@ struct TModeCase {
 };
 void PrintTo(const TModeCase &c, std::ostream *out) { *out << c.name; }
 
-class UpdateModes : public TUpdateFixture, public ::testing::WithParamInterface<TModeCase> {
+class TPartFixture : public TUpdateFixture {
 protected:
   void prepare(TPart part) {
     if (part == TPart::Running)
@@ -29,6 +34,8 @@ protected:
         chip.memory().poke(a, 0x123456 ^ a);
   }
 };
+
+class UpdateModes : public TPartFixture, public ::testing::WithParamInterface<TModeCase> {};
 
 TEST_P(UpdateModes, LeavesTheImageAndTheNewVersionRunning) {
   const TModeCase &c = GetParam();
@@ -59,6 +66,9 @@ TEST_P(UpdateModes, LeavesTheImageAndTheNewVersionRunning) {
   }
   EXPECT_EQ(lastSound(), 17);
   EXPECT_EQ(shell.lines.filter(QStringLiteral("ERROR(")), QStringList());
+  EXPECT_EQ(runtime.strayBootBytes(), 0);
+  // Where the part holds an executive the application's CRC was read.
+  EXPECT_EQ(shell.lines.filter(QStringLiteral("CRC 0x000000-")).size(), c.executiveAfter ? 1 : 0);
   // What a front end tells on a stop follows these.
   const TUpdPhase writer = c.part == TPart::Running ? TUpdPhase::LiveBootArea : TUpdPhase::InCircuit;
   EXPECT_EQ(phases, (std::vector<TUpdPhase>{TUpdPhase::Preparing, writer, TUpdPhase::BootLoader,
@@ -76,4 +86,98 @@ INSTANTIATE_TEST_SUITE_P(
                       TModeCase{"PrimeLoadingTheExecutiveTimed", TPart::Blank, "1", "PRIME", true, true},
                       TModeCase{"PrimeWithoutExecutiveTimed", TPart::Blank, "0", "PRIME", false, true}),
     [](const ::testing::TestParamInfo<TModeCase> &param) { return std::string(param.param.name); });
+} // namespace
+
+namespace {
+// One byte changed on the line during the boot loader transfer: the boot
+// loader writes it as it arrives, and only the executive's CRC sees it.
+struct TCorruptionCase {
+  const char *name;
+  TPart part;
+  bool executiveInRunningPart;
+  const char *verifyImage;
+  int32_t code; // 0: the run ends OK, the byte unseen
+  const char *memo;
+};
+void PrintTo(const TCorruptionCase &c, std::ostream *out) { *out << c.name; }
+
+class UpdateCorruption : public TPartFixture, public ::testing::WithParamInterface<TCorruptionCase> {};
+
+TEST_P(UpdateCorruption, AByteChangedOnTheLineFailsTheImageCrc) {
+  const TCorruptionCase &c = GetParam();
+  prepare(c.part);
+  if (c.executiveInRunningPart)
+    chip.executive().install();
+  setFlash("VerifyImage", c.verifyImage);
+  runtime.setFaults({.flipDataAt = 2});
+
+  const TUPD_RESULT result = updateFirmware();
+
+  EXPECT_EQ(result.code, c.code) << result.message.toStdString();
+  if (c.code != 0) {
+    EXPECT_TRUE(result.message.startsWith(QStringLiteral("IMAGE CRC MISMATCH 0x"))) << result.message.toStdString();
+    EXPECT_EQ(lastSound(), 30);
+  }
+  EXPECT_TRUE(memoHas(QString::fromLatin1(c.memo))) << shell.lines.join(u'\n').toStdString();
+
+  runtime.setFaults({});
+  const TUPD_RESULT clean = updateFirmware();
+  EXPECT_TRUE(clean.ok) << clean.code << " " << clean.message.toStdString();
+  EXPECT_EQ(differenceFromImage(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, UpdateCorruption,
+    ::testing::Values(
+        TCorruptionCase{"Live", TPart::Running, true, "1", UPD_E_IMAGE_CRC, "FIRMWARE FINISHED"},
+        TCorruptionCase{"Recovery", TPart::BlankWithExecutive, false, "1", UPD_E_IMAGE_CRC, "MODE=<RECOVERY>"},
+        TCorruptionCase{"PrimeLoadingTheExecutive", TPart::Blank, false, "1", UPD_E_IMAGE_CRC, "MODE=<PRIME>"},
+        TCorruptionCase{"LiveWithoutExecutive", TPart::Running, false, "1", 0,
+                        "image not verified in full: the part holds no programming executive"},
+        TCorruptionCase{"LiveWithCrcOff", TPart::Running, true, "0", 0,
+                        "image not verified by CRC: [Flash] VerifyImage=0"}),
+    [](const ::testing::TestParamInfo<TCorruptionCase> &param) { return std::string(param.param.name); });
+} // namespace
+
+namespace {
+// The window's supervisor ticks while a job waits; none of its frames may
+// reach the instrument until the job has ended, least of all a boot loader
+// waiting for its commands.
+std::string partName(const ::testing::TestParamInfo<TPart> &param) {
+  static const std::array<const char *, 4> names{"Live", "Prime", "Recovery", "PrimeOverJunk"};
+  return names[size_t(param.param)];
+}
+
+class UpdateUnderSupervision : public TPartFixture, public ::testing::WithParamInterface<TPart> {
+protected:
+  void TearDown() override {
+    LINK_ResetForTests();
+    TPartFixture::TearDown();
+  }
+};
+
+TEST_P(UpdateUnderSupervision, TheLinkCheckRestsFromStartToEnd) {
+  prepare(GetParam());
+  LINK_Initialize(FW_LinkHooks());
+  for (int tick = 0; tick < 3; ++tick)
+    LINK_Supervise();
+  const int checksBefore = adapter->instrument().framesReceived(DEV_LinkCheckCode);
+  int checksDuringJob = 0;
+  shell.onPump = [&] {
+    LINK_Supervise();
+    if (UI_Busy())
+      checksDuringJob = adapter->instrument().framesReceived(DEV_LinkCheckCode) - checksBefore;
+  };
+
+  const TUPD_RESULT result = updateFirmware();
+
+  EXPECT_TRUE(result.ok) << result.code << " " << result.message.toStdString();
+  EXPECT_EQ(checksDuringJob, 0);
+  EXPECT_EQ(runtime.strayBootBytes(), 0);
+  EXPECT_EQ(runtime.protocolErrors(), 0) << runtime.firstProtocolError();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, UpdateUnderSupervision,
+                         ::testing::Values(TPart::Running, TPart::BlankWithExecutive, TPart::Blank),
+                         partName);
 } // namespace

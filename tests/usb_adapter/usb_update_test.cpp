@@ -54,7 +54,9 @@ TEST_P(UsbUpdateModes, LeavesTheImageRunning) {
   // over bulk OUT.
   EXPECT_GT(runtime.rowsWritten(), 0);
   EXPECT_GE(seen().bulkOut, runtime.rowsWritten());
-  EXPECT_EQ(seen().cbusWrites > 0, c.blank);
+  // Every mode holds the part in circuit at least once: for the boot area
+  // or for the executive's CRC afterwards.
+  EXPECT_GT(seen().cbusWrites, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, UsbUpdateModes, ::testing::Values(TUsbModeCase{"Live", false, false, "LIVE"}),

@@ -61,7 +61,8 @@ bool rangeMatches(const TCrcRange &range) {
                                   .arg(rangeText(range), PIC_Hex(crc, 4), PIC_Hex(range.expected, 4)));
     return false;
   }
-  JOB_Log(QStringLiteral("CRC ") + rangeText(range) + QStringLiteral("=0x") + PIC_Hex(crc, 4));
+  JOB_Log(QStringLiteral("image CRC ") + rangeText(range) + QStringLiteral("=0x") + PIC_Hex(crc, 4) +
+          QStringLiteral(", as the image's"));
   return true;
 }
 

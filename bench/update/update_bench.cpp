@@ -8,6 +8,7 @@
 #include "firmware/firmware_selection.h"
 #include "firmware/flash_service.h"
 #include "firmware/update_firmware.h"
+#include "firmware/update_state.h"
 #include "flash/sim_flash_runtime.h"
 #include "foundation/job.h"
 #include "foundation/shell.h"
@@ -181,15 +182,16 @@ constexpr double controlTransferMs = 1.0;
 struct TRowCost {
   int64_t requests = 0;
   int64_t writes = 0;
+  int64_t reads = 0;
   double seconds = 0;
 };
 
 template <typename Work> TRowCost rowCost(TRequestCountingPort &port, Work work) {
-  port.requests = port.writes = 0;
+  port.requests = port.writes = port.reads = 0;
   const auto t0 = std::chrono::steady_clock::now();
   work();
   PIC_Flush();
-  return {port.requests, port.writes,
+  return {port.requests, port.writes, port.reads,
           std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()};
 }
 
@@ -197,6 +199,7 @@ void report(benchmark::State &state, const char *phase, const TRowCost &cost, do
   const std::string p = phase;
   state.counters[p + "_requests_per_row"] = double(cost.requests) / rows;
   state.counters[p + "_writes_per_row"] = double(cost.writes) / rows;
+  state.counters[p + "_reads_per_row"] = double(cost.reads) / rows;
   state.counters[p + "_usb_ms_per_row"] =
       (double(cost.requests) * roundTripMs + double(cost.writes) * controlTransferMs) / rows;
   state.counters[p + "_ms_per_row_in_process"] = 1000 * cost.seconds / rows;
@@ -301,10 +304,14 @@ void inCircuitModes(benchmark::State &state) {
     if (!result.ok)
       state.SkipWithError(qPrintable(result.message));
     const int64_t transfers = port.writes + port.reads;
-    std::printf("%-40s %-8s pin writes=%8lld reads=%6lld requests=%7lld modelled=%6.1f min  %s\n", c.name,
-                qPrintable(result.mode), static_cast<long long>(port.writes),
+    // The estimate's in-circuit part beside the modelled time; the memo's
+    // line adds the boot loader's rows at the serial link's rate.
+    const double estimated = double(UPD().workTotal) * UPD().msPerTransfer;
+    std::printf("%-40s %-8s pin writes=%8lld reads=%6lld requests=%5lld modelled=%5.1f min  "
+                "estimated=%5.1f min (%+.0f %%)  %s\n",
+                c.name, qPrintable(result.mode), static_cast<long long>(port.writes),
                 static_cast<long long>(port.reads), static_cast<long long>(port.requests),
-                double(transfers) / 60000.0,
+                double(transfers) / 60000.0, estimated / 60000.0, 100.0 * (estimated / double(transfers) - 1),
                 qPrintable(estimate.isEmpty() ? QStringLiteral("no estimate shown") : estimate));
     state.counters["pin_writes"] = double(port.writes);
     state.counters["pin_reads"] = double(port.reads);

@@ -84,7 +84,8 @@ void TCliShell::progressChanged(int maximum, int position) {
   const int percent = maximum > 0 ? int(int64_t(position) * 100 / maximum) : 100;
   if (terminal) {
     // The line shrinks as the time left does: clear what the last one left.
-    err << '\r' << CLI_ProgressLine(phase, position, maximum, elapsed) << "\x1b[K";
+    err << '\r' << CLI_ProgressLine(phase, position, maximum, elapsed, CLI_InCircuitLeftMs(UPD(), elapsed))
+        << "\x1b[K";
     err.flush();
     barShown = true;
   } else if (percent / 10 > lastTenth) {

@@ -1,4 +1,5 @@
 #include "firmware/chip_read_back.h"
+#include "firmware/update_estimate.h"
 
 #include "foundation/job.h"
 #include "foundation/log.h"
@@ -47,6 +48,7 @@ void FW_ReadBackChip(const TUpdateRows &rows, uint32_t rowAdr, const QByteArray 
       JOB_Log(QStringLiteral("READ_0x") + PIC_Hex(address, 6));
     if (!matches(address, PIC_UnpackRow(row->packed), viaExecutive, wordMask))
       return;
+    UPD().workDone += UPD_RowReadTransfers(*row, viaExecutive);
   }
   const qsizetype written = std::min<qsizetype>(configBytes.size(), qsizetype(PIC().curChip.confRegs));
   std::vector<uint32_t> config;

@@ -3,6 +3,7 @@
 #include "firmware/chip_read_back.h"
 #include "firmware/executive_start.h"
 #include "firmware/firmware_resource.h"
+#include "firmware/update_estimate.h"
 #include "foundation/bytes.h"
 #include "foundation/facts.h"
 #include "foundation/format.h"
@@ -231,6 +232,7 @@ void FW_ProgramChip(const TUpdatePlan &plan, const TUpdateRows &executive, bool 
     const uint32_t t = SYS_GetTick();
     if (!(viaExecutive ? PIC_ExecProgRow(address, row->packed) : PIC_WriteRow(address, row->packed)))
       UPD_Fail(UPD_E_PROG_ROW, QStringLiteral("EICSP PROG 0x") + PIC_Hex(address, 6));
+    UPD().workDone += UPD_RowWriteTransfers(*row, viaExecutive);
     if (UPD().debug)
       JOB_Log(QStringLiteral("WRITE_0x") + PIC_Hex(address, 6) + QLatin1Char(' ') +
               FMT_Duration(SYS_GetTick() - t, true));
@@ -253,6 +255,7 @@ void FW_ProgramChip(const TUpdatePlan &plan, const TUpdateRows &executive, bool 
       PIC_ExecProgConfig(address, value);
     else
       PIC_WriteConfig(address, QByteArray(1, char(value)));
+    UPD().workDone += UPD_ConfigByteTransfers(viaExecutive, plan.options.verify);
   }
   // Configuration bytes that failed are a failed run too.
   UPD_Fail(PIC().err.cod, PIC().err.msg);

@@ -70,6 +70,13 @@ struct TUPD_STATE {
   bool debug = false;     // [Flash] Debug of the running update
   bool stopAsked = false; // the user asked to stop after the current row
   TUpdPhase phase = TUpdPhase::Preparing;
+  // The in-circuit writer's work in CBUS transfers as the estimate counts
+  // them, all and done, and the time one took while the part was
+  // identified: its steps differ a hundredfold, so the time left follows
+  // these rather than the step count.
+  uint64_t workTotal = 0;
+  uint64_t workDone = 0;
+  double msPerTransfer = 0;
 };
 
 TUPD_STATE &UPD();

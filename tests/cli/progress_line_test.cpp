@@ -24,6 +24,22 @@ TEST(ProgressLine, BarWithPhaseStepsRateAndTimeLeft) {
             QStringLiteral("in circuit [##############################] 100%  40/40  5.0/s  0 s left"));
 }
 
+// An in-circuit span: a plain ICSP row costs ten times one through the
+// executive, so the steps alone would tell the time left wrong.
+TEST(ProgressLine, InCircuitTimeLeftFollowsTheWorkNotTheSteps) {
+  TUPD_STATE run;
+  run.phase = TUpdPhase::InCircuit;
+  run.workTotal = 100000;
+  run.msPerTransfer = 1.0;
+  EXPECT_EQ(CLI_InCircuitLeftMs(run, 500), 100000u) << "before any work: the estimate";
+  run.workDone = 90000;
+  EXPECT_EQ(CLI_InCircuitLeftMs(run, 45000), 5000u) << "at the rate the work went";
+  EXPECT_EQ(CLI_ProgressLine(QStringLiteral("in circuit"), 9, 18, 45000, CLI_InCircuitLeftMs(run, 45000)),
+            QStringLiteral("in circuit [###############...............]  50%  9/18  0.2/s  5 s left"));
+  run.phase = TUpdPhase::BootLoader;
+  EXPECT_FALSE(CLI_InCircuitLeftMs(run, 45000)) << "other phases go by their steps";
+}
+
 TEST(ProgressLine, ClosingLineSaysWhatWasDoneInWhatTime) {
   EXPECT_EQ(CLI_ProgressSummary(QStringLiteral("application"), 1352, 35600),
             QStringLiteral("application: 1352 of 1352 done in 35.6 s, 38.0/s"));

@@ -22,9 +22,31 @@ QString CLI_PhaseName(TUpdPhase phase) {
   case TUpdPhase::LiveBootArea: return QStringLiteral("boot area");
   case TUpdPhase::InCircuit: return QStringLiteral("in circuit");
   case TUpdPhase::BootLoader: return QStringLiteral("application");
-  case TUpdPhase::Finishing: return QStringLiteral("check");
+  case TUpdPhase::Finishing: return QStringLiteral("verify");
   }
   return {};
+}
+
+QString CLI_StageName(const TUPD_STATE &run) {
+  if (run.phase == TUpdPhase::Preparing || run.phase == TUpdPhase::Finishing)
+    return CLI_PhaseName(run.phase);
+  switch (run.stage) {
+  case TUpdStage::None: break;
+  case TUpdStage::Erase: return QStringLiteral("erase");
+  case TUpdStage::BootArea: return QStringLiteral("boot area");
+  case TUpdStage::Rows: return QStringLiteral("rows");
+  case TUpdStage::Configuration: return QStringLiteral("configuration");
+  case TUpdStage::Verify: return QStringLiteral("verify");
+  }
+  return CLI_PhaseName(run.phase);
+}
+
+QString CLI_RunSummary(const TUPD_STATE &run, uint64_t elapsedMs) {
+  return QStringLiteral("%1 rows (%2 bytes) written, %3 rows read back and verified, %4")
+      .arg(run.rowsWritten)
+      .arg(run.bytesWritten)
+      .arg(run.rowsVerified)
+      .arg(CLI_DurationText(elapsedMs));
 }
 
 QString CLI_DurationText(uint64_t ms) {

@@ -9,6 +9,11 @@
 
 // The phase of an update as the user knows it; empty outside an update.
 QString CLI_PhaseName(TUpdPhase phase);
+// The stage within the phase as the bar names it (erase, boot area, rows,
+// configuration, verify), the phase's name where it has none.
+QString CLI_StageName(const TUPD_STATE &run);
+// "1361 rows (522624 bytes) written, 18 rows read back and verified, 41 s"
+QString CLI_RunSummary(const TUPD_STATE &run, uint64_t elapsedMs);
 // "12 s", "3 min 05 s".
 QString CLI_DurationText(uint64_t ms);
 // "application [#####.....]  456/1352  38.0/s  23 s left"; leftMs, when

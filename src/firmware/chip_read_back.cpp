@@ -41,6 +41,7 @@ bool matches(uint32_t address, const std::vector<uint32_t> &wrote, bool viaExecu
 
 void FW_ReadBackChip(const TUpdateRows &rows, uint32_t rowAdr, const QByteArray &configBytes,
                      bool viaExecutive, int &step) {
+  UPD().stage = TUpdStage::Verify;
   for (auto row = rows.rbegin(); UPD_GoOn() && row != rows.rend(); ++row) {
     PRG_Step(++step);
     const uint32_t address = row->row * rowAdr;
@@ -49,6 +50,7 @@ void FW_ReadBackChip(const TUpdateRows &rows, uint32_t rowAdr, const QByteArray 
     if (!matches(address, PIC_UnpackRow(row->packed), viaExecutive, wordMask))
       return;
     UPD().workDone += UPD_RowReadTransfers(*row, viaExecutive);
+    ++UPD().rowsVerified;
   }
   const qsizetype written = std::min<qsizetype>(configBytes.size(), qsizetype(PIC().curChip.confRegs));
   std::vector<uint32_t> config;

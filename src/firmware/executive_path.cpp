@@ -198,6 +198,7 @@ void FW_ProgramChip(const TUpdatePlan &plan, const TUpdateRows &executive, bool 
                             : uint32_t(rows.size()),
                recovery || switchOver, plan.options.verify);
   const int maximum = int(configBytes.size() + 2 * rows.size() + 1);
+  UPD().stage = TUpdStage::Erase;
   PRG_Begin(QStringLiteral("RECOVER"), 0, maximum);
   int step = 0;
 
@@ -216,6 +217,7 @@ void FW_ProgramChip(const TUpdatePlan &plan, const TUpdateRows &executive, bool 
   // an executive that does not start after its rows: nothing more is
   // written then.
   const bool writeRows = UPD_Ok();
+  UPD().stage = TUpdStage::BootArea;
   bool viaExecutive = recovery;
   bool abandoned = false;
   for (auto row = rows.rbegin(); writeRows && row != rows.rend(); ++row) {
@@ -230,7 +232,9 @@ void FW_ProgramChip(const TUpdatePlan &plan, const TUpdateRows &executive, bool 
     if (UPD().debug)
       JOB_Log(QStringLiteral("prog 0x") + PIC_Hex(address, 6) + QLatin1Char(' ') + BYT_ToHex(row->packed));
     const uint32_t t = SYS_GetTick();
-    if (!(viaExecutive ? PIC_ExecProgRow(address, row->packed) : PIC_WriteRow(address, row->packed)))
+    if (viaExecutive ? PIC_ExecProgRow(address, row->packed) : PIC_WriteRow(address, row->packed))
+      UPD_CountRow(row->packed.size());
+    else
       UPD_Fail(UPD_E_PROG_ROW, QStringLiteral("EICSP PROG 0x") + PIC_Hex(address, 6));
     UPD().workDone += UPD_RowWriteTransfers(*row, viaExecutive);
     if (UPD().debug)
@@ -245,6 +249,7 @@ void FW_ProgramChip(const TUpdatePlan &plan, const TUpdateRows &executive, bool 
 
   // After a stop or a failed erase nothing more is written: configuration
   // bytes over an unwritten part could lock it.
+  UPD().stage = TUpdStage::Configuration;
   for (qsizetype i = 0; writeRows && !abandoned && !UPD().stopAsked && i < configBytes.size(); ++i) {
     PRG_Step(++step);
     const uint32_t address = PIC().curChip.confAddr + 2 * uint32_t(i);

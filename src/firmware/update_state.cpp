@@ -27,6 +27,11 @@ void UPD_Fail(int32_t code, const QString &text) {
 
 bool UPD_Ok() { return UPD().error == 0; }
 
+void UPD_CountRow(qsizetype bytes) {
+  ++UPD().rowsWritten;
+  UPD().bytesWritten += bytes;
+}
+
 void UPD_RequestStop() { UPD().stopAsked = true; }
 
 bool UPD_GoOn() {

@@ -64,6 +64,9 @@ enum class TUpdPhase {
   Finishing,    // all written; checks and restart
 };
 
+// What the run is doing within its phase, for a front end's progress.
+enum class TUpdStage { None, Erase, BootArea, Rows, Configuration, Verify };
+
 struct TUPD_STATE {
   int32_t error = 0;
   QString text;
@@ -77,6 +80,11 @@ struct TUPD_STATE {
   uint64_t workTotal = 0;
   uint64_t workDone = 0;
   double msPerTransfer = 0;
+  TUpdStage stage = TUpdStage::None;
+  // Rows the part took, their bytes, and rows read back that matched.
+  int rowsWritten = 0;
+  int64_t bytesWritten = 0;
+  int rowsVerified = 0;
 };
 
 TUPD_STATE &UPD();
@@ -85,6 +93,8 @@ void UPD_Clear();
 // Keeps the first error of the run and logs it to the job.
 void UPD_Fail(int32_t code, const QString &text);
 bool UPD_Ok();
+// A row the part took, for the run's summary.
+void UPD_CountRow(qsizetype bytes);
 // Asks a running update to stop after the row in hand.
 void UPD_RequestStop();
 // Where a row loop may stop: records the stop as the run's error. False

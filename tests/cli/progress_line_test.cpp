@@ -46,6 +46,36 @@ TEST(ProgressLine, ClosingLineSaysWhatWasDoneInWhatTime) {
   EXPECT_EQ(CLI_ProgressSummary(QString(), 45, 0), QStringLiteral("45 of 45 done in 0.0 s, -/s"));
 }
 
+TEST(ProgressLine, TheBarNamesTheStageWithinThePhase) {
+  TUPD_STATE run;
+  run.phase = TUpdPhase::Preparing;
+  EXPECT_TRUE(CLI_StageName(run).isEmpty());
+  run.phase = TUpdPhase::InCircuit;
+  EXPECT_EQ(CLI_StageName(run), QStringLiteral("in circuit")) << "before its first stage";
+  const std::pair<TUpdStage, const char *> stages[] = {{TUpdStage::Erase, "erase"},
+                                                       {TUpdStage::BootArea, "boot area"},
+                                                       {TUpdStage::Rows, "rows"},
+                                                       {TUpdStage::Configuration, "configuration"},
+                                                       {TUpdStage::Verify, "verify"}};
+  for (const auto &[stage, name] : stages) {
+    run.stage = stage;
+    EXPECT_EQ(CLI_StageName(run), QLatin1String(name));
+  }
+  run.phase = TUpdPhase::Finishing;
+  run.stage = TUpdStage::Configuration;
+  EXPECT_EQ(CLI_StageName(run), QStringLiteral("verify"))
+      << "the running version checked, whatever came last";
+}
+
+TEST(ProgressLine, TheRunEndsWithWhatWasWrittenAndVerified) {
+  TUPD_STATE run;
+  run.rowsWritten = 1361;
+  run.bytesWritten = 522624;
+  run.rowsVerified = 18;
+  EXPECT_EQ(CLI_RunSummary(run, 185000),
+            QStringLiteral("1361 rows (522624 bytes) written, 18 rows read back and verified, 3 min 05 s"));
+}
+
 TEST(ProgressLine, EveryPhaseOfAnUpdateHasAName) {
   EXPECT_TRUE(CLI_PhaseName(TUpdPhase::Preparing).isEmpty());
   for (TUpdPhase phase :

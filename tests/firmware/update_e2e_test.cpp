@@ -73,6 +73,12 @@ TEST_P(UpdateModes, LeavesTheImageAndTheNewVersionRunning) {
     const double made = double(PIC().transfers - transfersAtEstimate);
     EXPECT_NEAR(double(UPD().workTotal), made, 0.2 * made) << "the estimate's count of the in-circuit work";
   }
+  // The summary's figures: every row the part took (the simulator counts
+  // the service's and the boot loader's, not those written in circuit),
+  // and the in-circuit rows read back.
+  EXPECT_GE(UPD().rowsWritten, runtime.rowsWritten());
+  EXPECT_EQ(UPD().rowsWritten > runtime.rowsWritten(), c.part != TPart::Running);
+  EXPECT_EQ(UPD().rowsVerified > 0, c.part != TPart::Running);
   EXPECT_EQ(shell.lines.filter(QStringLiteral("rows ICSP=")),
             c.rowWays ? QStringList{QString::fromLatin1(c.rowWays)} : QStringList());
   // What a front end tells on a stop follows these.

@@ -8,6 +8,7 @@
 #include "firmware/firmware_selection.h"
 #include "firmware/flash_service.h"
 #include "firmware/update_firmware.h"
+#include "firmware/update_state.h"
 #include "flash/sim_flash_runtime.h"
 #include "foundation/job.h"
 #include "foundation/shell.h"
@@ -25,6 +26,8 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <sys/resource.h>
 
 namespace {
@@ -35,11 +38,15 @@ class TQuietShell : public TShell {
 public:
   void pumpMessages() override {}
   void errorBox(const QString &) override {}
-  void jobLine(const QString &) override {}
+  void jobLine(const QString &line) override {
+    if (onLine)
+      onLine(line);
+  }
   void busyChanged(TBusyPhase phase) override {
     if (phase == TBusyPhase::Finishing)
       UI_SetAbortFlag();
   }
+  std::function<void(const QString &)> onLine;
 };
 
 QStringList image(const std::string &version) {
@@ -134,6 +141,7 @@ public:
   }
   bool pinRead(uint8_t &levels) override {
     send(true);
+    ++reads;
     return SER().pinRead(levels);
   }
   bool pinFlush() override {
@@ -145,12 +153,16 @@ public:
   // none queued is a PINS request.
   void pinSample() override {
     requests += queued == 0 ? 1 : 0;
+    ++reads;
     SER().pinSample();
   }
   QByteArray pinTakeSamples() override { return SER().pinTakeSamples(); }
+  // CBUS transfers so far: every pin write, queued or sent, and every read.
+  int64_t transfers() const { return writes + queued + reads; }
 
   int64_t requests = 0;
   int64_t writes = 0;
+  int64_t reads = 0;
 
 private:
   void send(bool read) {
@@ -170,15 +182,16 @@ constexpr double controlTransferMs = 1.0;
 struct TRowCost {
   int64_t requests = 0;
   int64_t writes = 0;
+  int64_t reads = 0;
   double seconds = 0;
 };
 
 template <typename Work> TRowCost rowCost(TRequestCountingPort &port, Work work) {
-  port.requests = port.writes = 0;
+  port.requests = port.writes = port.reads = 0;
   const auto t0 = std::chrono::steady_clock::now();
   work();
   PIC_Flush();
-  return {port.requests, port.writes,
+  return {port.requests, port.writes, port.reads,
           std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()};
 }
 
@@ -186,6 +199,7 @@ void report(benchmark::State &state, const char *phase, const TRowCost &cost, do
   const std::string p = phase;
   state.counters[p + "_requests_per_row"] = double(cost.requests) / rows;
   state.counters[p + "_writes_per_row"] = double(cost.writes) / rows;
+  state.counters[p + "_reads_per_row"] = double(cost.reads) / rows;
   state.counters[p + "_usb_ms_per_row"] =
       (double(cost.requests) * roundTripMs + double(cost.writes) * controlTransferMs) / rows;
   state.counters[p + "_ms_per_row_in_process"] = 1000 * cost.seconds / rows;
@@ -239,6 +253,75 @@ void icspRows(benchmark::State &state) {
     report(state, "readback", readBack, double(rows.size()));
   }
 }
+// Every in-circuit mode end to end, as a technician meets it: pin writes,
+// pin reads, adapter requests and the time they take at 1 ms per CBUS
+// transfer for the whole in-circuit writer, beside the estimate the run
+// showed first. The clock moves 1 ms per transfer, so the identification's
+// time that scales the estimate is the modelled one.
+struct TInCircuitCase {
+  const char *name;
+  bool running;     // the old firmware runs, without a flash service
+  bool executive;   // the part holds the programming executive
+  int useExecutive; // [Flash] UseExecutive
+};
+constexpr TInCircuitCase inCircuitCases[] = {
+    {"dead instrument", false, false, 1},
+    {"live instrument without flash service", true, false, 1},
+    {"executive present (RECOVERY)", false, true, 1},
+    {"--no-executive", false, false, 0},
+};
+
+void inCircuitModes(benchmark::State &state) {
+  const TInCircuitCase &c = inCircuitCases[state.range(0)];
+  for (auto _ : state) {
+    TRequestCountingPort port;
+    int64_t looks = 0;
+    TBench bench(SimClock::manual());
+    SYS_SetTickSource([&] { return uint32_t(port.transfers() + looks++ / 64); });
+    if (c.running) {
+      bench.runtime.loadImage(image("G01.04"));
+      bench.runtime.setFaults({.capaZero = true});
+    } else {
+      bench.chip.memory().eraseFlash();
+      bench.runtime.powerOn();
+    }
+    if (c.executive)
+      bench.chip.executive().install();
+    if (!bench.open()) {
+      state.SkipWithError("no port");
+      return;
+    }
+    PIC_Setup(&port, 0, 1, 2, 3, 0, 0);
+    FW_Selection().fwLines = image("G01.05");
+    FW_Selection().fwFile = QStringLiteral("full.hex");
+    QString estimate;
+    bench.shell.onLine = [&estimate](const QString &line) {
+      if (line.startsWith(QStringLiteral("estimated duration:")))
+        estimate = line;
+    };
+    const TUPD_RESULT result = updateFirmware({.live = 1, .useExecutive = c.useExecutive, .debug = 0});
+    PIC_Flush();
+    if (!result.ok)
+      state.SkipWithError(qPrintable(result.message));
+    const int64_t transfers = port.writes + port.reads;
+    // The estimate's in-circuit part beside the modelled time; the memo's
+    // line adds the boot loader's rows at the serial link's rate.
+    const double estimated = double(UPD().workTotal) * UPD().msPerTransfer;
+    std::printf("%-40s %-8s pin writes=%8lld reads=%6lld requests=%5lld modelled=%5.1f min  "
+                "estimated=%5.1f min (%+.0f %%)  %s\n",
+                c.name, qPrintable(result.mode), static_cast<long long>(port.writes),
+                static_cast<long long>(port.reads), static_cast<long long>(port.requests),
+                double(transfers) / 60000.0, estimated / 60000.0, 100.0 * (estimated / double(transfers) - 1),
+                qPrintable(estimate.isEmpty() ? QStringLiteral("no estimate shown") : estimate));
+    state.counters["pin_writes"] = double(port.writes);
+    state.counters["pin_reads"] = double(port.reads);
+    state.counters["requests"] = double(port.requests);
+    state.counters["modelled_min"] = double(transfers) / 60000.0;
+    FW_ResetSelectionForTests();
+  }
+}
+BENCHMARK(inCircuitModes)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 BENCHMARK(icspRows)
     ->ArgName("recovery")
     ->Arg(0)

@@ -12,6 +12,11 @@ struct Pic24Faults {
   // Program disturb: this word reads right after its own row is written,
   // and the next row written elsewhere flips one of its bits (0: off).
   uint32_t disturbedWord = 0;
+  // The executive in executive memory never starts: the enhanced ICSP key
+  // leaves the part idle.
+  bool executiveSilent = false;
+  // The executive answers QVER with this version (0: the one it carries).
+  uint8_t executiveVersion = 0;
 };
 
 class Pic24Diag {

@@ -21,8 +21,8 @@ void crcWord(uint16_t &crc, uint16_t word) {
 }
 } // namespace
 
-Pic24Executive::Pic24Executive(const Pic24Part &p, Pic24ProgramSpace &m, Pic24Nvm &n)
-    : part(p), memory(m), nvm(n) {}
+Pic24Executive::Pic24Executive(const Pic24Part &p, Pic24ProgramSpace &m, Pic24Nvm &n, const Pic24Faults &f)
+    : part(p), memory(m), nvm(n), faults(f) {}
 
 bool Pic24Executive::installed() const { return (memory.read(part.appIdAddr) & 0xFFFF) == part.appId; }
 
@@ -38,7 +38,7 @@ std::vector<uint16_t> Pic24Executive::process(const std::vector<uint16_t> &packe
   const uint32_t addr = packet.size() >= 3 ? uint32_t(packet[1] & 0xFF) << 16 | packet[2] : 0;
   const size_t rowWords = 3 + part.rowInstr * 3 / 2;
   if (opcode == QVER && length == 1)
-    return answer(PASS, QVER, part.execVersion);
+    return answer(PASS, QVER, faults.executiveVersion != 0 ? faults.executiveVersion : part.execVersion);
   if (opcode == ERASEB && length == 1)
     return answer(nvm.bulkErase() ? PASS : FAIL, ERASEB);
   if (opcode == PROGC && length == 4) {

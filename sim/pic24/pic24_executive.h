@@ -8,7 +8,7 @@
 
 class Pic24Executive {
 public:
-  Pic24Executive(const Pic24Part &part, Pic24ProgramSpace &memory, Pic24Nvm &nvm);
+  Pic24Executive(const Pic24Part &part, Pic24ProgramSpace &memory, Pic24Nvm &nvm, const Pic24Faults &faults);
 
   // Is the executive in executive memory (its application ID in place)?
   bool installed() const;
@@ -23,4 +23,5 @@ private:
   const Pic24Part &part;
   Pic24ProgramSpace &memory;
   Pic24Nvm &nvm;
+  const Pic24Faults &faults;
 };

@@ -10,7 +10,7 @@ constexpr uint32_t EICSP_KEY = 0x4D434850;
 
 Pic24Target::Pic24Target(const Pic24Part &p)
     : chip(p), space(chip), nvm(chip, space, faultSwitches, problems), core(chip, space, nvm, problems),
-      exec(chip, space, nvm) {}
+      exec(chip, space, nvm, faultSwitches) {}
 
 void Pic24Target::drive(uint8_t outputs, uint8_t levels) {
   if (faultSwitches.silent)
@@ -66,7 +66,7 @@ void Pic24Target::leaveReset() {
     // The first SIX after entry takes five extra clocks.
     phase = Phase::Skip;
     target = 5;
-  } else if (shift == EICSP_KEY && exec.installed()) {
+  } else if (shift == EICSP_KEY && exec.installed() && !faultSwitches.executiveSilent) {
     state = Mode::Eicsp;
     phase = Phase::Receive;
     target = 16;

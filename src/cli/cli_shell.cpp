@@ -79,12 +79,13 @@ void TCliShell::progressChanged(int maximum, int position) {
   // The span's end comes again with its close: it is told already.
   if (summaryShown)
     return;
-  const QString phase = CLI_PhaseName(UPD().phase);
+  const QString phase = CLI_StageName(UPD());
   const uint32_t elapsed = SYS_GetTick() - spanStart;
   const int percent = maximum > 0 ? int(int64_t(position) * 100 / maximum) : 100;
   if (terminal) {
     // The line shrinks as the time left does: clear what the last one left.
-    err << '\r' << CLI_ProgressLine(phase, position, maximum, elapsed) << "\x1b[K";
+    err << '\r' << CLI_ProgressLine(phase, position, maximum, elapsed, CLI_InCircuitLeftMs(UPD(), elapsed))
+        << "\x1b[K";
     err.flush();
     barShown = true;
   } else if (percent / 10 > lastTenth) {
@@ -94,7 +95,8 @@ void TCliShell::progressChanged(int maximum, int position) {
   }
   if (maximum > 0 && position >= maximum) {
     endBar();
-    err << CLI_ProgressSummary(phase, maximum, elapsed) << Qt::endl;
+    // A span covers several stages: its closing line names the phase.
+    err << CLI_ProgressSummary(CLI_PhaseName(UPD().phase), maximum, elapsed) << Qt::endl;
     summaryShown = true;
   }
 }

@@ -1,5 +1,7 @@
 #include "cli/progress_line.h"
 
+#include <algorithm>
+
 namespace {
 constexpr int barWidth = 30;
 
@@ -20,9 +22,31 @@ QString CLI_PhaseName(TUpdPhase phase) {
   case TUpdPhase::LiveBootArea: return QStringLiteral("boot area");
   case TUpdPhase::InCircuit: return QStringLiteral("in circuit");
   case TUpdPhase::BootLoader: return QStringLiteral("application");
-  case TUpdPhase::Finishing: return QStringLiteral("check");
+  case TUpdPhase::Finishing: return QStringLiteral("verify");
   }
   return {};
+}
+
+QString CLI_StageName(const TUPD_STATE &run) {
+  if (run.phase == TUpdPhase::Preparing || run.phase == TUpdPhase::Finishing)
+    return CLI_PhaseName(run.phase);
+  switch (run.stage) {
+  case TUpdStage::None: break;
+  case TUpdStage::Erase: return QStringLiteral("erase");
+  case TUpdStage::BootArea: return QStringLiteral("boot area");
+  case TUpdStage::Rows: return QStringLiteral("rows");
+  case TUpdStage::Configuration: return QStringLiteral("configuration");
+  case TUpdStage::Verify: return QStringLiteral("verify");
+  }
+  return CLI_PhaseName(run.phase);
+}
+
+QString CLI_RunSummary(const TUPD_STATE &run, uint64_t elapsedMs) {
+  return QStringLiteral("%1 rows (%2 bytes) written, %3 rows read back and verified, %4")
+      .arg(run.rowsWritten)
+      .arg(run.bytesWritten)
+      .arg(run.rowsVerified)
+      .arg(CLI_DurationText(elapsedMs));
 }
 
 QString CLI_DurationText(uint64_t ms) {
@@ -32,18 +56,29 @@ QString CLI_DurationText(uint64_t ms) {
   return QStringLiteral("%1 min %2 s").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString CLI_ProgressLine(const QString &phase, int position, int maximum, uint32_t elapsedMs) {
+QString CLI_ProgressLine(const QString &phase, int position, int maximum, uint32_t elapsedMs,
+                         std::optional<uint64_t> leftMs) {
   const int percent = maximum > 0 ? int(int64_t(position) * 100 / maximum) : 100;
   const int filled = percent * barWidth / 100;
   QString line = QStringLiteral("[") + QString(filled, QLatin1Char('#')) +
                  QString(barWidth - filled, QLatin1Char('.')) +
                  QStringLiteral("] %1%  %2/%3").arg(percent, 3).arg(position).arg(maximum);
-  if (position > 0) {
-    const uint64_t leftMs = uint64_t(elapsedMs) * uint64_t(maximum - position) / uint64_t(position);
-    line += QStringLiteral("  ") + rateText(position, elapsedMs) + QStringLiteral("  ") +
-            CLI_DurationText(leftMs) + QStringLiteral(" left");
-  }
+  if (position > 0 && !leftMs)
+    leftMs = uint64_t(elapsedMs) * uint64_t(maximum - position) / uint64_t(position);
+  if (position > 0)
+    line += QStringLiteral("  ") + rateText(position, elapsedMs);
+  if (leftMs)
+    line += QStringLiteral("  ") + CLI_DurationText(*leftMs) + QStringLiteral(" left");
   return withPhase(phase, line);
+}
+
+std::optional<uint64_t> CLI_InCircuitLeftMs(const TUPD_STATE &run, uint32_t elapsedMs) {
+  if (run.phase != TUpdPhase::InCircuit || run.workTotal == 0)
+    return std::nullopt;
+  const double left = double(run.workTotal - std::min(run.workDone, run.workTotal));
+  if (run.workDone == 0)
+    return uint64_t(left * run.msPerTransfer);
+  return uint64_t(double(elapsedMs) * left / double(run.workDone));
 }
 
 QString CLI_ProgressSummary(const QString &phase, int maximum, uint32_t elapsedMs) {

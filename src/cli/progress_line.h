@@ -5,12 +5,23 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 // The phase of an update as the user knows it; empty outside an update.
 QString CLI_PhaseName(TUpdPhase phase);
+// The stage within the phase as the bar names it (erase, boot area, rows,
+// configuration, verify), the phase's name where it has none.
+QString CLI_StageName(const TUPD_STATE &run);
+// "1361 rows (522624 bytes) written, 18 rows read back and verified, 41 s"
+QString CLI_RunSummary(const TUPD_STATE &run, uint64_t elapsedMs);
 // "12 s", "3 min 05 s".
 QString CLI_DurationText(uint64_t ms);
-// "application [#####.....]  456/1352  38.0/s  23 s left"
-QString CLI_ProgressLine(const QString &phase, int position, int maximum, uint32_t elapsedMs);
+// "application [#####.....]  456/1352  38.0/s  23 s left"; leftMs, when
+// known, stands for the time left the steps would give.
+QString CLI_ProgressLine(const QString &phase, int position, int maximum, uint32_t elapsedMs,
+                         std::optional<uint64_t> leftMs = std::nullopt);
+// In circuit the steps differ a hundredfold: the time left after
+// elapsedMs of the span, from the work the estimate counts.
+std::optional<uint64_t> CLI_InCircuitLeftMs(const TUPD_STATE &run, uint32_t elapsedMs);
 // "application: 1352 of 1352 done in 35.6 s, 38.0/s"
 QString CLI_ProgressSummary(const QString &phase, int maximum, uint32_t elapsedMs);

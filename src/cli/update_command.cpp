@@ -5,6 +5,7 @@
 #include "cli/cli_command.h"
 #include "cli/cli_port.h"
 #include "cli/cli_shell.h"
+#include "cli/progress_line.h"
 #include "device/link_supervisor.h"
 #include "firmware/firmware_selection.h"
 #include "firmware/import_file.h"
@@ -15,6 +16,7 @@
 #include "foundation/job.h"
 #include "foundation/log.h"
 #include "foundation/log_keep.h"
+#include "foundation/tick.h"
 #include "seriallink/ser_obj.h"
 
 #include <QCommandLineParser>
@@ -107,7 +109,9 @@ int CLI_Update(const QStringList &args, QTextStream &out, QTextStream &err) {
     options.useExecutive = 0;
   if (parser.isSet(debug))
     options.debug = 1;
+  const uint32_t t0 = SYS_GetTick();
   const TUPD_RESULT result = updateFirmware(options);
+  err << CLI_RunSummary(UPD(), SYS_GetTick() - t0) << Qt::endl;
   SER().serClose();
   // The run's record outlives the temporary folder.
   SER().setLogFileName(QString());

@@ -121,6 +121,7 @@ private:
 
 // 'e', then 'E' for each page erased and 'X' at the end.
 bool erase(TBootLoaderExchange &bl, bool withExecutive, int &step) {
+  UPD().stage = TUpdStage::Erase;
   if (!bl.send('e', withExecutive ? 1 : 0))
     return false;
   TBlMessage m;
@@ -141,6 +142,7 @@ const QString programTimeout = QStringLiteral("FLUSHY PROGRAM TIMEOUT");
 
 // 'i' answered by 'I', then each row answered by 'P' with its number.
 bool writeRows(TBootLoaderExchange &bl, const TUpdateRows &rows, int &step) {
+  UPD().stage = TUpdStage::Rows;
   TBlMessage m;
   if (!bl.send('i', 0) || !bl.take(messageTimeoutMs, UPD_E_PROGRAM_TIMEOUT, programTimeout, m) ||
       !TBootLoaderExchange::is(m, 'I', QStringLiteral("I")))
@@ -158,6 +160,7 @@ bool writeRows(TBootLoaderExchange &bl, const TUpdateRows &rows, int &step) {
                                        .arg(PIC_Hex(row->row, 4), PIC_Hex(m.value, 4)));
       return false;
     }
+    UPD_CountRow(row->packed.size());
     SHELL().pumpMessages();
   }
   return true;
@@ -169,6 +172,7 @@ bool finish(TBootLoaderExchange &bl, const QByteArray &configBytes) {
   TBlMessage m;
   uint32_t bootTimeoutMs = messageTimeoutMs;
   if (!configBytes.isEmpty()) {
+    UPD().stage = TUpdStage::Configuration;
     const auto count = uint32_t(configBytes.size());
     if (!bl.send('f', count, configBytes) ||
         !bl.take(messageTimeoutMs, UPD_E_PROGRAM_TIMEOUT, programTimeout, m) ||

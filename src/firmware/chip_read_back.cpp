@@ -1,4 +1,5 @@
 #include "firmware/chip_read_back.h"
+#include "firmware/update_estimate.h"
 
 #include "foundation/job.h"
 #include "foundation/log.h"
@@ -12,13 +13,13 @@ namespace {
 constexpr uint32_t configMask = 0xFF;
 constexpr uint32_t wordMask = 0xFFFFFF;
 
-std::vector<uint32_t> readCode(uint32_t address, int count, bool recovery) {
-  return recovery ? PIC_ExecReadCode(address, count) : PIC_ReadCode(address, count);
+std::vector<uint32_t> readCode(uint32_t address, int count, bool viaExecutive) {
+  return viaExecutive ? PIC_ExecReadCode(address, count) : PIC_ReadCode(address, count);
 }
 
 // False after recording the first difference, or a read that failed.
-bool matches(uint32_t address, const std::vector<uint32_t> &wrote, bool recovery, uint32_t mask) {
-  const std::vector<uint32_t> read = readCode(address, int(wrote.size()), recovery);
+bool matches(uint32_t address, const std::vector<uint32_t> &wrote, bool viaExecutive, uint32_t mask) {
+  const std::vector<uint32_t> read = readCode(address, int(wrote.size()), viaExecutive);
   if (read.size() != wrote.size()) {
     UPD_Fail(PIC().err.cod, PIC().err.msg);
     UPD_Fail(UPD_E_VERIFY, QStringLiteral("VERIFY READ FAILED 0x") + PIC_Hex(address, 6));
@@ -38,20 +39,23 @@ bool matches(uint32_t address, const std::vector<uint32_t> &wrote, bool recovery
 }
 } // namespace
 
-void FW_ReadBackChip(const TUpdateRows &rows, uint32_t rowAdr, const QByteArray &configBytes, bool recovery,
-                     int &step) {
+void FW_ReadBackChip(const TUpdateRows &rows, uint32_t rowAdr, const QByteArray &configBytes,
+                     bool viaExecutive, int &step) {
+  UPD().stage = TUpdStage::Verify;
   for (auto row = rows.rbegin(); UPD_GoOn() && row != rows.rend(); ++row) {
     PRG_Step(++step);
     const uint32_t address = row->row * rowAdr;
     if (UPD().debug)
       JOB_Log(QStringLiteral("READ_0x") + PIC_Hex(address, 6));
-    if (!matches(address, PIC_UnpackRow(row->packed), recovery, wordMask))
+    if (!matches(address, PIC_UnpackRow(row->packed), viaExecutive, wordMask))
       return;
+    UPD().workDone += UPD_RowReadTransfers(*row, viaExecutive);
+    ++UPD().rowsVerified;
   }
   const qsizetype written = std::min<qsizetype>(configBytes.size(), qsizetype(PIC().curChip.confRegs));
   std::vector<uint32_t> config;
   for (qsizetype i = 0; i < written; ++i)
     config.push_back(uint8_t(configBytes[i]));
   if (UPD_Ok() && !config.empty())
-    matches(PIC().curChip.confAddr, config, recovery, configMask);
+    matches(PIC().curChip.confAddr, config, viaExecutive, configMask);
 }

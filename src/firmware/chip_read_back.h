@@ -8,5 +8,5 @@
 
 // rows as FW_ChipRowList gives them, row numbers in rows of rowAdr
 // addresses; step counts progress on from the writes.
-void FW_ReadBackChip(const TUpdateRows &rows, uint32_t rowAdr, const QByteArray &configBytes, bool recovery,
-                     int &step);
+void FW_ReadBackChip(const TUpdateRows &rows, uint32_t rowAdr, const QByteArray &configBytes,
+                     bool viaExecutive, int &step);

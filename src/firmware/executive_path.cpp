@@ -1,7 +1,9 @@
 #include "firmware/executive_path.h"
 
 #include "firmware/chip_read_back.h"
+#include "firmware/executive_start.h"
 #include "firmware/firmware_resource.h"
+#include "firmware/update_estimate.h"
 #include "foundation/bytes.h"
 #include "foundation/facts.h"
 #include "foundation/format.h"
@@ -14,6 +16,8 @@
 #include "hexfile/hex_reader.h"
 #include "icsp/pic_operations.h"
 #include "icsp/pic_state.h"
+
+#include <algorithm>
 
 namespace {
 constexpr uint32_t execHexBase = 0x1000000;
@@ -160,6 +164,18 @@ TUpdateRows FW_ChipRowList(const QByteArray &image, const TFLUSHY_CAPA &capa, co
   return rows;
 }
 
+namespace {
+// Which rows go which way, for the memo: plain ICSP writes only the
+// executive's own rows when it is to be loaded, the executive the rest.
+void logRowWays(const TUpdateRows &rows, uint32_t byIcsp, bool executiveRuns, bool verify) {
+  const auto byExecutive = uint32_t(rows.size()) - byIcsp;
+  const QString readBack = !verify         ? QStringLiteral("none")
+                           : executiveRuns ? QStringLiteral("EICSP")
+                                           : QStringLiteral("ICSP");
+  JOB_Log(QStringLiteral("rows ICSP=<%1> EICSP=<%2> verify=<%3>").arg(byIcsp).arg(byExecutive).arg(readBack));
+}
+} // namespace
+
 void FW_ProgramChip(const TUpdatePlan &plan, const TUpdateRows &executive, bool recovery) {
   const TFLUSHY_CAPA &capa = plan.geometry;
   const QByteArray &configBytes = plan.configBytes;
@@ -171,7 +187,18 @@ void FW_ProgramChip(const TUpdatePlan &plan, const TUpdateRows &executive, bool 
   }
   if (UPD().debug)
     JOB_Log(QStringLiteral("flushyRowCnt=%1").arg(rows.size()));
+  // The executive rows come last in the list and are written first.
+  const auto isExecutiveRow = [&capa](const TUpdateRow &row) { return row.row >= capa.execRowFirst; };
+  const auto executiveRows = uint32_t(std::count_if(rows.begin(), rows.end(), isExecutiveRow));
+  const bool switchOver = !recovery && executiveRows > 0;
+  if (UPD_Ok())
+    logRowWays(rows,
+               recovery     ? 0
+               : switchOver ? executiveRows
+                            : uint32_t(rows.size()),
+               recovery || switchOver, plan.options.verify);
   const int maximum = int(configBytes.size() + 2 * rows.size() + 1);
+  UPD().stage = TUpdStage::Erase;
   PRG_Begin(QStringLiteral("RECOVER"), 0, maximum);
   int step = 0;
 
@@ -186,16 +213,30 @@ void FW_ProgramChip(const TUpdatePlan &plan, const TUpdateRows &executive, bool 
   if (UPD_Ok() && !recovery && !executive.empty())
     FW_EraseExecutiveMemory(capa);
 
-  // A failed row does not stop the others; only the user's stop does.
+  // A failed row does not stop the others; only the user's stop does, or
+  // an executive that does not start after its rows: nothing more is
+  // written then.
   const bool writeRows = UPD_Ok();
+  UPD().stage = TUpdStage::BootArea;
+  bool viaExecutive = recovery;
+  bool abandoned = false;
   for (auto row = rows.rbegin(); writeRows && row != rows.rend(); ++row) {
+    if (switchOver && !viaExecutive && !isExecutiveRow(*row) && UPD_Ok()) {
+      viaExecutive = FW_StartWrittenExecutive(executive, capa.rowAdr);
+      abandoned = !viaExecutive;
+      if (abandoned)
+        break;
+    }
     PRG_Step(++step);
     const uint32_t address = row->row * capa.rowAdr;
     if (UPD().debug)
       JOB_Log(QStringLiteral("prog 0x") + PIC_Hex(address, 6) + QLatin1Char(' ') + BYT_ToHex(row->packed));
     const uint32_t t = SYS_GetTick();
-    if (!(recovery ? PIC_ExecProgRow(address, row->packed) : PIC_WriteRow(address, row->packed)))
+    if (viaExecutive ? PIC_ExecProgRow(address, row->packed) : PIC_WriteRow(address, row->packed))
+      UPD_CountRow(row->packed.size());
+    else
       UPD_Fail(UPD_E_PROG_ROW, QStringLiteral("EICSP PROG 0x") + PIC_Hex(address, 6));
+    UPD().workDone += UPD_RowWriteTransfers(*row, viaExecutive);
     if (UPD().debug)
       JOB_Log(QStringLiteral("WRITE_0x") + PIC_Hex(address, 6) + QLatin1Char(' ') +
               FMT_Duration(SYS_GetTick() - t, true));
@@ -208,20 +249,22 @@ void FW_ProgramChip(const TUpdatePlan &plan, const TUpdateRows &executive, bool 
 
   // After a stop or a failed erase nothing more is written: configuration
   // bytes over an unwritten part could lock it.
-  for (qsizetype i = 0; writeRows && !UPD().stopAsked && i < configBytes.size(); ++i) {
+  UPD().stage = TUpdStage::Configuration;
+  for (qsizetype i = 0; writeRows && !abandoned && !UPD().stopAsked && i < configBytes.size(); ++i) {
     PRG_Step(++step);
     const uint32_t address = PIC().curChip.confAddr + 2 * uint32_t(i);
     const uint8_t value = uint8_t(configBytes[i]);
     if (UPD().debug)
       LOG_Write(QStringLiteral("FUSE 0x") + PIC_Hex(address, 6) + QStringLiteral("=0x") + PIC_Hex(value, 2));
-    if (recovery)
+    if (viaExecutive)
       PIC_ExecProgConfig(address, value);
     else
       PIC_WriteConfig(address, QByteArray(1, char(value)));
+    UPD().workDone += UPD_ConfigByteTransfers(viaExecutive, plan.options.verify);
   }
   // Configuration bytes that failed are a failed run too.
   UPD_Fail(PIC().err.cod, PIC().err.msg);
   if (plan.options.verify && UPD_Ok())
-    FW_ReadBackChip(rows, capa.rowAdr, configBytes, recovery, step);
+    FW_ReadBackChip(rows, capa.rowAdr, configBytes, viaExecutive, step);
   PRG_End();
 }

@@ -36,5 +36,7 @@ TUpdateRows FW_ChipRowList(const QByteArray &image, const TFLUSHY_CAPA &capa, co
 // Page erases over executive memory by plain ICSP: a bulk erase leaves it.
 void FW_EraseExecutiveMemory(const TFLUSHY_CAPA &capa);
 // Writes the rows and configuration bytes of the plan (and the executive's
-// rows when given); with the plan's verify option reads them back.
+// rows when given); with the plan's verify option reads them back. Plain
+// ICSP writes only the executive's rows; once that executive answers its
+// image's version, the rest goes through it, as in recovery.
 void FW_ProgramChip(const TUpdatePlan &plan, const TUpdateRows &executive, bool recovery);

@@ -1,10 +1,66 @@
-#include "firmware/update_firmware.h"
+#include "firmware/update_estimate.h"
 
-uint64_t UPD_Estimate(uint32_t t0, uint64_t fs, uint64_t es, bool executiveRows, bool recovery) {
-  const uint64_t t = t0;
-  if (executiveRows)
-    return 1920 * t / 9173 * (fs + es) / (563012 + 7856);
-  if (recovery)
-    return 42 * t / 9750 * fs / 563012;
-  return 540 * t / 9173 * fs / 563012;
+#include <algorithm>
+
+namespace {
+// Transfers (pin writes and reads) counted on the simulated PIC24EP: a
+// plain row write costs a part per row and one per group of four
+// instructions loaded, a table read one per instruction; the executive's
+// PROGP always carries a whole row, its READP costs per instruction.
+constexpr uint64_t plainWriteRow = 3900, plainWriteGroup = 1792;
+constexpr uint64_t plainReadRow = 1240, plainReadInstruction = 864;
+constexpr uint64_t execWriteRow = 6360;
+constexpr uint64_t execReadRow = 230, execReadInstruction = 72;
+constexpr uint64_t plainConfigByte = 3000, execConfigByte = 250;
+// Bulk erase, the page erases of executive memory and the switch to the
+// executive.
+constexpr uint64_t eraseChip = 8000, executiveMemory = 4000;
+constexpr int groupBytes = 12;
+// A boot loader row: 387 bytes out and 3 back at 10 bits a byte and
+// 500,000 baud, 1.5 ms to write, 1 ms latency timer.
+constexpr double loaderRowMs = 390 * 10 / 500.0 + 1.5 + 1.0;
+
+uint64_t instructions(const TUpdateRow &row) { return uint64_t(row.packed.size()) / 3; }
+
+// The groups a plain row write loads: leading erased ones are skipped.
+uint64_t loadedGroups(const QByteArray &packed) {
+  qsizetype first = 0;
+  while (first + groupBytes <= packed.size() && packed.mid(first, groupBytes).count(char(0xFF)) == groupBytes)
+    first += groupBytes;
+  return uint64_t(packed.size() - first + groupBytes - 1) / groupBytes;
+}
+} // namespace
+
+uint64_t UPD_RowWriteTransfers(const TUpdateRow &row, bool viaExecutive) {
+  return viaExecutive ? execWriteRow : plainWriteRow + plainWriteGroup * loadedGroups(row.packed);
+}
+
+uint64_t UPD_RowReadTransfers(const TUpdateRow &row, bool viaExecutive) {
+  return viaExecutive ? execReadRow + execReadInstruction * instructions(row)
+                      : plainReadRow + plainReadInstruction * instructions(row);
+}
+
+uint64_t UPD_ConfigByteTransfers(bool viaExecutive, bool verify) {
+  const uint64_t write = viaExecutive ? execConfigByte : plainConfigByte;
+  const uint64_t read = viaExecutive ? execReadInstruction : plainReadInstruction;
+  return write + (verify ? read : 0);
+}
+
+uint64_t UPD_InCircuitTransfers(const TUpdWorkload &work) {
+  const auto isExecutiveRow = [&work](const TUpdateRow &row) { return row.row >= work.execRowFirst; };
+  const bool switchOver = !work.recovery && std::any_of(work.rows.begin(), work.rows.end(), isExecutiveRow);
+  uint64_t transfers = eraseChip + (switchOver ? executiveMemory : 0);
+  for (const TUpdateRow &row : work.rows) {
+    const bool viaExecutive = work.recovery || (switchOver && !isExecutiveRow(row));
+    transfers += UPD_RowWriteTransfers(row, viaExecutive);
+    if (work.verify)
+      transfers += UPD_RowReadTransfers(row, work.recovery || switchOver);
+  }
+  const bool configViaExecutive = work.recovery || switchOver;
+  return transfers + uint64_t(work.configBytes) * UPD_ConfigByteTransfers(configViaExecutive, work.verify);
+}
+
+uint64_t UPD_Estimate(const TUpdWorkload &work, double msPerTransfer) {
+  const double ms = double(UPD_InCircuitTransfers(work)) * msPerTransfer + work.loaderRows * loaderRowMs;
+  return uint64_t(ms / 1000.0 + 0.5);
 }

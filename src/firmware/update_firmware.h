@@ -26,5 +26,3 @@ TUPD_RESULT updateFirmware(const TUPD_OPTIONS &options = {});
 // Restarts the instrument through its reset line and hands the CBUS pins
 // back as inputs.
 void UPD_ResetPulse();
-// The in-circuit duration estimate in seconds.
-uint64_t UPD_Estimate(uint32_t t0, uint64_t fs, uint64_t es, bool executiveRows, bool recovery);

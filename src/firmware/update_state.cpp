@@ -40,6 +40,11 @@ void UPD_FailAdapterLost() {
 
 bool UPD_Ok() { return UPD().error == 0; }
 
+void UPD_CountRow(qsizetype bytes) {
+  ++UPD().rowsWritten;
+  UPD().bytesWritten += bytes;
+}
+
 void UPD_RequestStop() { UPD().stopAsked = true; }
 
 bool UPD_GoOn() {

@@ -65,12 +65,27 @@ enum class TUpdPhase {
   Finishing,    // all written; checks and restart
 };
 
+// What the run is doing within its phase, for a front end's progress.
+enum class TUpdStage { None, Erase, BootArea, Rows, Configuration, Verify };
+
 struct TUPD_STATE {
   int32_t error = 0;
   QString text;
   bool debug = false;     // [Flash] Debug of the running update
   bool stopAsked = false; // the user asked to stop after the current row
   TUpdPhase phase = TUpdPhase::Preparing;
+  // The in-circuit writer's work in CBUS transfers as the estimate counts
+  // them, all and done, and the time one took while the part was
+  // identified: its steps differ a hundredfold, so the time left follows
+  // these rather than the step count.
+  uint64_t workTotal = 0;
+  uint64_t workDone = 0;
+  double msPerTransfer = 0;
+  TUpdStage stage = TUpdStage::None;
+  // Rows the part took, their bytes, and rows read back that matched.
+  int rowsWritten = 0;
+  int64_t bytesWritten = 0;
+  int rowsVerified = 0;
 };
 
 TUPD_STATE &UPD();
@@ -81,6 +96,8 @@ void UPD_Fail(int32_t code, const QString &text);
 // 721, the adapter gone from the USB bus.
 void UPD_FailAdapterLost();
 bool UPD_Ok();
+// A row the part took, for the run's summary.
+void UPD_CountRow(qsizetype bytes);
 // Asks a running update to stop after the row in hand.
 void UPD_RequestStop();
 // Where a row loop may stop: records the stop as the run's error. False

@@ -19,10 +19,11 @@ void appendAddress(QByteArray &payload, uint32_t address) {
 }
 } // namespace
 
-QString PIC_ExecVersion() {
-  const uint16_t header = firstWord(PIC_ExecCommand(QVER, {}, 2));
-  return QStringLiteral("V%1.%2").arg(header >> 4 & 0xF).arg(header & 0xF);
+QString PIC_ExecVersionText(uint8_t version) {
+  return QStringLiteral("V%1.%2").arg(version >> 4 & 0xF).arg(version & 0xF);
 }
+
+QString PIC_ExecVersion() { return PIC_ExecVersionText(uint8_t(firstWord(PIC_ExecCommand(QVER, {}, 2)))); }
 
 bool PIC_ExecBulkErase() { return firstWord(PIC_ExecCommand(ERASEB, {}, 8000)) == 0x1700; }
 

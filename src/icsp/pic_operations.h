@@ -54,6 +54,8 @@ bool PIC_WriteConfigE(uint32_t address, const QByteArray &values);
 bool PIC_WriteConfigH(uint32_t address, const QByteArray &values);
 bool PIC_WriteConfig(uint32_t address, const QByteArray &values);
 
+// "V" major "." minor of a version byte, as QVER answers it.
+QString PIC_ExecVersionText(uint8_t version);
 QString PIC_ExecVersion();
 bool PIC_ExecBulkErase();
 bool PIC_ExecProgRow(uint32_t address, const QByteArray &packedRow);

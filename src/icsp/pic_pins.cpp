@@ -48,8 +48,10 @@ void releaseHeldEdge() {
   if (!pic.heldEdge)
     return;
   pic.heldEdge = false;
-  if (pic.serObj)
+  if (pic.serObj) {
+    ++pic.transfers;
     pic.serObj->pinWrite(pic.cBus);
+  }
 }
 } // namespace
 
@@ -74,8 +76,10 @@ void PIC_WriteCBus(uint8_t b) {
   releaseHeldEdge();
   pic.cBus = b;
   pic.heldEdge = fallingEdge(before, b);
-  if (!pic.heldEdge && pic.serObj)
+  if (!pic.heldEdge && pic.serObj) {
+    ++pic.transfers;
     pic.serObj->pinWrite(b);
+  }
 }
 
 uint8_t PIC_ReadCBus() {
@@ -83,6 +87,7 @@ uint8_t PIC_ReadCBus() {
   uint8_t levels = 0;
   if (!pic.adapterFailed) {
     releaseHeldEdge();
+    ++pic.transfers;
     if (!pic.serObj || !pic.serObj->pinRead(levels))
       adapterFailed("pin read");
   }
@@ -151,8 +156,10 @@ void samplePgd() {
   if (pic.adapterFailed)
     return;
   releaseHeldEdge();
-  if (pic.serObj)
+  if (pic.serObj) {
+    ++pic.transfers;
     pic.serObj->pinSample();
+  }
 }
 
 uint16_t decodeWord(const TPicCfg::TPendingWord &word, const QByteArray &samples, qsizetype &at) {

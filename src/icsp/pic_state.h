@@ -78,6 +78,9 @@ struct TPicCfg {
   };
   std::vector<TPendingWord> pendingWords;
   bool deferReads = false;
+  // CBUS transfers handed to the port: pin writes and pin reads. Each is
+  // one USB control transfer on an FT232R.
+  uint64_t transfers = 0;
 };
 
 TPicCfg &PIC();

@@ -6,6 +6,7 @@
 
 namespace {
 constexpr int MAX_GROUPS = 32;
+constexpr qsizetype GROUP_BYTES = 12;
 constexpr uint32_t NOP = 0x000000;
 
 // Four instructions from the packed words in W0..W5 into the latches at W7:
@@ -17,10 +18,18 @@ void latchTwoInstructions() {
   }
 }
 
+// Latches left unloaded program erased words: the groups of four
+// instructions before the first one with data are skipped.
 void loadLatches(QByteArray row) {
-  PIC_WriteSfr(12, 0x54, 0xFA); // TBLPAG: the latch page
-  PIC_Six(0x200007);            // MOV #0, W7
-  for (int group = 0; group < MAX_GROUPS && !row.isEmpty(); ++group) {
+  int group = 0;
+  while (group < MAX_GROUPS && row.size() >= GROUP_BYTES &&
+         row.left(GROUP_BYTES).count(char(0xFF)) == GROUP_BYTES) {
+    row.remove(0, GROUP_BYTES);
+    ++group;
+  }
+  PIC_WriteSfr(12, 0x54, 0xFA);       // TBLPAG: the latch page
+  PIC_MovLit(7, uint32_t(group) * 8); // W7: the first loaded latch
+  for (; group < MAX_GROUPS && !row.isEmpty(); ++group) {
     for (int w = 0; w < 6; ++w)
       PIC_MovLit(w, BYT_TakeLE(row, 2));
     PIC_Six(0xEB0300); // CLR W6

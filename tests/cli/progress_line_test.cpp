@@ -24,10 +24,56 @@ TEST(ProgressLine, BarWithPhaseStepsRateAndTimeLeft) {
             QStringLiteral("in circuit [##############################] 100%  40/40  5.0/s  0 s left"));
 }
 
+// An in-circuit span: a plain ICSP row costs ten times one through the
+// executive, so the steps alone would tell the time left wrong.
+TEST(ProgressLine, InCircuitTimeLeftFollowsTheWorkNotTheSteps) {
+  TUPD_STATE run;
+  run.phase = TUpdPhase::InCircuit;
+  run.workTotal = 100000;
+  run.msPerTransfer = 1.0;
+  EXPECT_EQ(CLI_InCircuitLeftMs(run, 500), 100000u) << "before any work: the estimate";
+  run.workDone = 90000;
+  EXPECT_EQ(CLI_InCircuitLeftMs(run, 45000), 5000u) << "at the rate the work went";
+  EXPECT_EQ(CLI_ProgressLine(QStringLiteral("in circuit"), 9, 18, 45000, CLI_InCircuitLeftMs(run, 45000)),
+            QStringLiteral("in circuit [###############...............]  50%  9/18  0.2/s  5 s left"));
+  run.phase = TUpdPhase::BootLoader;
+  EXPECT_FALSE(CLI_InCircuitLeftMs(run, 45000)) << "other phases go by their steps";
+}
+
 TEST(ProgressLine, ClosingLineSaysWhatWasDoneInWhatTime) {
   EXPECT_EQ(CLI_ProgressSummary(QStringLiteral("application"), 1352, 35600),
             QStringLiteral("application: 1352 of 1352 done in 35.6 s, 38.0/s"));
   EXPECT_EQ(CLI_ProgressSummary(QString(), 45, 0), QStringLiteral("45 of 45 done in 0.0 s, -/s"));
+}
+
+TEST(ProgressLine, TheBarNamesTheStageWithinThePhase) {
+  TUPD_STATE run;
+  run.phase = TUpdPhase::Preparing;
+  EXPECT_TRUE(CLI_StageName(run).isEmpty());
+  run.phase = TUpdPhase::InCircuit;
+  EXPECT_EQ(CLI_StageName(run), QStringLiteral("in circuit")) << "before its first stage";
+  const std::pair<TUpdStage, const char *> stages[] = {{TUpdStage::Erase, "erase"},
+                                                       {TUpdStage::BootArea, "boot area"},
+                                                       {TUpdStage::Rows, "rows"},
+                                                       {TUpdStage::Configuration, "configuration"},
+                                                       {TUpdStage::Verify, "verify"}};
+  for (const auto &[stage, name] : stages) {
+    run.stage = stage;
+    EXPECT_EQ(CLI_StageName(run), QLatin1String(name));
+  }
+  run.phase = TUpdPhase::Finishing;
+  run.stage = TUpdStage::Configuration;
+  EXPECT_EQ(CLI_StageName(run), QStringLiteral("verify"))
+      << "the running version checked, whatever came last";
+}
+
+TEST(ProgressLine, TheRunEndsWithWhatWasWrittenAndVerified) {
+  TUPD_STATE run;
+  run.rowsWritten = 1361;
+  run.bytesWritten = 522624;
+  run.rowsVerified = 18;
+  EXPECT_EQ(CLI_RunSummary(run, 185000),
+            QStringLiteral("1361 rows (522624 bytes) written, 18 rows read back and verified, 3 min 05 s"));
 }
 
 TEST(ProgressLine, EveryPhaseOfAnUpdateHasAName) {

@@ -17,6 +17,8 @@ struct TModeCase {
   const char *useExecutive;
   const char *mode;
   bool executiveAfter;
+  // The memo's line of which rows went which way; none in live mode.
+  const char *rowWays;
   bool timing = false; // wire, latency and the part's flash times modelled
 };
 void PrintTo(const TModeCase &c, std::ostream *out) { *out << c.name; }
@@ -49,7 +51,13 @@ TEST_P(UpdateModes, LeavesTheImageAndTheNewVersionRunning) {
       phases.push_back(UPD().phase);
   };
   shell.onPump = notePhase;
-  shell.onLine = [&](const QString &) { notePhase(); };
+  // CBUS transfers from the estimate on: what the estimate counted.
+  uint64_t transfersAtEstimate = 0;
+  shell.onLine = [&](const QString &line) {
+    notePhase();
+    if (line.startsWith(QStringLiteral("MODE=<")))
+      transfersAtEstimate = PIC().transfers;
+  };
 
   const TUPD_RESULT result = updateFirmware();
 
@@ -69,22 +77,43 @@ TEST_P(UpdateModes, LeavesTheImageAndTheNewVersionRunning) {
   EXPECT_EQ(runtime.strayBootBytes(), 0);
   // Where the part holds an executive the application's CRC was read.
   EXPECT_EQ(shell.lines.filter(QStringLiteral("CRC 0x000000-")).size(), c.executiveAfter ? 1 : 0);
+  // Timed, the clock moves a millisecond per look rather than per transfer,
+  // and the polls of a flash cycle repeat many times over.
+  if (c.part != TPart::Running && !c.timing) {
+    const double made = double(PIC().transfers - transfersAtEstimate);
+    EXPECT_NEAR(double(UPD().workTotal), made, 0.2 * made) << "the estimate's count of the in-circuit work";
+  }
+  // The summary's figures: every row the part took (the simulator counts
+  // the service's and the boot loader's, not those written in circuit),
+  // and the in-circuit rows read back.
+  EXPECT_GE(UPD().rowsWritten, runtime.rowsWritten());
+  EXPECT_EQ(UPD().rowsWritten > runtime.rowsWritten(), c.part != TPart::Running);
+  EXPECT_EQ(UPD().rowsVerified > 0, c.part != TPart::Running);
+  EXPECT_EQ(shell.lines.filter(QStringLiteral("rows ICSP=")),
+            c.rowWays ? QStringList{QString::fromLatin1(c.rowWays)} : QStringList());
   // What a front end tells on a stop follows these.
   const TUpdPhase writer = c.part == TPart::Running ? TUpdPhase::LiveBootArea : TUpdPhase::InCircuit;
   EXPECT_EQ(phases, (std::vector<TUpdPhase>{TUpdPhase::Preparing, writer, TUpdPhase::BootLoader,
                                             TUpdPhase::Finishing}));
 }
 
+// The reset vector, eight boot loader rows and the nine executive rows
+// that hold code.
+constexpr const char *recovery = "rows ICSP=<0> EICSP=<9> verify=<EICSP>";
+constexpr const char *loading = "rows ICSP=<9> EICSP=<9> verify=<EICSP>";
+constexpr const char *icspOnly = "rows ICSP=<9> EICSP=<0> verify=<ICSP>";
+
 INSTANTIATE_TEST_SUITE_P(
     Modes, UpdateModes,
-    ::testing::Values(TModeCase{"Live", TPart::Running, "1", "LIVE", false},
-                      TModeCase{"RecoveryWithExecutive", TPart::BlankWithExecutive, "1", "RECOVERY", true},
-                      TModeCase{"PrimeLoadingTheExecutive", TPart::Blank, "1", "PRIME", true},
-                      TModeCase{"PrimeWithoutExecutive", TPart::Blank, "0", "PRIME", false},
-                      TModeCase{"PrimeOverJunkExecutive", TPart::JunkInExecutive, "1", "PRIME", true},
-                      TModeCase{"RecoveryTimed", TPart::BlankWithExecutive, "1", "RECOVERY", true, true},
-                      TModeCase{"PrimeLoadingTheExecutiveTimed", TPart::Blank, "1", "PRIME", true, true},
-                      TModeCase{"PrimeWithoutExecutiveTimed", TPart::Blank, "0", "PRIME", false, true}),
+    ::testing::Values(
+        TModeCase{"Live", TPart::Running, "1", "LIVE", false, nullptr},
+        TModeCase{"RecoveryWithExecutive", TPart::BlankWithExecutive, "1", "RECOVERY", true, recovery},
+        TModeCase{"PrimeLoadingTheExecutive", TPart::Blank, "1", "PRIME", true, loading},
+        TModeCase{"PrimeWithoutExecutive", TPart::Blank, "0", "PRIME", false, icspOnly},
+        TModeCase{"PrimeOverJunkExecutive", TPart::JunkInExecutive, "1", "PRIME", true, loading},
+        TModeCase{"RecoveryTimed", TPart::BlankWithExecutive, "1", "RECOVERY", true, recovery, true},
+        TModeCase{"PrimeLoadingTheExecutiveTimed", TPart::Blank, "1", "PRIME", true, loading, true},
+        TModeCase{"PrimeWithoutExecutiveTimed", TPart::Blank, "0", "PRIME", false, icspOnly, true}),
     [](const ::testing::TestParamInfo<TModeCase> &param) { return std::string(param.param.name); });
 } // namespace
 

@@ -67,23 +67,26 @@ TFaultCase protocol(const char *name, SimUpdateFaults sim, int32_t code) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, UpdateFaults,
-    ::testing::Values(live("ServiceEraseFails", {.eraseFails = true}, UPD_E_SERVICE_ERASE),
-                      live("ServiceWriteFails", {.writeFails = true}, UPD_E_SERVICE_WRITE),
-                      live("ServiceNeverFinishes", {.serviceHangs = true}, UPD_E_SERVICE_ERASE),
-                      live("OldBootLoader", {.bootLoaderVersion = 0x0416}, UPD_E_START),
-                      live("BootLoaderEraseNeverFinishes", {.bootEraseHangs = true}, UPD_E_ERASE_TIMEOUT),
-                      live("BootLoaderRowNeverFinishes", {.rowHangsAt = 3}, UPD_E_PROGRAM_TIMEOUT),
-                      live("ByteDroppedInARow", {.dropByteAt = 2}, UPD_E_PROGRAM_TIMEOUT),
-                      live("ByteCorruptedInARow", {.corruptAt = 2}, UPD_E_PROGRAM_TIMEOUT),
-                      live("UnpluggedDuringTheRows", {.unplugAt = 2}, UPD_E_ADAPTER_LOST),
-                      protocol("GeometryLostBeforeTheUpdate", {.geometryLost = true}, UPD_E_GEOMETRY),
-                      protocol("BootLoaderLeavesAfterThreeRows", {.leavesAfter = 3}, UPD_E_OUT_OF_STEP),
-                      protocol("RowAnsweredWithAnotherRow", {.wrongRowAt = 3}, UPD_E_ROW_MISMATCH),
-                      protocol("ConfigurationBytesMiscounted", {.wrongFuseCount = true},
-                               UPD_E_CONFIG_MISMATCH),
-                      prime("PoweredOffPart", {.silent = true}, 101),
-                      prime("IcspFlashFails", {.writeError = true}, UPD_E_BULK_ERASE),
-                      prime("IcspFlashNeverFinishes", {.writeHangs = true}, UPD_E_BULK_ERASE)),
+    ::testing::Values(
+        live("ServiceEraseFails", {.eraseFails = true}, UPD_E_SERVICE_ERASE),
+        live("ServiceWriteFails", {.writeFails = true}, UPD_E_SERVICE_WRITE),
+        live("ServiceNeverFinishes", {.serviceHangs = true}, UPD_E_SERVICE_ERASE),
+        live("OldBootLoader", {.bootLoaderVersion = 0x0416}, UPD_E_START),
+        live("BootLoaderEraseNeverFinishes", {.bootEraseHangs = true}, UPD_E_ERASE_TIMEOUT),
+        live("BootLoaderRowNeverFinishes", {.rowHangsAt = 3}, UPD_E_PROGRAM_TIMEOUT),
+        live("ByteDroppedInARow", {.dropByteAt = 2}, UPD_E_PROGRAM_TIMEOUT),
+        live("ByteCorruptedInARow", {.corruptAt = 2}, UPD_E_PROGRAM_TIMEOUT),
+        live("UnpluggedDuringTheRows", {.unplugAt = 2}, UPD_E_ADAPTER_LOST),
+        protocol("GeometryLostBeforeTheUpdate", {.geometryLost = true}, UPD_E_GEOMETRY),
+        protocol("BootLoaderLeavesAfterThreeRows", {.leavesAfter = 3}, UPD_E_OUT_OF_STEP),
+        protocol("RowAnsweredWithAnotherRow", {.wrongRowAt = 3}, UPD_E_ROW_MISMATCH),
+        protocol("ConfigurationBytesMiscounted", {.wrongFuseCount = true}, UPD_E_CONFIG_MISMATCH),
+        prime("PoweredOffPart", {.silent = true}, 101),
+        prime("IcspFlashFails", {.writeError = true}, UPD_E_BULK_ERASE),
+        prime("IcspFlashNeverFinishes", {.writeHangs = true}, UPD_E_BULK_ERASE),
+        // The switch from plain ICSP to the executive it just wrote.
+        prime("WrittenExecutiveDoesNotAnswer", {.executiveSilent = true}, UPD_E_EXECUTIVE),
+        prime("WrittenExecutiveAnswersAnotherVersion", {.executiveVersion = 0x32}, UPD_E_EXECUTIVE)),
     [](const ::testing::TestParamInfo<TFaultCase> &param) { return std::string(param.param.name); });
 } // namespace
 
@@ -215,6 +218,7 @@ struct TReadBackCase {
   const char *name;
   bool executivePresent;
   const char *mode;
+  const char *useExecutive = "1"; // "0": table reads, no executive at all
 };
 
 class UpdateReadBack : public TUpdateFixture, public ::testing::WithParamInterface<TReadBackCase> {};
@@ -225,6 +229,7 @@ constexpr uint32_t disturbedWord = 0x000806;
 
 TEST_P(UpdateReadBack, AWordThatChangedAfterItsRowFailsTheRunUnlessVerifyIsOff) {
   const TReadBackCase &c = GetParam();
+  setFlash("UseExecutive", c.useExecutive);
   blankPart();
   if (c.executivePresent)
     chip.executive().install();
@@ -255,6 +260,7 @@ TEST_P(UpdateReadBack, AWordThatChangedAfterItsRowFailsTheRunUnlessVerifyIsOff) 
 
 INSTANTIATE_TEST_SUITE_P(Modes, UpdateReadBack,
                          ::testing::Values(TReadBackCase{"Prime", false, "PRIME"},
+                                           TReadBackCase{"PrimeWithoutExecutive", false, "PRIME", "0"},
                                            TReadBackCase{"Recovery", true, "RECOVERY"}),
                          [](const ::testing::TestParamInfo<TReadBackCase> &param) {
                            return std::string(param.param.name);

@@ -115,7 +115,8 @@ TEST_P(TIcspPartTest, ConfigurationWriteOutsideTheRangeSendsNothingAndFails) {
   for (const uint32_t address : {confAddr() + 1, confAddr() - 2, confAddr() + 2 * PIC().curChip.confRegs}) {
     PIC_ClearError();
     EXPECT_FALSE(PIC_WriteConfig(address, QByteArray::fromHex("00"))) << std::hex << address;
-    EXPECT_EQ(PIC_ErrorText(), QStringLiteral("ERROR(303)-[CONFIG ADDRESS OUTSIDE 0x%1]").arg(PIC_Hex(address, 6)));
+    EXPECT_EQ(PIC_ErrorText(),
+              QStringLiteral("ERROR(303)-[CONFIG ADDRESS OUTSIDE 0x%1]").arg(PIC_Hex(address, 6)));
   }
   EXPECT_EQ(chip->sixCount(), sixes);
 }
@@ -192,20 +193,23 @@ protected:
 };
 
 TEST_F(TIcspRowTest, FullAndShortRowsReadBackFromFlash) {
+  // Data in instructions first to end - 1, erased around it.
   struct Row {
     uint32_t address;
-    int instructions;
+    int first;
+    int end;
   };
-  for (const Row r : {Row{0x000400, 128}, Row{0x000800, 4}, Row{0x800000, 128}}) {
+  for (const Row r : {Row{0x000400, 0, 128}, Row{0x000800, 0, 4}, Row{0x800000, 0, 128},
+                      Row{0x800F00, 110, 128}, Row{0x000C00, 9, 12}}) {
     QByteArray image;
-    for (int i = 0; i < r.instructions; ++i) {
-      const uint32_t word = uint32_t(0xA50000 + (i << 8) + (r.address >> 8));
+    for (int i = 0; i < r.end; ++i) {
+      const uint32_t word = i < r.first ? 0xFFFFFF : uint32_t(0xA50000 + (i << 8) + (r.address >> 8));
       image += char(word), image += char(word >> 8), image += char(word >> 16), image += char(0);
     }
-    EXPECT_TRUE(PIC_WriteRowE(r.address, PIC_ReadImageRow(image, 0, r.instructions).packed));
+    EXPECT_TRUE(PIC_WriteRowE(r.address, PIC_ReadImageRow(image, 0, r.end).packed));
     for (int i = 0; i < 128; ++i) {
       const uint32_t expected =
-          i < r.instructions ? uint32_t(0xA50000 + (i << 8) + (r.address >> 8)) : 0xFFFFFF;
+          i >= r.first && i < r.end ? uint32_t(0xA50000 + (i << 8) + (r.address >> 8)) : 0xFFFFFF;
       ASSERT_EQ(chip.memory().read(r.address + 2 * uint32_t(i)), expected)
           << std::hex << r.address << " " << i;
     }

@@ -258,17 +258,22 @@ void icspRows(benchmark::State &state) {
 // transfer for the whole in-circuit writer, beside the estimate the run
 // showed first. The clock moves 1 ms per transfer, so the identification's
 // time that scales the estimate is the modelled one.
+// The last case is a live update: the pins serve only the executive's CRC
+// of what the boot loader wrote, which every mode with an executive pays
+// after the boot loader ("after boot loader" below).
 struct TInCircuitCase {
   const char *name;
-  bool running;     // the old firmware runs, without a flash service
+  bool running;     // the old firmware runs
+  bool service;     // ... and offers its flash service
   bool executive;   // the part holds the programming executive
   int useExecutive; // [Flash] UseExecutive
 };
 constexpr TInCircuitCase inCircuitCases[] = {
-    {"dead instrument", false, false, 1},
-    {"live instrument without flash service", true, false, 1},
-    {"executive present (RECOVERY)", false, true, 1},
-    {"--no-executive", false, false, 0},
+    {"dead instrument", false, false, false, 1},
+    {"live instrument without flash service", true, false, false, 1},
+    {"executive present (RECOVERY)", false, false, true, 1},
+    {"--no-executive", false, false, false, 0},
+    {"live update, executive in the part", true, true, true, 1},
 };
 
 void inCircuitModes(benchmark::State &state) {
@@ -280,7 +285,7 @@ void inCircuitModes(benchmark::State &state) {
     SYS_SetTickSource([&] { return uint32_t(port.transfers() + looks++ / 64); });
     if (c.running) {
       bench.runtime.loadImage(image("G01.04"));
-      bench.runtime.setFaults({.capaZero = true});
+      bench.runtime.setFaults({.capaZero = !c.service});
     } else {
       bench.chip.memory().eraseFlash();
       bench.runtime.powerOn();
@@ -295,9 +300,12 @@ void inCircuitModes(benchmark::State &state) {
     FW_Selection().fwLines = image("G01.05");
     FW_Selection().fwFile = QStringLiteral("full.hex");
     QString estimate;
-    bench.shell.onLine = [&estimate](const QString &line) {
+    int64_t transfersBeforeBootLoader = 0;
+    bench.shell.onLine = [&](const QString &line) {
       if (line.startsWith(QStringLiteral("estimated duration:")))
         estimate = line;
+      if (line.startsWith(QStringLiteral("flushyStartMsg=")))
+        transfersBeforeBootLoader = port.writes + port.reads;
     };
     const TUPD_RESULT result = updateFirmware({.live = 1, .useExecutive = c.useExecutive, .debug = 0});
     PIC_Flush();
@@ -307,12 +315,14 @@ void inCircuitModes(benchmark::State &state) {
     // The estimate's in-circuit part beside the modelled time; the memo's
     // line adds the boot loader's rows at the serial link's rate.
     const double estimated = double(UPD().workTotal) * UPD().msPerTransfer;
+    const int64_t afterBootLoader = transfers - transfersBeforeBootLoader;
     std::printf("%-40s %-8s pin writes=%8lld reads=%6lld requests=%5lld modelled=%5.1f min  "
-                "estimated=%5.1f min (%+.0f %%)  %s\n",
+                "estimated=%5.1f min (%+.0f %%)  %s  after boot loader: %lld transfers, %.2f s\n",
                 c.name, qPrintable(result.mode), static_cast<long long>(port.writes),
                 static_cast<long long>(port.reads), static_cast<long long>(port.requests),
                 double(transfers) / 60000.0, estimated / 60000.0, 100.0 * (estimated / double(transfers) - 1),
-                qPrintable(estimate.isEmpty() ? QStringLiteral("no estimate shown") : estimate));
+                qPrintable(estimate.isEmpty() ? QStringLiteral("no estimate shown") : estimate),
+                static_cast<long long>(afterBootLoader), double(afterBootLoader) / 1000.0);
     state.counters["pin_writes"] = double(port.writes);
     state.counters["pin_reads"] = double(port.reads);
     state.counters["requests"] = double(port.requests);
@@ -320,7 +330,7 @@ void inCircuitModes(benchmark::State &state) {
     FW_ResetSelectionForTests();
   }
 }
-BENCHMARK(inCircuitModes)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(inCircuitModes)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 BENCHMARK(icspRows)
     ->ArgName("recovery")

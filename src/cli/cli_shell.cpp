@@ -73,6 +73,7 @@ void TCliShell::progressChanged(int maximum, int position) {
     return;
   if (position == 0 || lastTenth < 0) {
     spanStart = SYS_GetTick();
+    stages.startSpan(spanStart);
     lastTenth = 0;
     summaryShown = false;
   }
@@ -84,7 +85,8 @@ void TCliShell::progressChanged(int maximum, int position) {
   const int percent = maximum > 0 ? int(int64_t(position) * 100 / maximum) : 100;
   if (terminal) {
     // The line shrinks as the time left does: clear what the last one left.
-    err << '\r' << CLI_ProgressLine(phase, position, maximum, elapsed, CLI_InCircuitLeftMs(UPD(), elapsed))
+    const TStageCount::TShown shown = stages.next(UPD(), position, maximum, SYS_GetTick());
+    err << '\r' << CLI_ProgressLine(phase, shown.done, shown.total, shown.elapsedMs, shown.leftMs)
         << "\x1b[K";
     err.flush();
     barShown = true;

@@ -4,6 +4,7 @@
 // and time left, otherwise a line every 10 %; a closing line per span),
 // OK pressed as soon as a job offers it, and Ctrl-C turned into a stop
 // request for the running update.
+#include "cli/progress_line.h"
 #include "foundation/shell.h"
 
 #include <QTextStream>
@@ -33,4 +34,5 @@ private:
   int lastTenth = -1;
   int interruptsSeen = 0;
   uint32_t spanStart = 0;
+  TStageCount stages;
 };

@@ -81,6 +81,33 @@ std::optional<uint64_t> CLI_InCircuitLeftMs(const TUPD_STATE &run, uint32_t elap
   return uint64_t(double(elapsedMs) * left / double(run.workDone));
 }
 
+void TStageCount::startSpan(uint32_t nowMs) {
+  *this = TStageCount{};
+  spanStartMs = stageStartMs = lastStepMs = nowMs;
+}
+
+TStageCount::TShown TStageCount::next(const TUPD_STATE &run, int position, int maximum, uint32_t nowMs) {
+  // A stage begins where the last step of the one before ended.
+  if (run.stage != stage) {
+    stage = run.stage;
+    stageBase = lastPosition;
+    stageStartMs = lastStepMs;
+  }
+  lastPosition = position;
+  lastStepMs = nowMs;
+  const uint32_t spanMs = nowMs - spanStartMs;
+  TShown shown{position, maximum, spanMs, CLI_InCircuitLeftMs(run, spanMs)};
+  if (!shown.leftMs && position > 0)
+    shown.leftMs = uint64_t(spanMs) * uint64_t(std::max(maximum - position, 0)) / uint64_t(position);
+  if (run.stageSteps > 0) {
+    shown.done = position - stageBase;
+    // The boot loader decides how many pages it erases.
+    shown.total = std::max(run.stageSteps, shown.done);
+    shown.elapsedMs = nowMs - stageStartMs;
+  }
+  return shown;
+}
+
 QString CLI_ProgressSummary(const QString &phase, int maximum, uint32_t elapsedMs) {
   const QString text = QStringLiteral("%1 of %1 done in %2 s, %3")
                            .arg(maximum)

@@ -23,5 +23,27 @@ QString CLI_ProgressLine(const QString &phase, int position, int maximum, uint32
 // In circuit the steps differ a hundredfold: the time left after
 // elapsedMs of the span, from the work the estimate counts.
 std::optional<uint64_t> CLI_InCircuitLeftMs(const TUPD_STATE &run, uint32_t elapsedMs);
+// What the bar counts as a span's steps come: the stage's own steps where
+// the run tells how many it takes (pages erased, rows written), else the
+// span's; and the time left of the whole span.
+class TStageCount {
+public:
+  struct TShown {
+    int done = 0;
+    int total = 0;
+    uint32_t elapsedMs = 0; // in the stage
+    std::optional<uint64_t> leftMs;
+  };
+  void startSpan(uint32_t nowMs);
+  TShown next(const TUPD_STATE &run, int position, int maximum, uint32_t nowMs);
+
+private:
+  uint32_t spanStartMs = 0;
+  uint32_t stageStartMs = 0;
+  TUpdStage stage = TUpdStage::None;
+  int stageBase = 0;
+  int lastPosition = 0;
+  uint32_t lastStepMs = 0;
+};
 // "application: 1352 of 1352 done in 35.6 s, 38.0/s"
 QString CLI_ProgressSummary(const QString &phase, int maximum, uint32_t elapsedMs);

@@ -21,7 +21,6 @@ constexpr int32_t rowLatencyMs = 1;
 
 int32_t msUntil(uint32_t deadline) { return int32_t(deadline - SYS_GetTick()); }
 
-
 struct TBlMessage {
   char letter = 0;
   uint16_t value = 0;
@@ -121,7 +120,6 @@ private:
 
 // 'e', then 'E' for each page erased and 'X' at the end.
 bool erase(TBootLoaderExchange &bl, bool withExecutive, int &step) {
-  UPD().stage = TUpdStage::Erase;
   if (!bl.send('e', withExecutive ? 1 : 0))
     return false;
   TBlMessage m;
@@ -142,7 +140,7 @@ const QString programTimeout = QStringLiteral("FLUSHY PROGRAM TIMEOUT");
 
 // 'i' answered by 'I', then each row answered by 'P' with its number.
 bool writeRows(TBootLoaderExchange &bl, const TUpdateRows &rows, int &step) {
-  UPD().stage = TUpdStage::Rows;
+  UPD_EnterStage(TUpdStage::Rows, int(rows.size()));
   TBlMessage m;
   if (!bl.send('i', 0) || !bl.take(messageTimeoutMs, UPD_E_PROGRAM_TIMEOUT, programTimeout, m) ||
       !TBootLoaderExchange::is(m, 'I', QStringLiteral("I")))
@@ -172,7 +170,7 @@ bool finish(TBootLoaderExchange &bl, const QByteArray &configBytes) {
   TBlMessage m;
   uint32_t bootTimeoutMs = messageTimeoutMs;
   if (!configBytes.isEmpty()) {
-    UPD().stage = TUpdStage::Configuration;
+    UPD_EnterStage(TUpdStage::Configuration, 1);
     const auto count = uint32_t(configBytes.size());
     if (!bl.send('f', count, configBytes) ||
         !bl.take(messageTimeoutMs, UPD_E_PROGRAM_TIMEOUT, programTimeout, m) ||
@@ -254,6 +252,11 @@ void BL_Program(const QByteArray &image, const TFLUSHY_CAPA &capa, const TUpdate
                   TTextEncoding::Ansi);
   const int n0 = int(rows.size());
   const int maximum = n0 + int(capa.rowsPerPage ? capa.rowCount / capa.rowsPerPage : 0);
+  // The boot loader erases every page but its own.
+  UPD_EnterStage(TUpdStage::Erase,
+                 int(capa.rowsPerPage
+                         ? (capa.rowCount - (capa.bootRowLast + 1 - capa.bootRowFirst)) / capa.rowsPerPage
+                         : 0));
   PRG_Begin(QStringLiteral("PROGRAM"), 0, maximum);
   int step = 0;
   TRowLatency latency;

@@ -41,7 +41,7 @@ bool matches(uint32_t address, const std::vector<uint32_t> &wrote, bool viaExecu
 
 void FW_ReadBackChip(const TUpdateRows &rows, uint32_t rowAdr, const QByteArray &configBytes,
                      bool viaExecutive, int &step) {
-  UPD().stage = TUpdStage::Verify;
+  UPD_EnterStage(TUpdStage::Verify, int(rows.size()));
   for (auto row = rows.rbegin(); UPD_GoOn() && row != rows.rend(); ++row) {
     PRG_Step(++step);
     const uint32_t address = row->row * rowAdr;

@@ -198,7 +198,7 @@ void FW_ProgramChip(const TUpdatePlan &plan, const TUpdateRows &executive, bool 
                             : uint32_t(rows.size()),
                recovery || switchOver, plan.options.verify);
   const int maximum = int(configBytes.size() + 2 * rows.size() + 1);
-  UPD().stage = TUpdStage::Erase;
+  UPD_EnterStage(TUpdStage::Erase, 1);
   PRG_Begin(QStringLiteral("RECOVER"), 0, maximum);
   int step = 0;
 
@@ -217,7 +217,7 @@ void FW_ProgramChip(const TUpdatePlan &plan, const TUpdateRows &executive, bool 
   // an executive that does not start after its rows: nothing more is
   // written then.
   const bool writeRows = UPD_Ok();
-  UPD().stage = TUpdStage::BootArea;
+  UPD_EnterStage(TUpdStage::BootArea, int(rows.size()));
   bool viaExecutive = recovery;
   bool abandoned = false;
   for (auto row = rows.rbegin(); writeRows && row != rows.rend(); ++row) {
@@ -249,7 +249,7 @@ void FW_ProgramChip(const TUpdatePlan &plan, const TUpdateRows &executive, bool 
 
   // After a stop or a failed erase nothing more is written: configuration
   // bytes over an unwritten part could lock it.
-  UPD().stage = TUpdStage::Configuration;
+  UPD_EnterStage(TUpdStage::Configuration, int(configBytes.size()));
   for (qsizetype i = 0; writeRows && !abandoned && !UPD().stopAsked && i < configBytes.size(); ++i) {
     PRG_Step(++step);
     const uint32_t address = PIC().curChip.confAddr + 2 * uint32_t(i);

@@ -18,14 +18,14 @@ bool UPD_WriteBootAreaLive(TUpdatePlan &plan) {
     return false;
   const TFLUSHY_CAPA &capa = plan.geometry;
   const uint32_t pageAdr = capa.rowAdr * capa.rowsPerPage;
-  UPD().stage = TUpdStage::Erase;
+  UPD_EnterStage(TUpdStage::Erase);
   for (uint32_t a = capa.bootAdrFirst; UPD_Ok() && a < capa.bootAdrLast; a += pageAdr) {
     if (SYS_Facts().Devl)
       LOG_Write(QStringLiteral("rasier=0x") + PIC_Hex(a, 8));
     if (!FLS_ErasePage(a))
       UPD_Fail(UPD_E_SERVICE_ERASE, QStringLiteral("FLUSH ERASE PAGE FAILED 0x") + PIC_Hex(a, 6));
   }
-  UPD().stage = TUpdStage::BootArea;
+  UPD_EnterStage(TUpdStage::BootArea);
   uint32_t a = capa.bootAdrFirst;
   for (uint32_t r = capa.bootRowFirst; UPD_Ok() && r <= capa.bootRowLast; ++r, a += capa.rowAdr) {
     const auto row = UPD_CutRow(plan.image, r, capa.rowAdr, int(plan.part.instPerRow));

@@ -40,6 +40,11 @@ void UPD_FailAdapterLost() {
 
 bool UPD_Ok() { return UPD().error == 0; }
 
+void UPD_EnterStage(TUpdStage stage, int steps) {
+  UPD().stage = stage;
+  UPD().stageSteps = steps;
+}
+
 void UPD_CountRow(qsizetype bytes) {
   ++UPD().rowsWritten;
   UPD().bytesWritten += bytes;

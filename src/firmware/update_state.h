@@ -82,6 +82,7 @@ struct TUPD_STATE {
   uint64_t workDone = 0;
   double msPerTransfer = 0;
   TUpdStage stage = TUpdStage::None;
+  int stageSteps = 0; // the steps the stage takes; 0 when not known
   // Rows the part took, their bytes, and rows read back that matched.
   int rowsWritten = 0;
   int64_t bytesWritten = 0;
@@ -96,6 +97,8 @@ void UPD_Fail(int32_t code, const QString &text);
 // 721, the adapter gone from the USB bus.
 void UPD_FailAdapterLost();
 bool UPD_Ok();
+// The run enters a stage of steps progress steps (0: not known).
+void UPD_EnterStage(TUpdStage stage, int steps = 0);
 // A row the part took, for the run's summary.
 void UPD_CountRow(qsizetype bytes);
 // Asks a running update to stop after the row in hand.

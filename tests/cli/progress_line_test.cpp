@@ -3,6 +3,7 @@
 #include "cli/progress_line.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -84,3 +85,31 @@ TEST(ProgressLine, EveryPhaseOfAnUpdateHasAName) {
 }
 
 } // namespace
+
+// The boot loader's span runs pages erased, then rows: each stage counts
+// its own, and the time left is the whole span's.
+TEST(ProgressLine, EachStageCountsItsOwnSteps) {
+  TUPD_STATE run;
+  run.phase = TUpdPhase::BootLoader;
+  TStageCount count;
+  count.startSpan(1000);
+  run.stage = TUpdStage::Erase;
+  run.stageSteps = 4;
+  TStageCount::TShown shown;
+  for (int page = 1; page <= 3; ++page)
+    shown = count.next(run, page, 7 + 4, 1000 + 100 * uint32_t(page));
+  EXPECT_EQ(std::tuple(shown.done, shown.total, shown.elapsedMs), std::tuple(3, 4, 300u));
+  EXPECT_EQ(shown.leftMs, std::optional<uint64_t>(800)) << "8 steps of the span left at 100 ms";
+
+  run.stage = TUpdStage::Rows;
+  run.stageSteps = 7;
+  shown = count.next(run, 4, 11, 1500);
+  EXPECT_EQ(std::tuple(shown.done, shown.total, shown.elapsedMs), std::tuple(1, 7, 200u))
+      << "the boot loader erased a page fewer than counted: the rows start at one";
+
+  run.stage = TUpdStage::Configuration;
+  run.stageSteps = 0;
+  shown = count.next(run, 11, 11, 2100);
+  EXPECT_EQ(std::tuple(shown.done, shown.total, shown.elapsedMs), std::tuple(11, 11, 1100u))
+      << "a stage without its own count shows the span's";
+}

@@ -75,7 +75,7 @@ void TForm1::busyChanged(TBusyPhase phase) {
   case TBusyPhase::Started:
     memo()->clear();
     BTN_Abort->setText(QStringLiteral("ABORT"));
-    DSP_Clear(PANEL().display);
+    PANEL().display = DSP_BlankImage();
     panelChanged();
     PB_Flash->setRange(0, busyBarMaximum);
     PB_Flash->setValue(0);

@@ -168,9 +168,6 @@ void TForm1::createBusyControls(QWidget *client) {
   BTN_Abort = named(new QPushButton(PNL_SideCar), "BTN_Abort");
   BTN_Abort->setVisible(false);
   connect(BTN_Abort, &QPushButton::clicked, this, [] { UI_RequestAbort(); });
-  MMO_FirmLog = named(new QPlainTextEdit(client), "MMO_FirmLog");
-  MMO_FirmLog->setReadOnly(true);
-  MMO_FirmLog->setVisible(false);
   PB_Flash = named(new QProgressBar(client), "PB_Flash");
   PB_Flash->setTextVisible(false);
   QPalette barPalette = PB_Flash->palette();
@@ -179,10 +176,21 @@ void TForm1::createBusyControls(QWidget *client) {
   PB_Flash->setVisible(false);
 }
 
+// Made at the first job: most starts run none, and a text editor is among
+// the dearest widgets to build.
+QPlainTextEdit *TForm1::memo() {
+  if (MMO_FirmLog == nullptr) {
+    MMO_FirmLog = named(new QPlainTextEdit(client_), "MMO_FirmLog");
+    MMO_FirmLog->setReadOnly(true);
+    MMO_FirmLog->setGeometry(0, 0, DSP_ImageWidth, DSP_ImageHeight + keyPanelHeight - progressHeight);
+    MMO_FirmLog->setVisible(false);
+  }
+  return MMO_FirmLog;
+}
+
 void TForm1::DSP_Layout() {
+  // The picture comes with the first panel update, when the link starts.
   IMG_DotMatrix->setGeometry(0, 0, DSP_ImageWidth, DSP_ImageHeight);
-  QImage blank = DSP_BlankImage();
-  IMG_DotMatrix->setPixmap(QPixmap::fromImage(blank));
   PNL_Keys->setGeometry(0, DSP_ImageHeight, DSP_ImageWidth, keyPanelHeight);
   PNL_Keys->setVisible(true);
   for (size_t n = 0; n < keyPlaces.size(); ++n) {
@@ -199,7 +207,6 @@ void TForm1::DSP_Layout() {
   client_->setFixedSize(DSP_ImageWidth + PNL_SideCar->width(), clientHeight);
 
   PB_Flash->setGeometry(0, clientHeight - progressHeight, DSP_ImageWidth, progressHeight);
-  MMO_FirmLog->setGeometry(0, 0, DSP_ImageWidth, DSP_ImageHeight + keyPanelHeight - progressHeight);
   BTN_Abort->setGeometry(BTN_PicUpdate->geometry());
 }
 

@@ -71,6 +71,7 @@ private:
   void createDisplayArea(QWidget *client);
   void createSideCar(QWidget *client);
   void createBusyControls(QWidget *client);
+  QPlainTextEdit *memo();
   void createMenus();
   void markHotKeys();
   void LANG_ToggleDisplayMode(bool &mode);
@@ -104,7 +105,7 @@ private:
   TShape *SHP_Update = nullptr;
   TWrapButton *BTN_PicUpdate = nullptr;
   QPushButton *BTN_Abort = nullptr;
-  QPlainTextEdit *MMO_FirmLog = nullptr;
+  QPlainTextEdit *MMO_FirmLog = nullptr; // through memo()
   QProgressBar *PB_Flash = nullptr;
   QTimer *TIM_AutoStart = nullptr;
   QMenu *MM_File = nullptr;

@@ -58,14 +58,14 @@ bool TForm1::selectFile(const QString &folder, const QString &typeName, const QS
   return DLG_SelectFile(this, folder, typeName, mask, chosen);
 }
 
-void TForm1::jobLine(const QString &text) { MMO_FirmLog->appendPlainText(text); }
+void TForm1::jobLine(const QString &text) { memo()->appendPlainText(text); }
 
 void TForm1::jobResult(const QString &text, bool ok) {
-  MMO_FirmLog->appendPlainText(text);
+  memo()->appendPlainText(text);
   QTextCharFormat look;
   look.setForeground(ok ? PANEL_Green : PANEL_Red);
   look.setFontWeight(QFont::Bold);
-  QTextCursor line(MMO_FirmLog->document()->lastBlock());
+  QTextCursor line(memo()->document()->lastBlock());
   line.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
   line.mergeCharFormat(look);
 }
@@ -73,9 +73,9 @@ void TForm1::jobResult(const QString &text, bool ok) {
 void TForm1::busyChanged(TBusyPhase phase) {
   switch (phase) {
   case TBusyPhase::Started:
-    MMO_FirmLog->clear();
+    memo()->clear();
     BTN_Abort->setText(QStringLiteral("ABORT"));
-    DSP_Clear(PANEL().display);
+    PANEL().display = DSP_BlankImage();
     panelChanged();
     PB_Flash->setRange(0, busyBarMaximum);
     PB_Flash->setValue(0);
@@ -106,7 +106,7 @@ void TForm1::busyChanged(TBusyPhase phase) {
 void TForm1::showBusyView(bool busy) {
   IMG_DotMatrix->setVisible(!busy);
   PNL_Keys->setVisible(!busy);
-  MMO_FirmLog->setVisible(busy);
+  memo()->setVisible(busy);
   BTN_Abort->setVisible(busy);
   PB_Flash->setVisible(busy);
   repaint();

@@ -6,5 +6,6 @@
 
 #include <atomic>
 
-// False when no output could be opened for it: the caller beeps instead.
+// False when no output could be opened for it (no sound library, no
+// device): the caller beeps instead.
 bool PCM_Play(const TWave &wave, const std::atomic<bool> &stop);

@@ -1,12 +1,16 @@
 #pragma once
 // One running tool per user: a lock held with flock() stands for the named
-// mutex, and a local socket carries the second start's call to the first.
+// mutex, and a Unix domain socket carries the second start's call to the
+// first (plain sockets: Qt's local sockets would load Qt Network and its
+// libraries into every start).
 // Both live in the user's private runtime folder, so no other account can
 // hold or fake them, and the kernel drops the lock when its process ends.
+#include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <map>
 
-class QLocalServer;
+class QSocketNotifier;
 
 class TSingleInstance : public QObject {
   Q_OBJECT
@@ -27,10 +31,20 @@ signals:
   void calledByAnotherStart();
 
 private:
-  void readCall();
+  void listen(const QString &socketPath);
+  void acceptCalls();
+  void readCall(int fd);
+  void endCall(int fd);
   bool callRunningInstance(const QString &socketPath) const;
   int lockFd_ = -1;
-  QLocalServer *server_ = nullptr;
+  int serverFd_ = -1;
+  QString socketPath_;
+  QSocketNotifier *server_ = nullptr;
+  struct TCall {
+    QSocketNotifier *notifier = nullptr;
+    QByteArray received;
+  };
+  std::map<int, TCall> calls_; // by the connection's descriptor
   QString refusal_;
   bool failed_ = false;
 };

@@ -3,12 +3,16 @@
 #include "foundation/platform.h"
 
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +36,35 @@ QString ownRuntimeFolder() {
   // mkpath honours the umask; the folder must be ours alone.
   chmod(QFile::encodeName(folder).constData(), 0700);
   return isPrivateFolder(folder) ? folder : QString();
+}
+
+// False when the path does not fit a socket address.
+bool socketAddress(const QString &path, sockaddr_un &address) {
+  const QByteArray name = QFile::encodeName(path);
+  address = {};
+  address.sun_family = AF_UNIX;
+  if (size_t(name.size()) >= sizeof address.sun_path)
+    return false;
+  std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+  return true;
+}
+
+// A stream socket to the running instance, or -1. Connecting and sending
+// wait at most connectMs each.
+int connectTo(const QString &socketPath) {
+  sockaddr_un address{};
+  if (!socketAddress(socketPath, address))
+    return -1;
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0)
+    return -1;
+  const timeval limit{connectMs / 1000, (connectMs % 1000) * 1000};
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 } // namespace
 
@@ -66,11 +99,7 @@ bool TSingleInstance::SYS_CheckSingleInstance() {
   // Whatever the file holds (an old pid, garbage after a crash) does not
   // matter: only a running process holds the lock.
   if (flock(lockFd_, LOCK_EX | LOCK_NB) == 0) {
-    QLocalServer::removeServer(socketPath);
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_, &QLocalServer::newConnection, this, &TSingleInstance::readCall);
-    server_->listen(socketPath);
+    listen(socketPath);
     return true;
   }
   close(lockFd_);
@@ -82,15 +111,34 @@ bool TSingleInstance::SYS_CheckSingleInstance() {
   return false;
 }
 
+// A socket that a crashed instance left is replaced. Without a server the
+// instance still runs; a second start then only learns that it runs.
+void TSingleInstance::listen(const QString &socketPath) {
+  sockaddr_un address{};
+  if (!socketAddress(socketPath, address))
+    return;
+  unlink(address.sun_path);
+  serverFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (serverFd_ < 0)
+    return;
+  if (bind(serverFd_, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+      chmod(address.sun_path, 0600) != 0 || ::listen(serverFd_, SOMAXCONN) != 0) {
+    close(serverFd_);
+    serverFd_ = -1;
+    return;
+  }
+  socketPath_ = socketPath;
+  server_ = new QSocketNotifier(serverFd_, QSocketNotifier::Read, this);
+  connect(server_, &QSocketNotifier::activated, this, &TSingleInstance::acceptCalls);
+}
+
 bool TSingleInstance::callRunningInstance(const QString &socketPath) const {
   // The first instance may still be starting: give its server a moment.
   for (int attempt = 0; attempt < connectTries; ++attempt) {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath);
-    if (socket.waitForConnected(connectMs)) {
-      socket.write(callText);
-      const bool sent = socket.waitForBytesWritten(connectMs);
-      socket.disconnectFromServer();
+    if (const int fd = connectTo(socketPath); fd >= 0) {
+      const bool sent =
+          send(fd, callText.constData(), size_t(callText.size()), MSG_NOSIGNAL) == callText.size();
+      close(fd);
       return sent;
     }
     QThread::msleep(retryPauseMs);
@@ -98,19 +146,52 @@ bool TSingleInstance::callRunningInstance(const QString &socketPath) const {
   return false;
 }
 
-void TSingleInstance::readCall() {
-  while (QLocalSocket *socket = server_->nextPendingConnection()) {
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-      if (socket->readAll().contains(callText))
-        emit calledByAnotherStart();
-    });
+void TSingleInstance::acceptCalls() {
+  for (int fd; (fd = accept4(serverFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;) {
+    TCall &call = calls_[fd];
+    call.notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(call.notifier, &QSocketNotifier::activated, this, [this, fd] { readCall(fd); });
   }
 }
 
+// A call is read until the caller hangs up; it needs no answer.
+void TSingleInstance::readCall(int fd) {
+  TCall &call = calls_[fd];
+  char chunk[64];
+  ssize_t got = 0;
+  while ((got = ::read(fd, chunk, sizeof chunk)) > 0)
+    call.received.append(chunk, got);
+  if (got < 0 && (errno == EAGAIN || errno == EINTR))
+    return;
+  const bool called = call.received.contains(callText);
+  endCall(fd);
+  if (called)
+    emit calledByAnotherStart();
+}
+
+void TSingleInstance::endCall(int fd) {
+  const auto it = calls_.find(fd);
+  if (it == calls_.end())
+    return;
+  it->second.notifier->setEnabled(false);
+  it->second.notifier->deleteLater();
+  close(fd);
+  calls_.erase(it);
+}
+
 void TSingleInstance::release() {
-  if (server_ != nullptr)
-    server_->close();
+  while (!calls_.empty())
+    endCall(calls_.begin()->first);
+  if (server_ != nullptr) {
+    server_->setEnabled(false);
+    delete server_;
+    server_ = nullptr;
+  }
+  if (serverFd_ >= 0) {
+    close(serverFd_);
+    serverFd_ = -1;
+    unlink(QFile::encodeName(socketPath_).constData());
+  }
   if (lockFd_ >= 0) {
     close(lockFd_);
     lockFd_ = -1;

@@ -72,9 +72,14 @@ void drawText(QPainter &painter, const TDisplayGeometry &g, QByteArray text) {
 } // namespace
 
 QImage DSP_BlankImage() {
-  QImage image(DSP_ImageWidth, DSP_ImageHeight, QImage::Format_RGB32);
-  DSP_Clear(image);
-  return image;
+  // One picture shared by all: a new one would be allocated and filled at
+  // every lost link.
+  static const QImage blank = [] {
+    QImage image(DSP_ImageWidth, DSP_ImageHeight, QImage::Format_RGB32);
+    DSP_Clear(image);
+    return image;
+  }();
+  return blank;
 }
 
 void DSP_Render(const QByteArray &reply, QImage &image) {

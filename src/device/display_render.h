@@ -12,7 +12,8 @@ inline const QColor DSP_CellColour{177, 210, 138};
 inline const QColor DSP_DotColour{48, 48, 48};
 inline const QColor DSP_FrameColour{0, 0, 0};
 
-// A display image of the window's size, as DSP_Clear leaves it.
+// A display image of the window's size, as DSP_Clear leaves it; one
+// picture shared by every caller until it is drawn on.
 QImage DSP_BlankImage();
 // Draws a display reply (LE16 columns, LE16 rows, the codes row by row).
 // A reply without columns or rows, or one too large for the image, leaves

@@ -71,7 +71,7 @@ void linkCheck() {
 
 void deviceLost() {
   TPanelState &panel = PANEL();
-  DSP_Clear(panel.display);
+  panel.display = DSP_BlankImage();
   for (QString *text : {&panel.devType, &panel.devSer, &panel.devVer, &panel.devPcb, &panel.devPrj,
                         &panel.devPrd, &panel.devOpt, &panel.devHrs, &panel.devVerHint})
     text->clear();

@@ -14,7 +14,7 @@ void FW_ResetSelectionForTests() { FW_Selection() = TFW_SELECTION{}; }
 QString FW_UpdateCaption(const QString &word) { return word + u'\r' + FW_Selection().fwVersion; }
 
 void FW_SelectEmbedded() {
-  const TFW_SIGNATURE signature = FW_ReadEmbedded(QStringLiteral("FIRMWARE"));
+  const TFW_SIGNATURE signature = FW_EmbeddedSignature();
   TFW_SELECTION &selection = FW_Selection();
   selection.fwVersion = signature.version;
   selection.fwSid = signature.sid;

@@ -1,8 +1,6 @@
 #include "firmware/firmware_signature.h"
 
-#include "firmware/firmware_resource.h"
 #include "foundation/ansi.h"
-#include "foundation/resources.h"
 #include "foundation/strings.h"
 #include "hexfile/hex_reader.h"
 
@@ -96,12 +94,4 @@ TFW_SIGNATURE FW_ScanSignature(const QByteArray &image, uint32_t stored) {
   signature.sid = entryValue(sidTag, stream, sidFound);
   signature.ok = versionFound && sidFound;
   return signature;
-}
-
-TFW_SIGNATURE FW_ReadEmbedded(const QString &resourceName) {
-  FW_InitResources();
-  QStringList lines;
-  if (!RES_LoadText(resourceName, &lines))
-    return {false, QStringLiteral("?"), {}};
-  return FW_ReadSignature(lines);
 }

@@ -15,9 +15,9 @@ struct TFW_SIGNATURE {
 TFW_SIGNATURE FW_ReadSignature(const QStringList &lines);
 // The signature in the first `stored` bytes of a loaded image.
 TFW_SIGNATURE FW_ScanSignature(const QByteArray &image, uint32_t stored);
-// The data resource's signature; version "?" when the resource is missing
-// or empty.
-TFW_SIGNATURE FW_ReadEmbedded(const QString &resourceName);
+// The signature of the embedded "FIRMWARE" image, read from it when the
+// tool was built.
+TFW_SIGNATURE FW_EmbeddedSignature();
 
 struct TPATTERN_MATCH {
   bool found = false;

@@ -53,29 +53,25 @@ struct TD2xxApi {
   }
 };
 
-template <typename F> bool resolve(void *library, const char *symbol, F &target) {
-  target = reinterpret_cast<F>(dlsym(library, symbol));
-  return target != nullptr;
-}
-
 bool resolveAll(TD2xxApi &api) {
   void *l = api.library;
-  resolve(l, "FT_CyclePort", api.CyclePort);
-  resolve(l, "FT_GetComPortNumber", api.GetComPortNumber);
-  return resolve(l, "FT_ListDevices", api.ListDevices) && resolve(l, "FT_OpenEx", api.OpenEx) &&
-         resolve(l, "FT_Open", api.Open) && resolve(l, "FT_Close", api.Close) &&
-         resolve(l, "FT_Read", api.Read) && resolve(l, "FT_Write", api.Write) &&
-         resolve(l, "FT_SetBaudRate", api.SetBaudRate) &&
-         resolve(l, "FT_SetDataCharacteristics", api.SetDataCharacteristics) &&
-         resolve(l, "FT_SetFlowControl", api.SetFlowControl) && resolve(l, "FT_SetRts", api.SetRts) &&
-         resolve(l, "FT_ClrRts", api.ClrRts) && resolve(l, "FT_SetDtr", api.SetDtr) &&
-         resolve(l, "FT_ClrDtr", api.ClrDtr) && resolve(l, "FT_GetModemStatus", api.GetModemStatus) &&
-         resolve(l, "FT_Purge", api.Purge) && resolve(l, "FT_SetTimeouts", api.SetTimeouts) &&
-         resolve(l, "FT_GetQueueStatus", api.GetQueueStatus) &&
-         resolve(l, "FT_SetLatencyTimer", api.SetLatencyTimer) &&
-         resolve(l, "FT_GetBitMode", api.GetBitMode) && resolve(l, "FT_SetBitMode", api.SetBitMode) &&
-         resolve(l, "FT_StopInTask", api.StopInTask) && resolve(l, "FT_RestartInTask", api.RestartInTask) &&
-         resolve(l, "FT_GetLibraryVersion", api.GetLibraryVersion);
+  SYS_Resolve(l, "FT_CyclePort", api.CyclePort);
+  SYS_Resolve(l, "FT_GetComPortNumber", api.GetComPortNumber);
+  return SYS_Resolve(l, "FT_ListDevices", api.ListDevices) && SYS_Resolve(l, "FT_OpenEx", api.OpenEx) &&
+         SYS_Resolve(l, "FT_Open", api.Open) && SYS_Resolve(l, "FT_Close", api.Close) &&
+         SYS_Resolve(l, "FT_Read", api.Read) && SYS_Resolve(l, "FT_Write", api.Write) &&
+         SYS_Resolve(l, "FT_SetBaudRate", api.SetBaudRate) &&
+         SYS_Resolve(l, "FT_SetDataCharacteristics", api.SetDataCharacteristics) &&
+         SYS_Resolve(l, "FT_SetFlowControl", api.SetFlowControl) && SYS_Resolve(l, "FT_SetRts", api.SetRts) &&
+         SYS_Resolve(l, "FT_ClrRts", api.ClrRts) && SYS_Resolve(l, "FT_SetDtr", api.SetDtr) &&
+         SYS_Resolve(l, "FT_ClrDtr", api.ClrDtr) && SYS_Resolve(l, "FT_GetModemStatus", api.GetModemStatus) &&
+         SYS_Resolve(l, "FT_Purge", api.Purge) && SYS_Resolve(l, "FT_SetTimeouts", api.SetTimeouts) &&
+         SYS_Resolve(l, "FT_GetQueueStatus", api.GetQueueStatus) &&
+         SYS_Resolve(l, "FT_SetLatencyTimer", api.SetLatencyTimer) &&
+         SYS_Resolve(l, "FT_GetBitMode", api.GetBitMode) && SYS_Resolve(l, "FT_SetBitMode", api.SetBitMode) &&
+         SYS_Resolve(l, "FT_StopInTask", api.StopInTask) &&
+         SYS_Resolve(l, "FT_RestartInTask", api.RestartInTask) &&
+         SYS_Resolve(l, "FT_GetLibraryVersion", api.GetLibraryVersion);
 }
 
 int asStatus(FtStatus status) { return status > 0xFFFF ? FT_OTHER_ERROR : int(status); }

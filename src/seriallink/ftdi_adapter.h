@@ -104,6 +104,7 @@ public:
   virtual std::vector<TFtdiDeviceInfo> listDevices() = 0;
   // On failure returns null and sets status.
   virtual std::unique_ptr<TFtdiAdapter> openBySerial(const QString &serial, int &status) = 0;
-  // Driver library version as 0x00MMmmpp; 0 when the backend has none.
+  // Driver library version as 0x00MMmmpp; 0 when the backend has none or
+  // loads its library only to open an adapter.
   virtual uint32_t libraryVersion() const { return 0; }
 };

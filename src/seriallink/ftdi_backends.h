@@ -11,7 +11,9 @@
 
 struct TFTDI_DATA {
   bool present = false; // at least one backend can be used
-  QString libVers;      // 8 upper-case hex digits, empty when unknown
+  // The vendor's D2XX library's version, 8 upper-case hex digits; empty
+  // without it (libftdi1 is not loaded before an adapter is opened).
+  QString libVers;
   QString drvVers;
   QString dllVers;
 };

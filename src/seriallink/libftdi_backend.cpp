@@ -1,10 +1,10 @@
 #include "seriallink/libftdi_backend.h"
 
 #include "foundation/log.h"
+#include "seriallink/libftdi_library_linux.h"
 #include "seriallink/usb_sysfs_scan_linux.h"
 
 #include <QDeadlineTimer>
-#include <ftdi.h>
 #include <unistd.h>
 
 namespace {
@@ -13,27 +13,27 @@ constexpr int DefaultWriteTimeoutMs = 5000;
 
 class TLibftdiAdapter final : public TFtdiAdapter {
 public:
-  TLibftdiAdapter(ftdi_context *context, const QString &usbNode)
-      : ctx(context), node(usbNode.toLocal8Bit()) {}
+  TLibftdiAdapter(const TLibftdi &library, ftdi_context *context, const QString &usbNode)
+      : f(library), ctx(context), node(usbNode.toLocal8Bit()) {}
   ~TLibftdiAdapter() override { close(); }
   TLibftdiAdapter(const TLibftdiAdapter &) = delete;
   TLibftdiAdapter &operator=(const TLibftdiAdapter &) = delete;
 
-  int setBaudRate(int baud) override { return status(ftdi_set_baudrate(ctx, baud), FT_INVALID_BAUD_RATE); }
+  int setBaudRate(int baud) override { return status(f.ftdi_set_baudrate(ctx, baud), FT_INVALID_BAUD_RATE); }
   int setDataCharacteristics(int bits, int stop, int parity) override {
     if ((bits != 7 && bits != 8) || parity < 0 || parity > 4)
       return FT_INVALID_PARAMETER;
     const auto stopBits = stop == 2 ? STOP_BIT_2 : STOP_BIT_1;
-    return status(ftdi_set_line_property(ctx, ftdi_bits_type(bits), stopBits, ftdi_parity_type(parity)));
+    return status(f.ftdi_set_line_property(ctx, ftdi_bits_type(bits), stopBits, ftdi_parity_type(parity)));
   }
   int setFlowControlNone(uint8_t, uint8_t) override {
-    return status(ftdi_setflowctrl(ctx, SIO_DISABLE_FLOW_CTRL));
+    return status(f.ftdi_setflowctrl(ctx, SIO_DISABLE_FLOW_CTRL));
   }
-  int setRts(bool on) override { return status(ftdi_setrts(ctx, on ? 1 : 0)); }
-  int setDtr(bool on) override { return status(ftdi_setdtr(ctx, on ? 1 : 0)); }
+  int setRts(bool on) override { return status(f.ftdi_setrts(ctx, on ? 1 : 0)); }
+  int setDtr(bool on) override { return status(f.ftdi_setdtr(ctx, on ? 1 : 0)); }
   int getModemStatus(uint32_t &word) override {
     unsigned short raw = 0;
-    const int result = ftdi_poll_modem_status(ctx, &raw);
+    const int result = f.ftdi_poll_modem_status(ctx, &raw);
     word = raw;
     return status(result);
   }
@@ -41,10 +41,10 @@ public:
     int result = 0;
     if (mask & 1) {
       pending.clear();
-      result = ftdi_tciflush(ctx);
+      result = f.ftdi_tciflush(ctx);
     }
     if ((mask & 2) && result >= 0)
-      result = ftdi_tcoflush(ctx);
+      result = f.ftdi_tcoflush(ctx);
     return status(result);
   }
   int setTimeouts(int readMs, int writeMs) override {
@@ -75,21 +75,21 @@ public:
     }
   }
   int write(const char *src, int count, int &written) override {
-    const int result = ftdi_write_data(ctx, reinterpret_cast<const unsigned char *>(src), count);
+    const int result = f.ftdi_write_data(ctx, reinterpret_cast<const unsigned char *>(src), count);
     written = std::max(result, 0);
     return status(result);
   }
   int setLatencyTimer(uint8_t ms) override {
-    return status(ftdi_set_latency_timer(ctx, ms), FT_INVALID_PARAMETER);
+    return status(f.ftdi_set_latency_timer(ctx, ms), FT_INVALID_PARAMETER);
   }
-  int setBitMode(uint8_t mask, uint8_t mode) override { return status(ftdi_set_bitmode(ctx, mask, mode)); }
+  int setBitMode(uint8_t mask, uint8_t mode) override { return status(f.ftdi_set_bitmode(ctx, mask, mode)); }
   int getBitMode(uint8_t &pins) override {
     unsigned char raw = 0;
-    const int result = ftdi_read_pins(ctx, &raw);
+    const int result = f.ftdi_read_pins(ctx, &raw);
     pins = raw;
     return status(result);
   }
-  int cyclePort() override { return status(ftdi_usb_reset(ctx)); }
+  int cyclePort() override { return status(f.ftdi_usb_reset(ctx)); }
   // Reads are synchronous here; there is no receive task to stop.
   int stopInTask() override { return FT_OK; }
   int restartInTask() override { return FT_OK; }
@@ -106,8 +106,8 @@ public:
   int close() override {
     if (ctx == nullptr)
       return FT_INVALID_HANDLE;
-    const int result = ftdi_usb_close(ctx);
-    ftdi_free(ctx);
+    const int result = f.ftdi_usb_close(ctx);
+    f.ftdi_free(ctx);
     ctx = nullptr;
     return status(result);
   }
@@ -122,12 +122,13 @@ private:
 
   int fetch(int wanted) {
     unsigned char chunk[PendingChunk];
-    const int result = ftdi_read_data(ctx, chunk, std::min(wanted, PendingChunk));
+    const int result = f.ftdi_read_data(ctx, chunk, std::min(wanted, PendingChunk));
     if (result > 0)
       pending.append(reinterpret_cast<const char *>(chunk), result);
     return result;
   }
 
+  const TLibftdi &f;
   ftdi_context *ctx;
   QByteArray node;
   QByteArray pending;
@@ -167,12 +168,6 @@ public:
     return nullptr;
   }
 
-  uint32_t libraryVersion() const override {
-    const ftdi_version_info version = ftdi_get_library_version();
-    return uint32_t(version.major & 0xFF) << 16 | uint32_t(version.minor & 0xFF) << 8 |
-           uint32_t(version.micro & 0xFF);
-  }
-
 private:
   static std::unique_ptr<TFtdiAdapter> open(const TUsbFtdiDevice &usb, int &status) {
     status = FT_DEVICE_NOT_OPENED;
@@ -183,24 +178,34 @@ private:
                 " and plug the adapter in again");
       return nullptr;
     }
-    ftdi_context *ctx = ftdi_new();
+    QString why;
+    const TLibftdi *f = FTDI_Libftdi(why);
+    if (f == nullptr) {
+      LOG_Write("USB adapter [" + usb.serial + "]: libftdi1 not loaded: " + why);
+      return nullptr;
+    }
+    ftdi_context *ctx = f->ftdi_new();
     if (ctx == nullptr) {
       status = FT_INSUFFICIENT_RESOURCES;
       return nullptr;
     }
     ctx->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
-    if (ftdi_usb_open_bus_addr(ctx, uint8_t(usb.busNumber), uint8_t(usb.deviceNumber)) < 0) {
+    if (f->ftdi_usb_open_bus_addr(ctx, uint8_t(usb.busNumber), uint8_t(usb.deviceNumber)) < 0) {
       LOG_Write("USB adapter [" + usb.serial +
-                "]: open failed: " + QString::fromUtf8(ftdi_get_error_string(ctx)));
-      ftdi_free(ctx);
+                "]: open failed: " + QString::fromUtf8(f->ftdi_get_error_string(ctx)));
+      f->ftdi_free(ctx);
       return nullptr;
     }
     status = FT_OK;
-    return std::make_unique<TLibftdiAdapter>(ctx, node);
+    return std::make_unique<TLibftdiAdapter>(*f, ctx, node);
   }
 };
 } // namespace
 
 std::shared_ptr<TFtdiBackend> FTDI_CreateLibftdiBackend() { return std::make_shared<TLibftdiBackend>(); }
 
-QString FTDI_LibftdiVersionText() { return QString::fromLatin1(ftdi_get_library_version().version_str); }
+QString FTDI_LibftdiVersionText() {
+  QString why;
+  const TLibftdi *f = FTDI_Libftdi(why);
+  return f != nullptr ? QString::fromLatin1(f->ftdi_get_library_version().version_str) : "none (" + why + ')';
+}

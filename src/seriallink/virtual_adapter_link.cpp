@@ -2,11 +2,13 @@
 
 #include <QDeadlineTimer>
 #include <cctype>
-
-namespace {
-// The longest answer is RX with 65536 bytes as hex pairs.
-constexpr qint64 MaxAnswerLength = 2 * 65536 + 64;
-} // namespace
+#include <cerrno>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 QString TVirtualEndpoint::text() const {
   return (host.contains(':') ? '[' + host + ']' : host) + ':' + QString::number(port);
@@ -31,16 +33,59 @@ bool VA_ParseEndpoint(const QString &text, TVirtualEndpoint &endpoint) {
   return true;
 }
 
-bool TVirtualAdapterLink::connectTo(const TVirtualEndpoint &endpoint, int limitMs) {
-  socket.abort();
-  socket.connectToHost(endpoint.host, endpoint.port);
-  gone = !socket.waitForConnected(limitMs);
-  if (gone) {
-    socket.abort();
-    return false;
+namespace {
+// The longest answer is RX with 65536 bytes as hex pairs.
+constexpr qint64 MaxAnswerLength = 2 * 65536 + 64;
+
+// Waits until fd is ready for events; false when the time is up first.
+bool waitReady(int fd, short events, const QDeadlineTimer &deadline) {
+  pollfd watched{fd, events, 0};
+  for (;;) {
+    const int result = poll(&watched, 1, int(deadline.remainingTime()));
+    if (result >= 0 || errno != EINTR)
+      return result > 0;
   }
+}
+
+// A connected socket to one of the host's addresses, or -1.
+int connectSocket(const TVirtualEndpoint &endpoint, const QDeadlineTimer &deadline) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo *found = nullptr;
+  if (getaddrinfo(endpoint.host.toUtf8().constData(), QByteArray::number(endpoint.port).constData(), &hints,
+                  &found) != 0)
+    return -1;
+  int fd = -1;
+  for (const addrinfo *address = found; address != nullptr && fd < 0 && !deadline.hasExpired();
+       address = address->ai_next) {
+    fd = socket(address->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+      continue;
+    int error = 0;
+    socklen_t length = sizeof error;
+    const bool connected = ::connect(fd, address->ai_addr, address->ai_addrlen) == 0 ||
+                           (errno == EINPROGRESS && waitReady(fd, POLLOUT, deadline) &&
+                            getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0);
+    if (!connected) {
+      close(fd);
+      fd = -1;
+    }
+  }
+  freeaddrinfo(found);
+  return fd;
+}
+} // namespace
+
+bool TVirtualAdapterLink::connectTo(const TVirtualEndpoint &endpoint, int limitMs) {
+  disconnect();
+  fd = connectSocket(endpoint, QDeadlineTimer(limitMs));
+  gone = fd < 0;
+  if (gone)
+    return false;
   // One short request at a time: waiting to coalesce them only adds delay.
-  socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+  const int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   return true;
 }
 
@@ -48,40 +93,57 @@ bool TVirtualAdapterLink::exchange(const QByteArray &request, QByteArray &answer
   answer.clear();
   if (gone)
     return false;
+  return (writeAll(request + '\n', limitMs) && readLine(answer, limitMs)) || fail();
+}
+
+bool TVirtualAdapterLink::writeAll(const QByteArray &bytes, int limitMs) {
   QDeadlineTimer deadline(limitMs);
-  socket.write(request + '\n');
-  while (socket.bytesToWrite() > 0) {
-    if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
-      return fail();
+  for (qsizetype sent = 0; sent < bytes.size();) {
+    const ssize_t result = send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+    if (result > 0)
+      sent += result;
+    else if (result < 0 && errno != EAGAIN && errno != EINTR)
+      return false;
+    else if (!waitReady(fd, POLLOUT, deadline))
+      return false;
   }
-  return readLine(answer, limitMs) || fail();
+  return true;
 }
 
 bool TVirtualAdapterLink::readLine(QByteArray &answer, int limitMs) {
   QDeadlineTimer deadline(limitMs);
-  while (!socket.canReadLine()) {
-    if (socket.bytesAvailable() > MaxAnswerLength)
+  qsizetype end = received.indexOf('\n');
+  while (end < 0) {
+    if (received.size() > MaxAnswerLength || !waitReady(fd, POLLIN, deadline) || !receive())
       return false;
-    if (!socket.waitForReadyRead(int(deadline.remainingTime())))
-      return false;
+    end = received.indexOf('\n');
   }
-  // One buffer for every line: a read with a size limit would allocate
-  // that limit each time.
-  if (lineBuffer.isEmpty())
-    lineBuffer.resize(MaxAnswerLength + 2);
-  qint64 length = socket.readLine(lineBuffer.data(), lineBuffer.size());
-  const char *line = lineBuffer.constData();
-  if (length <= 0 || line[length - 1] != '\n')
-    return false;
-  while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
+  qsizetype length = end;
+  while (length > 0 && received[length - 1] == '\r')
     --length;
-  answer = QByteArray(line, length);
+  answer = received.left(length);
+  received.remove(0, end + 1);
   return true;
 }
 
+bool TVirtualAdapterLink::receive() {
+  char chunk[16384];
+  for (;;) {
+    const ssize_t got = recv(fd, chunk, sizeof chunk, 0);
+    if (got > 0) {
+      received.append(chunk, got);
+      if (size_t(got) < sizeof chunk)
+        return true;
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return got < 0 && errno == EAGAIN;
+    }
+  }
+}
+
 bool TVirtualAdapterLink::fail() {
-  gone = true;
-  socket.abort();
+  disconnect();
   return false;
 }
 
@@ -89,13 +151,15 @@ bool TVirtualAdapterLink::stillConnected() {
   if (gone)
     return false;
   // The server never speaks unasked, so this only picks up a close.
-  socket.waitForReadyRead(0);
-  return socket.state() == QAbstractSocket::ConnectedState || fail();
+  return receive() || fail();
 }
 
 void TVirtualAdapterLink::disconnect() {
   gone = true;
-  socket.abort();
+  if (fd >= 0)
+    close(fd);
+  fd = -1;
+  received.clear();
 }
 
 bool VA_HexToBytes(QByteArrayView hex, QByteArray &bytes) {

@@ -1,10 +1,10 @@
 #pragma once
 // One TCP connection to a virtual adapter: a request line out, exactly one
 // answer line back. Blocking; no answer within the limit, or a closed
-// connection, means the adapter is gone for good.
+// connection, means the adapter is gone for good. Plain sockets: Qt's would
+// load Qt Network and its libraries into every start of the tool.
 #include <QByteArray>
 #include <QString>
-#include <QTcpSocket>
 #include <algorithm>
 
 struct TVirtualEndpoint {
@@ -31,6 +31,11 @@ inline constexpr int VA_QuietAfterTimeoutMs = 5000;
 
 class TVirtualAdapterLink {
 public:
+  TVirtualAdapterLink() = default;
+  ~TVirtualAdapterLink() { disconnect(); }
+  TVirtualAdapterLink(const TVirtualAdapterLink &) = delete;
+  TVirtualAdapterLink &operator=(const TVirtualAdapterLink &) = delete;
+
   bool connectTo(const TVirtualEndpoint &endpoint, int limitMs = VA_QuickAnswerLimitMs);
   // False when the adapter is gone (now or before).
   bool exchange(const QByteArray &request, QByteArray &answer, int limitMs = VA_AnswerLimitMs);
@@ -40,11 +45,14 @@ public:
   void disconnect();
 
 private:
+  bool writeAll(const QByteArray &bytes, int limitMs);
   bool readLine(QByteArray &answer, int limitMs);
+  // What arrived, added to received; false when the connection is closed.
+  bool receive();
   bool fail();
 
-  QTcpSocket socket;
-  QByteArray lineBuffer;
+  int fd = -1;
+  QByteArray received; // past the last answer line taken
   bool gone = true;
 };
 

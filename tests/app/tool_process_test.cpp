@@ -80,9 +80,29 @@ TEST_F(ToolProcess, SecondStartEndsAtOnceAndLeavesTheFirstAlone) {
   ASSERT_TRUE(second.waitForFinished(20000));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
-  EXPECT_TRUE(second.readAllStandardError().contains("another instance is running"));
+  EXPECT_TRUE(second.readAllStandardError().contains(
+      "another instance is running for this user; it was asked to come to the front"));
   EXPECT_EQ(first.state(), QProcess::Running);
   EXPECT_TRUE(startedUp()) << "the second start must not restart the first one's log";
+}
+
+// What only an adapter, a sound or a virtual adapter needs is loaded when
+// first needed, not by every start. The second start's call makes the first
+// play its sound, which brings the sound library in.
+TEST_F(ToolProcess, LibrariesUsedOnlyOnDemandAreLoadedWhenFirstNeeded) {
+  startFirst({});
+  const auto mapped = [this](const char *library) {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(first.processId()));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+  };
+  for (const char *library : {"libQt6Network.so", "libftdi1.so", "libusb-1.0.so", "libasound.so"})
+    EXPECT_FALSE(mapped(library)) << library;
+
+  second.start(exe(), {});
+  ASSERT_TRUE(second.waitForFinished(20000));
+  for (QDeadlineTimer played(20000); !mapped("libasound.so") && !played.hasExpired();)
+    QThread::msleep(20);
+  EXPECT_TRUE(mapped("libasound.so"));
 }
 
 // Lock files that no running tool holds never keep the tool from starting:

@@ -15,13 +15,19 @@ TEST_F(WindowTest, ControlsSitWhereTheLayoutPutsThem) {
   const std::pair<const char *, QRect> bounds[] = {
       {"IMG_DotMatrix", {0, 0, 500, 200}}, {"PNL_Keys", {0, 200, 500, 200}},
       {"PNL_SideCar", {500, 0, 130, 400}}, {"BTN_PicUpdate", {5, 205, 120, 190}},
-      {"BTN_Abort", {5, 205, 120, 190}},   {"MMO_FirmLog", {0, 0, 500, 380}},
-      {"PB_Flash", {0, 380, 500, 20}},     {"SHP_SysLED", {83, 93, 15, 15}},
-      {"SHP_PwrLED", {403, 93, 15, 15}},
+      {"BTN_Abort", {5, 205, 120, 190}},   {"PB_Flash", {0, 380, 500, 20}},
+      {"SHP_SysLED", {83, 93, 15, 15}},    {"SHP_PwrLED", {403, 93, 15, 15}},
   };
   for (const auto &[name, rect] : bounds)
     EXPECT_EQ(child<QWidget>(name)->geometry(), rect) << name;
   EXPECT_FALSE(child<QWidget>("BTN_PicUpdate")->isEnabled());
+
+  // The job memo is built by the first job, above the progress bar.
+  EXPECT_EQ(form->findChild<QPlainTextEdit *>(QStringLiteral("MMO_FirmLog")), nullptr);
+  UI_SetBusy(true);
+  EXPECT_EQ(child<QWidget>("MMO_FirmLog")->geometry(), QRect(0, 0, 500, 380));
+  child<QPushButton>("BTN_Abort")->click();
+  UI_SetBusy(false);
 }
 
 TEST_F(WindowTest, KeysAreCentredWithCaptionsThatFitInside) {

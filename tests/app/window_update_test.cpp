@@ -135,11 +135,13 @@ TEST_F(WindowUpdateTest, AFailedUpdateKeepsMemoAndResultInViewAfterPortLossUntil
   // The boot loader stops answering in the middle of the rows.
   runtime.setFaults({.rowHangsAt = 3});
 
-  auto *memo = child<QPlainTextEdit>("MMO_FirmLog");
+  // The job builds its memo.
+  const auto memo = [this] { return form->findChild<QPlainTextEdit *>(QStringLiteral("MMO_FirmLog")); };
   auto *ok = child<QPushButton>("BTN_Abort");
   auto resultShown = [&] {
-    return memo->isVisible() && ok->isVisible() && ok->isEnabled() && ok->text() == QStringLiteral("OK") &&
-           memo->toPlainText().contains(QStringLiteral("RESULT ERROR (E"));
+    return memo() != nullptr && memo()->isVisible() && ok->isVisible() && ok->isEnabled() &&
+           ok->text() == QStringLiteral("OK") &&
+           memo()->toPlainText().contains(QStringLiteral("RESULT ERROR (E"));
   };
   int step = 0;
   bool shownAtEnd = false, keptAfterLoss = false, keptAfterReturn = false;
@@ -175,10 +177,11 @@ TEST_F(WindowUpdateTest, AFailedUpdateKeepsMemoAndResultInViewAfterPortLossUntil
   EXPECT_TRUE(keptAfterLoss);
   EXPECT_TRUE(keptAfterReturn);
   EXPECT_EQ(step, 2);
-  EXPECT_EQ(lineColour(memo, QStringLiteral("RESULT ERROR (E")), QColor(255, 0, 0));
-  EXPECT_FALSE(lineColour(memo, QStringLiteral("end:")).isValid());
+  ASSERT_NE(memo(), nullptr);
+  EXPECT_EQ(lineColour(memo(), QStringLiteral("RESULT ERROR (E")), QColor(255, 0, 0));
+  EXPECT_FALSE(lineColour(memo(), QStringLiteral("end:")).isValid());
   // Only OK ended it.
-  EXPECT_FALSE(memo->isVisible());
+  EXPECT_FALSE(memo()->isVisible());
   EXPECT_TRUE(child<QWidget>("IMG_DotMatrix")->isVisible());
 }
 

@@ -52,14 +52,13 @@ TEST(FirmwareSignature, EmbeddedResourceIsTheCarriedImage) {
   QStringList lines;
   ASSERT_TRUE(RES_LoadText(QStringLiteral("FIRMWARE"), &lines));
   EXPECT_EQ(STR_RemoveSpaces(lines.first()).toUpper(), QStringLiteral(":020000040000FA"));
-  const TFW_SIGNATURE embedded = FW_ReadEmbedded(QStringLiteral("FIRMWARE"));
+  // The signature the build read is the one the carried image holds.
+  const TFW_SIGNATURE carried = FW_ReadSignature(lines);
+  const TFW_SIGNATURE embedded = FW_EmbeddedSignature();
   EXPECT_TRUE(embedded.ok);
-  EXPECT_EQ(embedded.version, FW_ReadSignature(lines).version);
   EXPECT_FALSE(embedded.version.isEmpty());
-
-  const TFW_SIGNATURE missing = FW_ReadEmbedded(QStringLiteral("NO_SUCH_IMAGE"));
-  EXPECT_FALSE(missing.ok);
-  EXPECT_EQ(missing.version, QStringLiteral("?"));
+  EXPECT_EQ(embedded.version, carried.version);
+  EXPECT_EQ(embedded.sid, carried.sid);
 }
 
 TEST(FirmwareSignature, SimulatorReportsTheImageInItsFlash) {

@@ -59,15 +59,15 @@ TEST_P(UsbUpdateModes, LeavesTheImageRunning) {
   EXPECT_GT(seen().cbusWrites, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, UsbUpdateModes, ::testing::Values(TUsbModeCase{"Live", false, false, "LIVE"}),
-                         [](const auto &param) { return std::string(param.param.name); });
-// A whole in-circuit update is some 10^5 control transfers; umockdev 0.17
-// now and then loses one of them on a loaded machine (the client waits for
-// an answer the testbed never got), so these run by hand only:
-// --gtest_also_run_disabled_tests.
-INSTANTIATE_TEST_SUITE_P(DISABLED_InCircuit, UsbUpdateModes,
-                         ::testing::Values(TUsbModeCase{"Prime", true, false, "PRIME"},
+INSTANTIATE_TEST_SUITE_P(Modes, UsbUpdateModes,
+                         ::testing::Values(TUsbModeCase{"Live", false, false, "LIVE"},
                                            TUsbModeCase{"Recovery", true, true, "RECOVERY"}),
+                         [](const auto &param) { return std::string(param.param.name); });
+// A row written by ICSP pin changes alone is some 60,000 control transfers,
+// about 14 s on the emulation, so a whole PRIME takes minutes here: it runs
+// by hand only (--gtest_also_run_disabled_tests).
+INSTANTIATE_TEST_SUITE_P(DISABLED_InCircuit, UsbUpdateModes,
+                         ::testing::Values(TUsbModeCase{"Prime", true, false, "PRIME"}),
                          [](const auto &param) { return std::string(param.param.name); });
 
 struct TUnplugCase {

@@ -5,6 +5,9 @@
 #include "firmware/update_fixture.h"
 #include "usb_adapter.h"
 
+#include "foundation/textfile.h"
+#include "test_firmware_image.h"
+
 namespace {
 class UsbUpdate : public TUpdateFixture {
 protected:
@@ -64,11 +67,44 @@ INSTANTIATE_TEST_SUITE_P(Modes, UsbUpdateModes,
                                            TUsbModeCase{"Recovery", true, true, "RECOVERY"}),
                          [](const auto &param) { return std::string(param.param.name); });
 // A row written by ICSP pin changes alone is some 60,000 control transfers,
-// about 14 s on the emulation, so a whole PRIME takes minutes here: it runs
-// by hand only (--gtest_also_run_disabled_tests).
+// about 14 s on the emulation, and the stand-in executive has nine: PRIME
+// with it runs by hand only (--gtest_also_run_disabled_tests).
 INSTANTIATE_TEST_SUITE_P(DISABLED_InCircuit, UsbUpdateModes,
                          ::testing::Values(TUsbModeCase{"Prime", true, false, "PRIME"}),
                          [](const auto &param) { return std::string(param.param.name); });
+
+// PRIME on a dead part with an executive of one code row and its ID row:
+// both go in by plain ICSP, the rest through the executive once it answers.
+TEST_F(UsbUpdate, PrimeWritesTheExecutiveByIcspAndTheRestThroughIt) {
+  std::vector<uint8_t> code, tail;
+  TESTFW_AppendWord(code, 0x040200); // GOTO, the executive's first word
+  for (uint32_t word : {0x0000DDu, 0x000031u}) // application ID, version
+    TESTFW_AppendWord(tail, word);
+  std::vector<std::string> records;
+  TESTFW_AppendRecords(records, 0x1000000, code);
+  TESTFW_AppendRecords(records, 0x1000000 + 2 * 0xFF0, tail);
+  records.push_back(TESTFW_Record(0x01, 0, {}));
+  QStringList lines;
+  for (const std::string &record : records)
+    lines << QString::fromStdString(record);
+  const QString path = dir.filePath(QStringLiteral("executive.hex"));
+  ASSERT_TRUE(TXT_WriteFile(path, lines, TTextEncoding::Ansi));
+  setFlash("ExecutiveFile", path.toUtf8().constData());
+  blankPart();
+
+  const TUPD_RESULT result = updateFirmware();
+
+  EXPECT_TRUE(result.ok) << result.code << " " << result.message.toStdString();
+  EXPECT_EQ(result.mode, QStringLiteral("PRIME"));
+  EXPECT_EQ(differenceFromImage(), "");
+  EXPECT_TRUE(executiveInstalled());
+  EXPECT_EQ(chip.memory().read(0x800000), 0x040200u);
+  EXPECT_TRUE(memoHas(QStringLiteral("rows ICSP=<2> EICSP=<9> verify=<EICSP>")))
+      << shell.lines.join('\n').toStdString();
+  EXPECT_EQ(chip.diag().errorCount(), 0) << chip.diag().firstError();
+  EXPECT_EQ(lastSound(), 17);
+  EXPECT_GE(seen().bulkOut, runtime.rowsWritten());
+}
 
 struct TUnplugCase {
   const char *name;

@@ -35,4 +35,26 @@ TEST(CaptionFit, LargestSizeThatFitsAndFourWhenNoneDoes) {
   }
   EXPECT_EQ(DSP_FitCaptionSize(font, QStringLiteral("a caption far too long for any key"), box), 4);
 }
+
+// The search that starts from an estimate finds the size that the scan
+// from 40 downwards finds, for every key caption and boxes around the key's.
+TEST(CaptionFit, SameSizeAsTheScanFromTheLargest) {
+  const auto scan = [](QFont font, const QString &text, QSize box) {
+    for (int size = 40; size >= 5; --size) {
+      font.setPointSize(size);
+      const QFontMetrics metrics(font);
+      if (metrics.horizontalAdvance(text) < box.width() && metrics.height() < box.height())
+        return size;
+    }
+    return 4;
+  };
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(11);
+  for (const char *caption : {"Esc", "Ok", "\u25B2", "\u25C0", "\u25B6", "\u25BC", "W", "WWWWWW", ""})
+    for (const QSize box : {QSize(35, 35), QSize(20, 35), QSize(35, 12), QSize(90, 90), QSize(8, 8)}) {
+      const QString text = QString::fromUtf8(caption);
+      EXPECT_EQ(DSP_FitCaptionSize(font, text, box), scan(font, text, box))
+          << qPrintable(text) << " in " << box.width() << "x" << box.height();
+    }
+}
 } // namespace

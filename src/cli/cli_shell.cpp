@@ -15,7 +15,9 @@ volatile std::sig_atomic_t interrupts = 0;
 extern "C" void countInterrupt(int) { interrupts = interrupts + 1; }
 } // namespace
 
-TCliShell::TCliShell(QTextStream &o, QTextStream &e) : out(o), err(e), terminal(isatty(STDERR_FILENO) != 0) {
+bool TCliShell::stderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
+
+TCliShell::TCliShell(QTextStream &o, QTextStream &e, bool onTerminal) : out(o), err(e), terminal(onTerminal) {
   interrupts = 0;
   struct sigaction action {};
   action.sa_handler = countInterrupt;
@@ -34,34 +36,25 @@ void TCliShell::pumpMessages() {
   const int seen = interrupts;
   if (seen == interruptsSeen)
     return;
-  endBar();
-  if (interruptsSeen == 0)
-    err << CLI_StopWarning(UPD().phase) << Qt::endl;
-  if (seen >= 2) {
-    err << CLI_StopNotice(UPD().phase) << Qt::endl;
+  // After a stop is asked the bar is not drawn again.
+  if (seen >= 2)
     UPD_RequestStop();
-  }
+  if (interruptsSeen == 0)
+    writeAboveBar(err, CLI_StopWarning(UPD().phase));
+  if (seen >= 2)
+    writeAboveBar(err, CLI_StopNotice(UPD().phase));
   interruptsSeen = seen;
 }
 
-void TCliShell::errorBox(const QString &text) {
-  endBar();
-  err << text << Qt::endl;
-}
+void TCliShell::errorBox(const QString &text) { writeAboveBar(err, text); }
 
-void TCliShell::infoBox(const QString &text) {
-  endBar();
-  err << text << Qt::endl;
-}
+void TCliShell::infoBox(const QString &text) { writeAboveBar(err, text); }
 
-void TCliShell::jobLine(const QString &text) {
-  endBar();
-  out << text << Qt::endl;
-}
+void TCliShell::jobLine(const QString &text) { writeAboveBar(out, text); }
 
 void TCliShell::busyChanged(TBusyPhase phase) {
   if (phase == TBusyPhase::Finishing) {
-    endBar();
+    takeBarOff();
     UI_SetAbortFlag();
   }
 }
@@ -86,8 +79,8 @@ void TCliShell::progressChanged(int maximum, int position) {
   if (terminal) {
     // The line shrinks as the time left does: clear what the last one left.
     const TStageCount::TShown shown = stages.next(UPD(), position, maximum, SYS_GetTick());
-    err << '\r' << CLI_ProgressLine(phase, shown.done, shown.total, shown.elapsedMs, shown.leftMs)
-        << "\x1b[K";
+    barText = CLI_ProgressLine(phase, shown.done, shown.total, shown.elapsedMs, shown.leftMs);
+    err << '\r' << barText << "\x1b[K";
     err.flush();
     barShown = true;
   } else if (percent / 10 > lastTenth) {
@@ -96,16 +89,28 @@ void TCliShell::progressChanged(int maximum, int position) {
         << Qt::endl;
   }
   if (maximum > 0 && position >= maximum) {
-    endBar();
+    takeBarOff();
     // A span covers several stages: its closing line names the phase.
     err << CLI_ProgressSummary(CLI_PhaseName(UPD().phase), maximum, elapsed) << Qt::endl;
     summaryShown = true;
   }
 }
 
-void TCliShell::endBar() {
+void TCliShell::takeBarOff() {
   if (!barShown)
     return;
-  err << Qt::endl;
+  err << "\r\x1b[K";
+  err.flush();
   barShown = false;
+}
+
+void TCliShell::writeAboveBar(QTextStream &stream, const QString &text) {
+  const bool redraw = barShown && !UPD().stopAsked && UPD_Ok();
+  takeBarOff();
+  stream << text << Qt::endl;
+  if (redraw) {
+    err << barText << "\x1b[K";
+    err.flush();
+    barShown = true;
+  }
 }

@@ -12,8 +12,9 @@
 
 class TCliShell : public TShell {
 public:
-  // Installed as the shell for as long as it lives.
-  TCliShell(QTextStream &out, QTextStream &err);
+  // Installed as the shell for as long as it lives; terminal: stderr is
+  // one, so the bar is drawn in place.
+  TCliShell(QTextStream &out, QTextStream &err, bool terminal = stderrIsTerminal());
   ~TCliShell() override;
 
   void pumpMessages() override;
@@ -23,13 +24,19 @@ public:
   void busyChanged(TBusyPhase phase) override;
   void progressChanged(int maximum, int position) override;
 
+  static bool stderrIsTerminal();
+
 private:
-  void endBar();
+  // Lines go above the bar: it is taken off its line, the text written,
+  // and drawn again below while the span goes on.
+  void writeAboveBar(QTextStream &stream, const QString &text);
+  void takeBarOff();
 
   QTextStream &out;
   QTextStream &err;
   bool terminal;
   bool barShown = false;
+  QString barText;
   bool summaryShown = false;
   int lastTenth = -1;
   int interruptsSeen = 0;

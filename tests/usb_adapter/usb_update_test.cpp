@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_InCircuit, UsbUpdateModes,
 // both go in by plain ICSP, the rest through the executive once it answers.
 TEST_F(UsbUpdate, PrimeWritesTheExecutiveByIcspAndTheRestThroughIt) {
   std::vector<uint8_t> code, tail;
-  TESTFW_AppendWord(code, 0x040200); // GOTO, the executive's first word
+  TESTFW_AppendWord(code, 0x040200);           // GOTO, the executive's first word
   for (uint32_t word : {0x0000DDu, 0x000031u}) // application ID, version
     TESTFW_AppendWord(tail, word);
   std::vector<std::string> records;

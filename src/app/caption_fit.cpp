@@ -22,7 +22,9 @@ int DSP_FitCaptionSize(const QFont &font, const QString &text, QSize box) {
   };
   if (fits(largest))
     return largest;
-  const QFontMetricsF atLargest(trial);
+  QFont measured = font;
+  measured.setPointSize(largest);
+  const QFontMetricsF atLargest(measured);
   const qreal width = std::max<qreal>(atLargest.horizontalAdvance(text), 1);
   const qreal scale = std::min(box.width() / width, box.height() / std::max<qreal>(atLargest.height(), 1));
   int size = std::clamp(int(largest * scale), smallest, largest - 1);

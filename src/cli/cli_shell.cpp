@@ -36,12 +36,13 @@ void TCliShell::pumpMessages() {
   const int seen = interrupts;
   if (seen == interruptsSeen)
     return;
-  // After a stop is asked the bar is not drawn again.
-  if (seen >= 2)
+  // Asked first, so that the bar is not drawn again below the texts.
+  const bool stop = seen >= 2;
+  if (stop)
     UPD_RequestStop();
   if (interruptsSeen == 0)
     writeAboveBar(err, CLI_StopWarning(UPD().phase));
-  if (seen >= 2)
+  if (stop)
     writeAboveBar(err, CLI_StopNotice(UPD().phase));
   interruptsSeen = seen;
 }
@@ -80,9 +81,7 @@ void TCliShell::progressChanged(int maximum, int position) {
     // The line shrinks as the time left does: clear what the last one left.
     const TStageCount::TShown shown = stages.next(UPD(), position, maximum, SYS_GetTick());
     barText = CLI_ProgressLine(phase, shown.done, shown.total, shown.elapsedMs, shown.leftMs);
-    err << '\r' << barText << "\x1b[K";
-    err.flush();
-    barShown = true;
+    drawBar();
   } else if (percent / 10 > lastTenth) {
     lastTenth = percent / 10;
     err << "progress " << lastTenth * 10 << '%' << (phase.isEmpty() ? QString() : " (" + phase + ')')
@@ -108,9 +107,12 @@ void TCliShell::writeAboveBar(QTextStream &stream, const QString &text) {
   const bool redraw = barShown && !UPD().stopAsked && UPD_Ok();
   takeBarOff();
   stream << text << Qt::endl;
-  if (redraw) {
-    err << barText << "\x1b[K";
-    err.flush();
-    barShown = true;
-  }
+  if (redraw)
+    drawBar();
+}
+
+void TCliShell::drawBar() {
+  err << '\r' << barText << "\x1b[K";
+  err.flush();
+  barShown = true;
 }

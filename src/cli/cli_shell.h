@@ -31,6 +31,8 @@ private:
   // and drawn again below while the span goes on.
   void writeAboveBar(QTextStream &stream, const QString &text);
   void takeBarOff();
+  // The bar's last text, in place on its line.
+  void drawBar();
 
   QTextStream &out;
   QTextStream &err;

@@ -8,7 +8,7 @@
 #include "firmware/firmware_selection.h"
 #include "firmware/flash_service.h"
 #include "firmware/update_firmware.h"
-#include "firmware/update_state.h"
+#include "firmware/update_run.h"
 #include "flash/sim_flash_runtime.h"
 #include "foundation/job.h"
 #include "foundation/shell.h"
@@ -110,7 +110,10 @@ void liveUpdateFullSize(benchmark::State &state) {
     FW_Selection().fwFile = QStringLiteral("full.hex");
     const double cpu0 = cpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
-    const TUPD_RESULT result = updateFirmware({.live = 1, .useExecutive = 1, .debug = 0});
+    TUpdateOptions options = UPD_ReadOptions();
+    options.live = options.useExecutive = true;
+    options.debug = false;
+    const TUPD_RESULT result = updateFirmware(options);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double cpu = cpuSeconds() - cpu0;
     if (!result.ok)
@@ -228,7 +231,8 @@ void icspRows(benchmark::State &state) {
     PIC_WriteCBus(0x70);
     PIC_DriveCtrlBits(true);
     PIC_EnterIcsp();
-    UPD_Clear();
+    TUpdateControl control;
+    TUpdateRun run(control, false);
     const TCHIP_CONNECTION chip = FW_ConnectChip(recovery);
     TFLUSHY_CAPA capa;
     FLS_Defaults(2, capa);
@@ -240,14 +244,16 @@ void icspRows(benchmark::State &state) {
     plan.geometry = capa;
     plan.image = hexImage;
     plan.options.verify = false;
-    const TUpdateRows rows = FW_ChipRowList(hexImage, capa, {});
+    for (uint32_t r = capa.bootRowFirst; r <= capa.bootRowLast; ++r)
+      if (auto row = UPD_CutRow(hexImage, r, capa.rowAdr, 128))
+        plan.bootRows.push_back(*row);
+    const TUpdateRows rows = FW_ChipRowList(plan, false);
     const bool viaExecutive = recovery && chip.executive;
-    const TRowCost write = rowCost(port, [&] { FW_ProgramChip(plan, {}, viaExecutive); });
+    const TRowCost write = rowCost(port, [&] { FW_ProgramChip(plan, run, false, viaExecutive); });
     int step = 0;
-    const TRowCost readBack =
-        rowCost(port, [&] { FW_ReadBackChip(rows, capa.rowAdr, {}, viaExecutive, step); });
-    if (!UPD_Ok())
-      state.SkipWithError(qPrintable(UPD().text));
+    const TRowCost readBack = rowCost(port, [&] { FW_ReadBackRows(rows, capa.rowAdr, viaExecutive, step, run); });
+    if (!run.ok())
+      state.SkipWithError(qPrintable(run.text()));
     state.counters["rows"] = double(rows.size());
     report(state, "write", write, double(rows.size()));
     report(state, "readback", readBack, double(rows.size()));
@@ -307,14 +313,19 @@ void inCircuitModes(benchmark::State &state) {
       if (line.startsWith(QStringLiteral("flushyStartMsg=")))
         transfersBeforeBootLoader = port.writes + port.reads;
     };
-    const TUPD_RESULT result = updateFirmware({.live = 1, .useExecutive = c.useExecutive, .debug = 0});
+    TUpdateOptions options = UPD_ReadOptions();
+    options.live = true;
+    options.useExecutive = c.useExecutive != 0;
+    options.debug = false;
+    TUpdateControl control;
+    const TUPD_RESULT result = updateFirmware(options, &control);
     PIC_Flush();
     if (!result.ok)
       state.SkipWithError(qPrintable(result.message));
     const int64_t transfers = port.writes + port.reads;
     // The estimate's in-circuit part beside the modelled time; the memo's
     // line adds the boot loader's rows at the serial link's rate.
-    const double estimated = double(UPD().workTotal) * UPD().msPerTransfer;
+    const double estimated = double(control.progress.workTotal) * control.progress.msPerTransfer;
     const int64_t afterBootLoader = transfers - transfersBeforeBootLoader;
     std::printf("%-40s %-8s pin writes=%8lld reads=%6lld requests=%5lld modelled=%5.1f min  "
                 "estimated=%5.1f min (%+.0f %%)  %s  after boot loader: %lld transfers, %.2f s\n",

@@ -114,10 +114,11 @@ void bootLoaderRows(SimFt232r &usb, SimFlashRuntime &runtime, TQuietShell &shell
   QElapsedTimer timer;
   qint64 ns = 0;
   TUpdPhase last = TUpdPhase::Preparing;
+  TUpdateControl control;
   shell.onPump = [&] {
-    if (UPD().phase == last)
+    if (control.progress.phase == last)
       return;
-    if (UPD().phase == TUpdPhase::BootLoader) {
+    if (control.progress.phase == TUpdPhase::BootLoader) {
       start = usb.counters();
       rowsAtStart = runtime.rowsWritten();
       timer.start();
@@ -126,9 +127,12 @@ void bootLoaderRows(SimFt232r &usb, SimFlashRuntime &runtime, TQuietShell &shell
       end = usb.counters();
       rowsAtEnd = runtime.rowsWritten();
     }
-    last = UPD().phase;
+    last = control.progress.phase;
   };
-  const TUPD_RESULT result = updateFirmware({.live = 1, .useExecutive = 1, .debug = 0});
+  TUpdateOptions options = UPD_ReadOptions();
+  options.live = options.useExecutive = true;
+  options.debug = false;
+  const TUPD_RESULT result = updateFirmware(options, &control);
   shell.onPump = {};
   if (rowsAtEnd == 0)
     end = usb.counters(), rowsAtEnd = runtime.rowsWritten(), ns = timer.nsecsElapsed();

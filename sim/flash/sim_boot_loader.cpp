@@ -63,6 +63,13 @@ bool SimFlashRuntime::bootCommand(std::vector<SimReply> &replies) {
   if (input_.size() < commandBytes)
     return false;
   const char letter = input_[0];
+  // Such a boot loader waits for its erase and skips anything else, byte
+  // by byte, until its window ends.
+  if (!bootCommanded_ && faults_.bootWindowOnlyErase && letter != 'e') {
+    input_.remove(0, 1);
+    ++strayBootBytes_;
+    return true;
+  }
   const uint16_t value = be16(input_, 1);
   qsizetype length = commandBytes;
   if (letter == 'p')
@@ -122,7 +129,7 @@ bool SimFlashRuntime::bootCommand(std::vector<SimReply> &replies) {
     if (bootCommanded_)
       protocolError(std::string("unknown boot loader command ") + PIC24_Hex(uint8_t(letter), 2));
     else
-      strayBootBytes_ += int(input_.size());
+      strayBootBytes_ += int(input_.size()), strayEraseBytes_ += int(input_.count('e'));
     input_.clear();
     return state_ == State::BootLoader;
   }
@@ -136,6 +143,7 @@ void SimFlashRuntime::bootErase(bool withExecutive, std::vector<SimReply> &repli
   const uint32_t pageAdr = rowAdr() * chip_.part().pageRows;
   const uint32_t pages = rowCount() / chip_.part().pageRows;
   int inBytes = commandBytes;
+  int told = 0;
   for (uint32_t page = 0; page < pages; ++page) {
     // The boot loader never erases itself.
     if (page == bootRowFirst / chip_.part().pageRows)
@@ -144,9 +152,13 @@ void SimFlashRuntime::bootErase(bool withExecutive, std::vector<SimReply> &repli
     // The boot loader keeps the reset vector pointing at itself.
     if (page == 0)
       writeResetVector();
+    if (faults_.eraseMessages >= 0)
+      continue;
     replies.push_back(message('E', uint16_t(page), inBytes, timing_.pageEraseUs));
     inBytes = 0;
   }
+  for (; told < faults_.eraseMessages; ++told)
+    replies.push_back(message('E', uint16_t(told), told == 0 ? commandBytes : 0, timing_.pageEraseUs));
   if (withExecutive)
     for (uint32_t address = execBase; memory.isExec(address); address += 2)
       memory.poke(address, erased);

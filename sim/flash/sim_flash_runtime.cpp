@@ -9,7 +9,6 @@ constexpr uint32_t gotoOpcode = 0x040000;
 constexpr uint32_t bootAdrFirst = 0x800;
 // A boot loader that hears no command within this time starts the
 // application.
-constexpr int64_t bootWaitMs = 1000;
 constexpr uint32_t hexWindow = 0x2100000;
 } // namespace
 
@@ -112,6 +111,11 @@ int SimFlashRuntime::bootStarts() const {
   return bootStarts_;
 }
 
+int SimFlashRuntime::strayEraseBytes() const {
+  std::lock_guard lock(mutex_);
+  return strayEraseBytes_;
+}
+
 int SimFlashRuntime::strayBootBytes() const {
   std::lock_guard lock(mutex_);
   return strayBootBytes_;
@@ -124,6 +128,7 @@ void SimFlashRuntime::clearCounters() {
   rowsWritten_ = 0;
   bootStarts_ = 0;
   strayBootBytes_ = 0;
+  strayEraseBytes_ = 0;
 }
 
 uint32_t SimFlashRuntime::rowAdr() const { return chip_.part().rowInstr * 2; }
@@ -160,7 +165,7 @@ void SimFlashRuntime::startBootLoader() {
   busyUntilUs_ = 0;
   const SimReply start = message('A', faults_.bootLoaderVersion, 0, 0);
   instrument_.sendUnprompted(start.bytes, clock_->nowMs() + start.delayMs);
-  bootDeadlineMs_ = clock_->nowMs() + bootWaitMs;
+  bootDeadlineMs_ = clock_->nowMs() + faults_.bootWindowMs;
 }
 
 void SimFlashRuntime::startApplication() {

@@ -50,6 +50,9 @@ public:
   // Bytes a waiting boot loader heard before its first command: a frame
   // meant for the application, which a byte like 'e' would turn into one.
   int strayBootBytes() const;
+  // Of those, the bytes a boot loader that takes any command letter would
+  // have taken for its erase.
+  int strayEraseBytes() const;
   void clearCounters();
 
   // Geometry of the part, as the flash service reports it.
@@ -105,4 +108,5 @@ private:
   int rowsWritten_ = 0;
   int bootStarts_ = 0;
   int strayBootBytes_ = 0;
+  int strayEraseBytes_ = 0;
 };

@@ -22,6 +22,14 @@ struct SimUpdateFaults {
   int wrongRowAt = 0;          // this row is answered with the next row's number
   bool wrongFuseCount = false; // the configuration bytes are answered one short
   bool staleIdentity = false;  // the application reports the identity it had
+  // The boot loader's start window: how long it waits for its first
+  // command before it starts the application, and whether it takes any
+  // command letter then or skips every byte but the erase command's.
+  int bootWindowMs = 1000;
+  bool bootWindowOnlyErase = false;
+  // The boot loader answers the erase with this many 'E' messages in all
+  // (-1: one per page it erases) before its 'X'.
+  int eraseMessages = -1;
 };
 
 // Wire and flash times; off, every answer is due at once. The adapter's

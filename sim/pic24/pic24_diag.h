@@ -17,6 +17,10 @@ struct Pic24Faults {
   bool executiveSilent = false;
   // The executive answers QVER with this version (0: the one it carries).
   uint8_t executiveVersion = 0;
+  // Write latches keep what they held after the last program operation
+  // (and across resets) instead of going back to erased words: a latch
+  // left unloaded programs the last row's word.
+  bool latchesKeep = false;
 };
 
 class Pic24Diag {

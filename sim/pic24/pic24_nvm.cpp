@@ -103,7 +103,11 @@ bool Pic24Nvm::run(uint16_t nvmcon, uint32_t target) {
     diag.fail("NVMCON operation not modelled " + PIC24_Hex(nvmcon, 4));
     return false;
   }
-  memory.clearLatches();
+  if (!faults.latchesKeep)
+    memory.clearLatches();
+  else
+    for (Pic24ProgramSpace::Latch &latch : memory.latches)
+      latch.loaded = false;
   return ok;
 }
 

@@ -53,6 +53,7 @@ public:
                   QString &chosen) override;
   void jobLine(const QString &text) override;
   void jobResult(const QString &text, bool ok) override;
+  void jobUnproven(const QString &text) override;
   void busyChanged(TBusyPhase phase) override;
   void abortRequested() override;
   void progressChanged(int maximum, int position) override;

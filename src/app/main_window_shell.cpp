@@ -60,15 +60,21 @@ bool TForm1::selectFile(const QString &folder, const QString &typeName, const QS
 
 void TForm1::jobLine(const QString &text) { memo()->appendPlainText(text); }
 
-void TForm1::jobResult(const QString &text, bool ok) {
-  memo()->appendPlainText(text);
+namespace {
+void appendBold(QPlainTextEdit *memo, const QString &text, const QColor &colour) {
+  memo->appendPlainText(text);
   QTextCharFormat look;
-  look.setForeground(ok ? PANEL_Green : PANEL_Red);
+  look.setForeground(colour);
   look.setFontWeight(QFont::Bold);
-  QTextCursor line(memo()->document()->lastBlock());
+  QTextCursor line(memo->document()->lastBlock());
   line.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
   line.mergeCharFormat(look);
 }
+} // namespace
+
+void TForm1::jobResult(const QString &text, bool ok) { appendBold(memo(), text, ok ? PANEL_Green : PANEL_Red); }
+
+void TForm1::jobUnproven(const QString &text) { appendBold(memo(), text, PANEL_Orange); }
 
 void TForm1::busyChanged(TBusyPhase phase) {
   switch (phase) {

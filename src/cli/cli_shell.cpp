@@ -2,7 +2,6 @@
 
 #include "cli/progress_line.h"
 #include "cli/stop_warning.h"
-#include "firmware/update_state.h"
 #include "foundation/job.h"
 #include "foundation/tick.h"
 
@@ -39,11 +38,11 @@ void TCliShell::pumpMessages() {
   // Asked first, so that the bar is not drawn again below the texts.
   const bool stop = seen >= 2;
   if (stop)
-    UPD_RequestStop();
+    update.stopAsked = true;
   if (interruptsSeen == 0)
-    writeAboveBar(err, CLI_StopWarning(UPD().phase));
+    writeAboveBar(err, CLI_StopWarning(update.progress.phase));
   if (stop)
-    writeAboveBar(err, CLI_StopNotice(UPD().phase));
+    writeAboveBar(err, CLI_StopNotice(update.progress.phase));
   interruptsSeen = seen;
 }
 
@@ -63,7 +62,7 @@ void TCliShell::busyChanged(TBusyPhase phase) {
 void TCliShell::progressChanged(int maximum, int position) {
   // Once a stop is asked or a step failed the run only winds down: a bar
   // moving on, or a span closed as done, would say otherwise.
-  if (UPD().stopAsked || !UPD_Ok())
+  if (update.stopAsked || update.progress.failed)
     return;
   if (position == 0 || lastTenth < 0) {
     spanStart = SYS_GetTick();
@@ -74,12 +73,12 @@ void TCliShell::progressChanged(int maximum, int position) {
   // The span's end comes again with its close: it is told already.
   if (summaryShown)
     return;
-  const QString phase = CLI_StageName(UPD());
+  const QString phase = CLI_StageName(update.progress);
   const uint32_t elapsed = SYS_GetTick() - spanStart;
   const int percent = maximum > 0 ? int(int64_t(position) * 100 / maximum) : 100;
   if (terminal) {
     // The line shrinks as the time left does: clear what the last one left.
-    const TStageCount::TShown shown = stages.next(UPD(), position, maximum, SYS_GetTick());
+    const TStageCount::TShown shown = stages.next(update.progress, position, maximum, SYS_GetTick());
     barText = CLI_ProgressLine(phase, shown.done, shown.total, shown.elapsedMs, shown.leftMs);
     drawBar();
   } else if (percent / 10 > lastTenth) {
@@ -90,7 +89,7 @@ void TCliShell::progressChanged(int maximum, int position) {
   if (maximum > 0 && position >= maximum) {
     takeBarOff();
     // A span covers several stages: its closing line names the phase.
-    err << CLI_ProgressSummary(CLI_PhaseName(UPD().phase), maximum, elapsed) << Qt::endl;
+    err << CLI_ProgressSummary(CLI_PhaseName(update.progress.phase), maximum, elapsed) << Qt::endl;
     summaryShown = true;
   }
 }
@@ -104,7 +103,7 @@ void TCliShell::takeBarOff() {
 }
 
 void TCliShell::writeAboveBar(QTextStream &stream, const QString &text) {
-  const bool redraw = barShown && !UPD().stopAsked && UPD_Ok();
+  const bool redraw = barShown && !update.stopAsked && !update.progress.failed;
   takeBarOff();
   stream << text << Qt::endl;
   if (redraw)

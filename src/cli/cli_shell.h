@@ -26,6 +26,9 @@ public:
 
   static bool stderrIsTerminal();
 
+  // The running update's stop request and progress.
+  TUpdateControl update;
+
 private:
   // Lines go above the bar: it is taken off its line, the text written,
   // and drawn again below while the span goes on.

@@ -58,7 +58,7 @@ int CLI_Doctor(const QStringList &args, QTextStream &out, QTextStream &err) {
   env.d2xxPaths = FTDI_D2xxLibraryPaths();
   env.audio = SYS_HasAudio();
   const TEXECUTIVE_SOURCE executive = FW_ExecutiveSource();
-  env.images = {FW_EmbeddedFirmwareIsTestImage(), executive.testImage, UPD_ReadOptions({}).allowTestImages,
+  env.images = {FW_EmbeddedFirmwareIsTestImage(), executive.testImage, UPD_TestImagesAllowedBySettings(),
                 executive.description()};
 
   const std::vector<TDoctorCheck> checks = DOC_RunChecks(env);

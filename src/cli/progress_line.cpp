@@ -27,7 +27,7 @@ QString CLI_PhaseName(TUpdPhase phase) {
   return {};
 }
 
-QString CLI_StageName(const TUPD_STATE &run) {
+QString CLI_StageName(const TUpdProgress &run) {
   if (run.phase == TUpdPhase::Preparing || run.phase == TUpdPhase::Finishing)
     return CLI_PhaseName(run.phase);
   switch (run.stage) {
@@ -41,11 +41,12 @@ QString CLI_StageName(const TUPD_STATE &run) {
   return CLI_PhaseName(run.phase);
 }
 
-QString CLI_RunSummary(const TUPD_STATE &run, uint64_t elapsedMs) {
-  return QStringLiteral("%1 rows (%2 bytes) written, %3 rows read back and verified, %4")
+QString CLI_RunSummary(const TUpdProgress &run, uint64_t elapsedMs) {
+  return QStringLiteral("%1 rows (%2 bytes) written, %3 rows read back and verified, %4 rows proven by CRC, %5")
       .arg(run.rowsWritten)
       .arg(run.bytesWritten)
       .arg(run.rowsVerified)
+      .arg(run.rowsProven)
       .arg(CLI_DurationText(elapsedMs));
 }
 
@@ -72,7 +73,7 @@ QString CLI_ProgressLine(const QString &phase, int position, int maximum, uint32
   return withPhase(phase, line);
 }
 
-std::optional<uint64_t> CLI_InCircuitLeftMs(const TUPD_STATE &run, uint32_t elapsedMs) {
+std::optional<uint64_t> CLI_InCircuitLeftMs(const TUpdProgress &run, uint32_t elapsedMs) {
   if (run.phase != TUpdPhase::InCircuit || run.workTotal == 0)
     return std::nullopt;
   const double left = double(run.workTotal - std::min(run.workDone, run.workTotal));
@@ -86,7 +87,7 @@ void TStageCount::startSpan(uint32_t nowMs) {
   spanStartMs = stageStartMs = lastStepMs = nowMs;
 }
 
-TStageCount::TShown TStageCount::next(const TUPD_STATE &run, int position, int maximum, uint32_t nowMs) {
+TStageCount::TShown TStageCount::next(const TUpdProgress &run, int position, int maximum, uint32_t nowMs) {
   // A stage begins where the last step of the one before ended.
   if (run.stage != stage) {
     stage = run.stage;

@@ -11,9 +11,10 @@
 QString CLI_PhaseName(TUpdPhase phase);
 // The stage within the phase as the bar names it (erase, boot area, rows,
 // configuration, verify), the phase's name where it has none.
-QString CLI_StageName(const TUPD_STATE &run);
-// "1361 rows (522624 bytes) written, 18 rows read back and verified, 41 s"
-QString CLI_RunSummary(const TUPD_STATE &run, uint64_t elapsedMs);
+QString CLI_StageName(const TUpdProgress &run);
+// "1361 rows (522624 bytes) written, 18 rows read back and verified, 1368
+// rows proven by CRC, 41 s"
+QString CLI_RunSummary(const TUpdProgress &run, uint64_t elapsedMs);
 // "12 s", "3 min 05 s".
 QString CLI_DurationText(uint64_t ms);
 // "application [#####.....]  456/1352  38.0/s  23 s left"; leftMs, when
@@ -22,7 +23,7 @@ QString CLI_ProgressLine(const QString &phase, int position, int maximum, uint32
                          std::optional<uint64_t> leftMs = std::nullopt);
 // In circuit the steps differ a hundredfold: the time left after
 // elapsedMs of the span, from the work the estimate counts.
-std::optional<uint64_t> CLI_InCircuitLeftMs(const TUPD_STATE &run, uint32_t elapsedMs);
+std::optional<uint64_t> CLI_InCircuitLeftMs(const TUpdProgress &run, uint32_t elapsedMs);
 // What the bar counts as a span's steps come: the stage's own steps where
 // the run tells how many it takes (pages erased, rows written), else the
 // span's; and the time left of the whole span.
@@ -35,7 +36,7 @@ public:
     std::optional<uint64_t> leftMs;
   };
   void startSpan(uint32_t nowMs);
-  TShown next(const TUPD_STATE &run, int position, int maximum, uint32_t nowMs);
+  TShown next(const TUpdProgress &run, int position, int maximum, uint32_t nowMs);
 
 private:
   uint32_t spanStartMs = 0;

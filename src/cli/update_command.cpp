@@ -32,7 +32,9 @@ QString perAdapterLog(const QString &portName) {
 }
 
 void printResult(QTextStream &out, const TUPD_RESULT &result) {
-  out << "mode=" << result.mode << '\n' << "result=" << (result.ok ? "OK" : "FAIL") << '\n';
+  out << "mode=" << result.mode << '\n'
+      << "verified=" << UPD_VerifiedText(result.verified) << '\n'
+      << "result=" << (result.ok ? "OK" : "FAIL") << '\n';
   if (!result.ok)
     out << "code=" << result.code << '\n' << "message=" << result.message << '\n';
   out.flush();
@@ -66,7 +68,8 @@ int CLI_Update(const QStringList &args, QTextStream &out, QTextStream &err) {
   const QCommandLineOption noLive(QStringLiteral("no-live"));
   const QCommandLineOption noExecutive(QStringLiteral("no-executive"));
   const QCommandLineOption debug(QStringLiteral("debug"));
-  parser.addOptions({firmwareOption, portOption, noLive, noExecutive, debug});
+  const QCommandLineOption requireVerified(QStringLiteral("require-verified"));
+  parser.addOptions({firmwareOption, portOption, noLive, noExecutive, debug, requireVerified});
   if (!parser.parse(QStringList{QStringLiteral("update")} + args) ||
       !parser.positionalArguments().isEmpty()) {
     err << (parser.errorText().isEmpty() ? QStringLiteral("update takes no arguments besides its options")
@@ -102,16 +105,14 @@ int CLI_Update(const QStringList &args, QTextStream &out, QTextStream &err) {
                      QStringLiteral("\"%1\" is no firmware file").arg(firmwareFile) +
                          (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
   }
-  TUPD_OPTIONS options;
-  if (parser.isSet(noLive))
-    options.live = 0;
-  if (parser.isSet(noExecutive))
-    options.useExecutive = 0;
-  if (parser.isSet(debug))
-    options.debug = 1;
+  TUpdateOptions options = UPD_ReadOptions();
+  options.live = options.live && !parser.isSet(noLive);
+  options.useExecutive = options.useExecutive && !parser.isSet(noExecutive);
+  options.debug = options.debug || parser.isSet(debug);
+  options.requireVerified = options.requireVerified || parser.isSet(requireVerified);
   const uint32_t t0 = SYS_GetTick();
-  const TUPD_RESULT result = updateFirmware(options);
-  err << CLI_RunSummary(UPD(), SYS_GetTick() - t0) << Qt::endl;
+  const TUPD_RESULT result = updateFirmware(options, &shell.update);
+  err << CLI_RunSummary(shell.update.progress, SYS_GetTick() - t0) << Qt::endl;
   SER().serClose();
   // The run's record outlives the temporary folder.
   SER().setLogFileName(QString());

@@ -32,9 +32,6 @@ constexpr int32_t DEV_LinkReadTimeoutMs = 250;
 struct TDevState {
   // Result of the most recent transaction.
   int lastResult = DEV_NO_REPLY;
-  // One-shot time-out for the next transaction: 0 = the default, > 0 = that
-  // many ms, < 0 = send only (no reply awaited, result 0).
-  int32_t timeoutOverride = 0;
   // Log request, reply and accepted body of every transaction.
   bool frameLogging = false;
   // The port's use count at the end of the last transaction that ended
@@ -70,8 +67,13 @@ constexpr int DEV_MinReplyLength = 5;
 // length the reply announced (-1 when fewer than three bytes came).
 int DEV_CheckReply(const QByteArray &request, const QByteArray &reply, int expectedLength);
 
+// The time-out of one transaction: the default, that many ms, or send only
+// (no reply awaited, result 0).
+constexpr int32_t DEV_DefaultTimeout = 0;
+constexpr int32_t DEV_SendOnly = -1;
 // Sends a ready-made frame, collects and checks the reply.
-TDevTransaction DEV_Transact(const QByteArray &request);
+TDevTransaction DEV_Transact(const QByteArray &request, int32_t timeoutMs = DEV_DefaultTimeout);
 // Frames and sends a request; the reply body, empty unless DEV().lastResult
 // is 0. A body over DEV_MaxRequestBody is refused (logged, nothing sent).
-QByteArray DEV_Command(uint32_t code, uint32_t argument, const QByteArray &body);
+QByteArray DEV_Command(uint32_t code, uint32_t argument, const QByteArray &body,
+                       int32_t timeoutMs = DEV_DefaultTimeout);

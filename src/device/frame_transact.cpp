@@ -71,7 +71,7 @@ void collectReply(TReplyScanner &scanner, uint32_t deadline) {
 } // namespace
 
 // Hex text is made only for lines that are written.
-TDevTransaction DEV_Transact(const QByteArray &request) {
+TDevTransaction DEV_Transact(const QByteArray &request, int32_t timeoutMs) {
   TDevTransaction transaction;
   const bool logging = DEV().frameLogging;
 
@@ -80,13 +80,8 @@ TDevTransaction DEV_Transact(const QByteArray &request) {
   if (logging)
     LOG_Write(frameText("tx", request));
 
-  uint32_t deadline = SYS_GetTick() + DEV_DefaultTimeoutMs;
-  const int32_t override = DEV().timeoutOverride;
-  if (override != 0) {
-    deadline = SYS_GetTick() + uint32_t(override);
-    DEV().timeoutOverride = 0;
-  }
-  if (override < 0) {
+  const uint32_t deadline = SYS_GetTick() + (timeoutMs > 0 ? uint32_t(timeoutMs) : DEV_DefaultTimeoutMs);
+  if (timeoutMs < 0) {
     transaction.result = DEV_OK;
   } else {
     TReplyScanner scanner(request);

@@ -1,6 +1,8 @@
 #include "firmware/boot_loader_transfer.h"
 
 #include "device/frame_protocol.h"
+#include "firmware/update_plan.h"
+#include "firmware/update_run.h"
 #include "foundation/bytes.h"
 #include "foundation/facts.h"
 #include "foundation/job.h"
@@ -39,7 +41,7 @@ QString messageText(const TBlMessage &m) {
 // each taken as the answer to what was sent last.
 class TBootLoaderExchange {
 public:
-  TBootLoaderExchange() : waiter(DEV_LinkReadTimeoutMs) {}
+  explicit TBootLoaderExchange(TUpdateRun &r) : run(r), waiter(DEV_LinkReadTimeoutMs) {}
 
   bool send(char letter, uint32_t value, const QByteArray &data = {}) {
     QByteArray bytes(1, letter);
@@ -47,14 +49,14 @@ public:
     bytes += data;
     if (!SER().serTx(bytes)) {
       if (SER().serValid())
-        UPD_Fail(UPD_E_SEND, QStringLiteral("FLUSHY SEND FAILED ") + letterText(letter));
+        run.fail(UPD_E_SEND, QStringLiteral("FLUSHY SEND FAILED ") + letterText(letter));
       else
-        UPD_FailAdapterLost();
+        run.failAdapterLost();
       return false;
     }
-    if (UPD().debug && letter == 'p')
+    if (run.debug && letter == 'p')
       LOG_Write(QStringLiteral("PROG 0x") + PIC_Hex(value, 4) + QLatin1Char(' ') + BYT_ToHex(data));
-    else if (UPD().debug)
+    else if (run.debug)
       JOB_Log(QStringLiteral("cmd ") + BYT_ToHex(bytes));
     return true;
   }
@@ -65,12 +67,12 @@ public:
     const uint32_t deadline = SYS_GetTick() + timeoutMs;
     while (buffer.size() < messageBytes) {
       if (msUntil(deadline) <= 0) {
-        UPD_Fail(timeoutCode, timeoutText);
+        run.fail(timeoutCode, timeoutText);
         return false;
       }
       QByteArray chunk;
       if (!waiter.next(msUntil(deadline), chunk)) {
-        UPD_FailAdapterLost();
+        run.failAdapterLost();
         return false;
       }
       buffer.append(chunk);
@@ -80,19 +82,21 @@ public:
     m.letter = buffer[0];
     m.value = uint16_t(uint8_t(buffer[1]) << 8 | uint8_t(buffer[2]));
     buffer.remove(0, messageBytes);
-    if (UPD().debug)
+    if (run.debug)
       LOG_Write(QStringLiteral("#%1:%2").arg(PIC_Hex(uint8_t(m.letter), 2), PIC_Hex(m.value, 4)));
     return true;
   }
 
   // The message must be `letter`; anything else ends the transfer.
-  static bool is(const TBlMessage &m, char letter, const QString &expected) {
+  bool is(const TBlMessage &m, char letter, const QString &expected) {
     if (m.letter == letter)
       return true;
-    UPD_Fail(UPD_E_OUT_OF_STEP, QStringLiteral("FLUSHY UNEXPECTED MESSAGE expected=<%1> received=<%2>")
+    run.fail(UPD_E_OUT_OF_STEP, QStringLiteral("FLUSHY UNEXPECTED MESSAGE expected=<%1> received=<%2>")
                                     .arg(expected, messageText(m)));
     return false;
   }
+
+  TUpdateRun &run;
 
 private:
   TRxWaiter waiter;
@@ -118,17 +122,31 @@ private:
   int32_t configured;
 };
 
-// 'e', then 'E' for each page erased and 'X' at the end.
-bool erase(TBootLoaderExchange &bl, bool withExecutive, int &step) {
+// 'e', then at most one 'E' for each page erased and 'X' at the end. An
+// 'X' with no page erased is an erase that failed.
+bool erase(TBootLoaderExchange &bl, bool withExecutive, int pages, int &step) {
   if (!bl.send('e', withExecutive ? 1 : 0))
     return false;
   TBlMessage m;
+  int erased = 0;
   while (bl.take(messageTimeoutMs, UPD_E_ERASE_TIMEOUT, QStringLiteral("FLUSHY ERASE TIMEOUT"), m)) {
+    if (m.letter == 'X' && erased == 0) {
+      bl.run.fail(UPD_E_ERASE_NOT_DONE, QStringLiteral("FLUSHY ERASE FAILED: finished without erasing a page"));
+      return false;
+    }
     if (m.letter == 'X')
       return true;
-    if (!TBootLoaderExchange::is(m, 'E', QStringLiteral("E or X")))
+    if (!bl.is(m, 'E', QStringLiteral("E or X")))
       return false;
-    if (UPD().debug)
+    if (++erased > pages) {
+      bl.run.fail(UPD_E_OUT_OF_STEP,
+                  QStringLiteral("FLUSHY UNEXPECTED MESSAGE expected=<X> received=<%1>: more erases than the "
+                                 "%2 pages of the part")
+                      .arg(messageText(m))
+                      .arg(pages));
+      return false;
+    }
+    if (bl.run.debug)
       LOG_Write(QStringLiteral("ERASE 0x") + PIC_Hex(m.value, 4));
     PRG_Step(++step);
     SHELL().pumpMessages();
@@ -140,25 +158,26 @@ const QString programTimeout = QStringLiteral("FLUSHY PROGRAM TIMEOUT");
 
 // 'i' answered by 'I', then each row answered by 'P' with its number.
 bool writeRows(TBootLoaderExchange &bl, const TUpdateRows &rows, int &step) {
-  UPD_EnterStage(TUpdStage::Rows, int(rows.size()));
+  TUpdateRun &run = bl.run;
+  run.enterStage(TUpdStage::Rows, int(rows.size()));
   TBlMessage m;
   if (!bl.send('i', 0) || !bl.take(messageTimeoutMs, UPD_E_PROGRAM_TIMEOUT, programTimeout, m) ||
-      !TBootLoaderExchange::is(m, 'I', QStringLiteral("I")))
+      !bl.is(m, 'I', QStringLiteral("I")))
     return false;
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-    if (!UPD_GoOn())
+    if (!run.goOn())
       return false;
     PRG_Step(++step);
     if (!bl.send('p', row->row, row->packed) ||
         !bl.take(messageTimeoutMs, UPD_E_PROGRAM_TIMEOUT, programTimeout, m) ||
-        !TBootLoaderExchange::is(m, 'P', QStringLiteral("P 0x") + PIC_Hex(row->row, 4)))
+        !bl.is(m, 'P', QStringLiteral("P 0x") + PIC_Hex(row->row, 4)))
       return false;
     if (m.value != uint16_t(row->row)) {
-      UPD_Fail(UPD_E_ROW_MISMATCH, QStringLiteral("FLUSHY ROW MISMATCH sent=<0x%1> answered=<0x%2>")
+      run.fail(UPD_E_ROW_MISMATCH, QStringLiteral("FLUSHY ROW MISMATCH sent=<0x%1> answered=<0x%2>")
                                        .arg(PIC_Hex(row->row, 4), PIC_Hex(m.value, 4)));
       return false;
     }
-    UPD_CountRow(row->packed.size());
+    run.countRow(row->packed.size());
     SHELL().pumpMessages();
   }
   return true;
@@ -170,21 +189,21 @@ bool finish(TBootLoaderExchange &bl, const QByteArray &configBytes) {
   TBlMessage m;
   uint32_t bootTimeoutMs = messageTimeoutMs;
   if (!configBytes.isEmpty()) {
-    UPD_EnterStage(TUpdStage::Configuration, 1);
+    bl.run.enterStage(TUpdStage::Configuration, 1);
     const auto count = uint32_t(configBytes.size());
     if (!bl.send('f', count, configBytes) ||
         !bl.take(messageTimeoutMs, UPD_E_PROGRAM_TIMEOUT, programTimeout, m) ||
-        !TBootLoaderExchange::is(m, 'F', QStringLiteral("F 0x") + PIC_Hex(count, 4)))
+        !bl.is(m, 'F', QStringLiteral("F 0x") + PIC_Hex(count, 4)))
       return false;
     if (m.value != count) {
-      UPD_Fail(UPD_E_CONFIG_MISMATCH,
+      bl.run.fail(UPD_E_CONFIG_MISMATCH,
                QStringLiteral("FLUSHY CONFIG MISMATCH sent=<%1> answered=<%2>").arg(count).arg(m.value));
       return false;
     }
     bootTimeoutMs = fusesTimeoutMs;
   }
   return bl.send('b', 0) && bl.take(bootTimeoutMs, UPD_E_PROGRAM_TIMEOUT, programTimeout, m) &&
-         TBootLoaderExchange::is(m, 'B', QStringLiteral("B"));
+         bl.is(m, 'B', QStringLiteral("B"));
 }
 } // namespace
 
@@ -211,25 +230,16 @@ bool isStart(const QByteArray &received) {
 }
 } // namespace
 
-bool BL_AwaitStart() {
+bool BL_AwaitStart(TUpdateRun &run) {
   const QByteArray received = startMessage();
   const QString line = QStringLiteral("flushyStartMsg=<") + BYT_ToHex(received) + QLatin1Char('>');
   JOB_Log(line);
-  if (UPD().debug)
+  if (run.debug)
     JOB_Log(line);
   const bool ok = isStart(received);
   if (!ok)
-    UPD_Fail(UPD_E_START, QStringLiteral("FLUSHY error ") + BYT_ToHex(received));
+    run.fail(UPD_E_START, QStringLiteral("FLUSHY error ") + BYT_ToHex(received));
   return ok;
-}
-
-void BL_LeaveAfterRestart() {
-  if (!isStart(startMessage()))
-    return;
-  TBootLoaderExchange bl;
-  TBlMessage m;
-  bl.send('b', 0) && bl.take(messageTimeoutMs, UPD_E_PROGRAM_TIMEOUT, programTimeout, m) &&
-      TBootLoaderExchange::is(m, 'B', QStringLiteral("B"));
 }
 
 TUpdateRows BL_BuildRowList(const QByteArray &image, const TFLUSHY_CAPA &capa, const TUpdateRows &executive) {
@@ -244,26 +254,29 @@ TUpdateRows BL_BuildRowList(const QByteArray &image, const TFLUSHY_CAPA &capa, c
   return rows;
 }
 
-void BL_Program(const QByteArray &image, const TFLUSHY_CAPA &capa, const TUpdateRows &executive,
-                const QByteArray &configBytes) {
-  const TUpdateRows rows = BL_BuildRowList(image, capa, executive);
+void BL_Program(const TUpdatePlan &plan, TUpdateRun &run) {
+  const TFLUSHY_CAPA &capa = plan.geometry;
+  TUpdateRows rows = plan.applicationRows;
+  if (run.sendExecutive)
+    UPD_AppendExecutiveRows(rows, capa, plan.executiveRows);
   if (SYS_Facts().Devl)
     TXT_WriteFile(SYS_Facts().TempFolder + QStringLiteral("_flashData_.txt"), UPD_RowTexts(rows),
                   TTextEncoding::Ansi);
   const int n0 = int(rows.size());
-  const int maximum = n0 + int(capa.rowsPerPage ? capa.rowCount / capa.rowsPerPage : 0);
+  const int allPages = int(capa.rowsPerPage ? capa.rowCount / capa.rowsPerPage : 0);
+  const int maximum = n0 + allPages;
   // The boot loader erases every page but its own.
-  UPD_EnterStage(TUpdStage::Erase,
+  run.enterStage(TUpdStage::Erase,
                  int(capa.rowsPerPage
                          ? (capa.rowCount - (capa.bootRowLast + 1 - capa.bootRowFirst)) / capa.rowsPerPage
                          : 0));
   PRG_Begin(QStringLiteral("PROGRAM"), 0, maximum);
   int step = 0;
   TRowLatency latency;
-  TBootLoaderExchange bl;
-  if (erase(bl, !executive.empty(), step) && writeRows(bl, rows, step) && UPD_GoOn())
-    finish(bl, configBytes);
-  if (UPD().debug)
+  TBootLoaderExchange bl(run);
+  if (erase(bl, run.sendExecutive, allPages, step) && writeRows(bl, rows, step) && run.goOn())
+    finish(bl, plan.configBytes);
+  if (run.debug)
     LOG_Write(QStringLiteral("FINISCH %1 %2 %3").arg(step).arg(n0).arg(maximum));
   PRG_EndAll();
 }

@@ -1,5 +1,6 @@
 #include "firmware/chip_read_back.h"
 #include "firmware/update_estimate.h"
+#include "firmware/update_run.h"
 
 #include "foundation/job.h"
 #include "foundation/log.h"
@@ -18,11 +19,12 @@ std::vector<uint32_t> readCode(uint32_t address, int count, bool viaExecutive) {
 }
 
 // False after recording the first difference, or a read that failed.
-bool matches(uint32_t address, const std::vector<uint32_t> &wrote, bool viaExecutive, uint32_t mask) {
+bool matches(uint32_t address, const std::vector<uint32_t> &wrote, bool viaExecutive, uint32_t mask,
+             TUpdateRun &run) {
   const std::vector<uint32_t> read = readCode(address, int(wrote.size()), viaExecutive);
   if (read.size() != wrote.size()) {
-    UPD_Fail(PIC().err.cod, PIC().err.msg);
-    UPD_Fail(UPD_E_VERIFY, QStringLiteral("VERIFY READ FAILED 0x") + PIC_Hex(address, 6));
+    run.takeIcspError();
+    run.fail(UPD_E_VERIFY, QStringLiteral("VERIFY READ FAILED 0x") + PIC_Hex(address, 6));
     return false;
   }
   for (size_t i = 0; i < wrote.size(); ++i) {
@@ -30,7 +32,7 @@ bool matches(uint32_t address, const std::vector<uint32_t> &wrote, bool viaExecu
       continue;
     const uint32_t at = address + 2 * uint32_t(i);
     const int digits = mask == configMask ? 2 : 6;
-    UPD_Fail(UPD_E_VERIFY,
+    run.fail(UPD_E_VERIFY,
              QStringLiteral("VERIFY FAILED 0x%1 wrote=0x%2 read=0x%3")
                  .arg(PIC_Hex(at, 6), PIC_Hex(wrote[i] & mask, digits), PIC_Hex(read[i] & mask, digits)));
     return false;
@@ -39,23 +41,27 @@ bool matches(uint32_t address, const std::vector<uint32_t> &wrote, bool viaExecu
 }
 } // namespace
 
-void FW_ReadBackChip(const TUpdateRows &rows, uint32_t rowAdr, const QByteArray &configBytes,
-                     bool viaExecutive, int &step) {
-  UPD_EnterStage(TUpdStage::Verify, int(rows.size()));
-  for (auto row = rows.rbegin(); UPD_GoOn() && row != rows.rend(); ++row) {
+bool FW_ReadBackRows(const TUpdateRows &rows, uint32_t rowAdr, bool viaExecutive, int &step, TUpdateRun &run) {
+  run.enterStage(TUpdStage::Verify, int(rows.size()));
+  for (const TUpdateRow &row : rows) {
+    if (!run.goOn())
+      return false;
     PRG_Step(++step);
-    const uint32_t address = row->row * rowAdr;
-    if (UPD().debug)
+    const uint32_t address = row.row * rowAdr;
+    if (run.debug)
       JOB_Log(QStringLiteral("READ_0x") + PIC_Hex(address, 6));
-    if (!matches(address, PIC_UnpackRow(row->packed), viaExecutive, wordMask))
-      return;
-    UPD().workDone += UPD_RowReadTransfers(*row, viaExecutive);
-    ++UPD().rowsVerified;
+    if (!matches(address, PIC_UnpackRow(row.packed), viaExecutive, wordMask, run))
+      return false;
+    run.progress().workDone += UPD_RowReadTransfers(row, viaExecutive);
+    ++run.progress().rowsVerified;
   }
+  return true;
+}
+
+bool FW_ReadBackConfig(const QByteArray &configBytes, bool viaExecutive, TUpdateRun &run) {
   const qsizetype written = std::min<qsizetype>(configBytes.size(), qsizetype(PIC().curChip.confRegs));
   std::vector<uint32_t> config;
   for (qsizetype i = 0; i < written; ++i)
     config.push_back(uint8_t(configBytes[i]));
-  if (UPD_Ok() && !config.empty())
-    matches(PIC().curChip.confAddr, config, viaExecutive, configMask);
+  return config.empty() || matches(PIC().curChip.confAddr, config, viaExecutive, configMask, run);
 }

@@ -6,7 +6,9 @@
 
 #include <QByteArray>
 
-// rows as FW_ChipRowList gives them, row numbers in rows of rowAdr
-// addresses; step counts progress on from the writes.
-void FW_ReadBackChip(const TUpdateRows &rows, uint32_t rowAdr, const QByteArray &configBytes,
-                     bool viaExecutive, int &step);
+class TUpdateRun;
+
+// rows in the order written, row numbers in rows of rowAdr addresses; step
+// counts progress on from the writes. False at the first difference.
+bool FW_ReadBackRows(const TUpdateRows &rows, uint32_t rowAdr, bool viaExecutive, int &step, TUpdateRun &run);
+bool FW_ReadBackConfig(const QByteArray &configBytes, bool viaExecutive, TUpdateRun &run);

@@ -4,6 +4,8 @@
 #include "firmware/executive_start.h"
 #include "firmware/firmware_resource.h"
 #include "firmware/update_estimate.h"
+#include "firmware/update_run.h"
+#include "firmware/update_stages.h"
 #include "foundation/bytes.h"
 #include "foundation/facts.h"
 #include "foundation/format.h"
@@ -32,18 +34,6 @@ constexpr int groupBytes = 12; // four instructions packed
 
 void saveTemp(const QString &name, const QStringList &lines) {
   TXT_WriteFile(SYS_Facts().TempFolder + name, lines, TTextEncoding::Ansi);
-}
-
-// The boot loader row without its trailing erased bytes, in whole groups
-// of four instructions.
-QByteArray trimmedRow(QByteArray bytes, uint32_t rowBytes) {
-  while (!bytes.isEmpty() && uint8_t(bytes.back()) == 0xFF)
-    bytes.chop(1);
-  if (bytes.size() < qsizetype(rowBytes)) {
-    const qsizetype length = (bytes.size() + groupBytes - 1) / groupBytes * groupBytes;
-    bytes = BYT_PadRight(bytes, char(0xFF), int(length));
-  }
-  return bytes;
 }
 
 uint32_t wordAt(const QByteArray &image, uint32_t offset) {
@@ -83,14 +73,14 @@ TEXECUTIVE_SOURCE FW_ExecutiveSource() {
   return source;
 }
 
-bool FW_ExecutiveRows(const QStringList &hexLines, int instructionsPerRow, TUpdateRows &rows) {
+bool FW_ExecutiveRows(const QStringList &hexLines, int instructionsPerRow, TUpdateRows &rows, bool debug) {
   QByteArray image(execImageSize, char(0xFF));
   QByteArray mask(execImageSize, char(0));
   uint32_t stored = 0, aLo = 0, aHi = 0;
   if (hLoadFromTSLHex(hexLines, image, &mask, execHexBase, execImageSize, execHexBase,
                       execHexBase + execImageSize - 1, stored, aLo, aHi, false) != 0)
     return false;
-  if (UPD().debug)
+  if (debug)
     LOG_Write(
         QStringLiteral("EXEC a0=0x%1 a1=0x%2 size=<%3>").arg(PIC_Hex(aLo, 8), PIC_Hex(aHi, 8)).arg(stored));
   const uint32_t appIdOffset = 2 * (execAppIdAddress - execProgramBase);
@@ -112,55 +102,51 @@ bool FW_ExecutiveRows(const QStringList &hexLines, int instructionsPerRow, TUpda
   return true;
 }
 
-bool FW_LoadExecutive(const TCHIP_DATA &part, TUpdateRows &rows) {
+bool FW_LoadExecutive(const TCHIP_DATA &part, TUpdateRows &rows, QString *why, bool debug) {
   const TEXECUTIVE_SOURCE source = FW_ExecutiveSource();
   QStringList lines;
+  QString reason;
   if (!source.file.isEmpty()) {
-    QString why;
-    if (!TXT_ReadFile(source.file, lines, nullptr, TXT_MaxTextBytes, &why)) {
-      JOB_Log(QStringLiteral("executive file \"%1\": %2").arg(source.file, why));
-      return false;
-    }
+    if (!TXT_ReadFile(source.file, lines, nullptr, TXT_MaxTextBytes, &reason))
+      reason = QStringLiteral("executive file \"%1\": %2").arg(source.file, reason);
   } else {
     FW_InitResources();
     if (!RES_LoadText(part.execName, &lines))
-      return false;
+      reason = QStringLiteral("no resource %1").arg(part.execName);
   }
-  if (FW_ExecutiveRows(lines, int(part.instPerRow), rows))
+  if (reason.isEmpty() && FW_ExecutiveRows(lines, int(part.instPerRow), rows, debug))
     return true;
-  JOB_Log(QStringLiteral("no programming executive for %1 in %2").arg(part.name, source.description()));
+  if (reason.isEmpty())
+    reason = QStringLiteral("no programming executive for %1 in %2").arg(part.name, source.description());
+  if (why)
+    *why = reason;
   return false;
 }
 
-void FW_EraseExecutiveMemory(const TFLUSHY_CAPA &capa) {
+void FW_EraseExecutiveMemory(const TFLUSHY_CAPA &capa, TUpdateRun &run) {
   const uint32_t pageAdr = capa.rowAdr * capa.rowsPerPage;
   if (pageAdr == 0)
     return;
   for (uint32_t address = capa.execRowFirst * capa.rowAdr; address <= capa.execRowLast * capa.rowAdr;
        address += pageAdr) {
-    if (UPD().debug)
+    if (run.debug)
       JOB_Log(QStringLiteral("ERASE_EXEC_0x") + PIC_Hex(address, 6));
     if (!PIC_ErasePage(address))
       break;
   }
-  UPD_Fail(PIC().err.cod, PIC().err.msg);
+  run.takeIcspError();
 }
 
-TUpdateRows FW_ChipRowList(const QByteArray &image, const TFLUSHY_CAPA &capa, const TUpdateRows &executive) {
+TUpdateRows FW_ChipRowList(const TUpdatePlan &plan, bool withExecutive) {
+  const TFLUSHY_CAPA &capa = plan.geometry;
   QByteArray vector;
   BYT_AppendLE(vector, 2, capa.bootRowFirst * capa.rowAdr);
   BYT_AppendLE(vector, 1, 4);
   BYT_AppendLE(vector, 3, 0);
-  TUpdateRows rows{{0, BYT_PadRight(vector, char(0xFF), groupBytes)}};
-  for (uint32_t r = capa.bootRowFirst; r <= capa.bootRowLast; ++r) {
-    const auto row = UPD_CutRow(image, r, capa.rowAdr, BL_RowInstructions);
-    if (!row)
-      continue;
-    const QByteArray bytes = trimmedRow(row->packed, capa.rowBytes);
-    if (!bytes.isEmpty())
-      rows.push_back({r, bytes});
-  }
-  UPD_AppendExecutiveRows(rows, capa, executive);
+  TUpdateRows rows{{0, BYT_PadRight(vector, char(0xFF), int(capa.rowBytes))}};
+  rows.insert(rows.end(), plan.bootRows.begin(), plan.bootRows.end());
+  if (withExecutive)
+    UPD_AppendExecutiveRows(rows, capa, plan.executiveRows);
   return rows;
 }
 
@@ -174,97 +160,136 @@ void logRowWays(const TUpdateRows &rows, uint32_t byIcsp, bool executiveRuns, bo
                                            : QStringLiteral("ICSP");
   JOB_Log(QStringLiteral("rows ICSP=<%1> EICSP=<%2> verify=<%3>").arg(byIcsp).arg(byExecutive).arg(readBack));
 }
+
+// A boot area that did not read back must not start: without the reset
+// vector the next run goes straight to in-circuit recovery.
+void leaveVectorErased() {
+  UPD_EnterIcsp();
+  if (PIC_ErasePage(0))
+    JOB_Log(QStringLiteral("reset vector erased: the next update recovers the instrument in circuit"));
+  else
+    JOB_Log(QStringLiteral("reset vector not erased: ") + PIC_ErrorText());
+  PIC_ClearError();
+}
+
+// One in-circuit write of the plan's rows: which way they go, and where
+// the progress stands.
+class TChipWriter {
+public:
+  TChipWriter(const TUpdatePlan &plan, TUpdateRun &run, bool viaExecutive)
+      : plan_(plan), run_(run), viaExecutive_(viaExecutive) {}
+
+  bool viaExecutive() const { return viaExecutive_; }
+  int &step() { return step_; }
+
+  // Rows in the order given; the first failure ends it.
+  bool write(const TUpdateRows &rows) {
+    for (const TUpdateRow &row : rows) {
+      if (!run_.goOn())
+        return false;
+      PRG_Step(++step_);
+      const uint32_t address = row.row * plan_.geometry.rowAdr;
+      if (run_.debug)
+        JOB_Log(QStringLiteral("prog 0x") + PIC_Hex(address, 6) + QLatin1Char(' ') + BYT_ToHex(row.packed));
+      const uint32_t t = SYS_GetTick();
+      const bool ok = viaExecutive_ ? PIC_ExecProgRow(address, row.packed) : PIC_WriteRow(address, row.packed);
+      run_.progress().workDone += UPD_RowWriteTransfers(row, viaExecutive_);
+      if (run_.debug)
+        JOB_Log(QStringLiteral("WRITE_0x") + PIC_Hex(address, 6) + QLatin1Char(' ') +
+                FMT_Duration(SYS_GetTick() - t, true));
+      if (!ok) {
+        run_.takeIcspError();
+        run_.fail(UPD_E_PROG_ROW, QStringLiteral("EICSP PROG 0x") + PIC_Hex(address, 6));
+        return false;
+      }
+      run_.countRow(row.packed.size());
+    }
+    return true;
+  }
+
+  bool readBack(const TUpdateRows &rows) {
+    return !plan_.options.verify ||
+           FW_ReadBackRows(rows, plan_.geometry.rowAdr, viaExecutive_, step_, run_);
+  }
+
+  // The executive plain ICSP has just written takes over.
+  bool switchToExecutive() {
+    viaExecutive_ = FW_StartWrittenExecutive(plan_.executiveRows, plan_.geometry.rowAdr, run_);
+    return viaExecutive_;
+  }
+
+  bool writeConfig() {
+    const QByteArray &configBytes = plan_.configBytes;
+    run_.enterStage(TUpdStage::Configuration, int(configBytes.size()));
+    for (qsizetype i = 0; i < configBytes.size(); ++i) {
+      PRG_Step(++step_);
+      const uint32_t address = PIC().curChip.confAddr + 2 * uint32_t(i);
+      const uint8_t value = uint8_t(configBytes[i]);
+      if (run_.debug)
+        LOG_Write(QStringLiteral("FUSE 0x") + PIC_Hex(address, 6) + QStringLiteral("=0x") + PIC_Hex(value, 2));
+      if (viaExecutive_)
+        PIC_ExecProgConfig(address, value);
+      else
+        PIC_WriteConfig(address, QByteArray(1, char(value)));
+      run_.progress().workDone += UPD_ConfigByteTransfers(viaExecutive_, plan_.options.verify);
+    }
+    run_.takeIcspError();
+    return run_.ok() && (!plan_.options.verify || FW_ReadBackConfig(configBytes, viaExecutive_, run_));
+  }
+
+private:
+  const TUpdatePlan &plan_;
+  TUpdateRun &run_;
+  bool viaExecutive_;
+  int step_ = 0;
+};
 } // namespace
 
-void FW_ProgramChip(const TUpdatePlan &plan, const TUpdateRows &executive, bool recovery) {
+void FW_ProgramChip(const TUpdatePlan &plan, TUpdateRun &run, bool withExecutive, bool recovery) {
   const TFLUSHY_CAPA &capa = plan.geometry;
-  const QByteArray &configBytes = plan.configBytes;
-  TUpdateRows rows;
-  if (UPD_Ok()) {
-    rows = FW_ChipRowList(plan.image, capa, executive);
-    if (SYS_Facts().Devl)
-      saveTemp(QStringLiteral("_flushyDataXcsp_.txt"), UPD_RowTexts(rows));
-  }
-  if (UPD().debug)
+  const TUpdateRows rows = FW_ChipRowList(plan, withExecutive);
+  if (SYS_Facts().Devl)
+    saveTemp(QStringLiteral("_flushyDataXcsp_.txt"), UPD_RowTexts(rows));
+  if (run.debug)
     JOB_Log(QStringLiteral("flushyRowCnt=%1").arg(rows.size()));
-  // The executive rows come last in the list and are written first.
+  // Written from the last to the first: executive rows rising, the boot
+  // area from the top down, the reset vector (the list's first) last.
   const auto isExecutiveRow = [&capa](const TUpdateRow &row) { return row.row >= capa.execRowFirst; };
-  const auto executiveRows = uint32_t(std::count_if(rows.begin(), rows.end(), isExecutiveRow));
-  const bool switchOver = !recovery && executiveRows > 0;
-  if (UPD_Ok())
-    logRowWays(rows,
-               recovery     ? 0
-               : switchOver ? executiveRows
-                            : uint32_t(rows.size()),
-               recovery || switchOver, plan.options.verify);
-  const int maximum = int(configBytes.size() + 2 * rows.size() + 1);
-  UPD_EnterStage(TUpdStage::Erase, 1);
+  TUpdateRows executiveRows, bootRows;
+  for (auto row = rows.rbegin(); row + 1 != rows.rend(); ++row)
+    (isExecutiveRow(*row) ? executiveRows : bootRows).push_back(*row);
+  const TUpdateRows vectorRow{rows.front()};
+  const bool switchOver = !recovery && !executiveRows.empty();
+  logRowWays(rows,
+             recovery     ? 0
+             : switchOver ? uint32_t(executiveRows.size())
+                          : uint32_t(rows.size()),
+             recovery || switchOver, plan.options.verify);
+  const int maximum = int(plan.configBytes.size() + 2 * rows.size() + 1);
+  run.enterStage(TUpdStage::Erase, 1);
   PRG_Begin(QStringLiteral("RECOVER"), 0, maximum);
-  int step = 0;
-
-  PRG_Step(++step);
-  if (UPD().debug)
+  TChipWriter writer(plan, run, recovery);
+  PRG_Step(++writer.step());
+  if (run.debug)
     JOB_Log(QStringLiteral("ERASE_CHIP"));
   if (!(recovery ? PIC_ExecBulkErase() : PIC_BulkErase()))
-    UPD_Fail(UPD_E_BULK_ERASE, QStringLiteral("EICSP BULK ERASE"));
-  UPD_Fail(PIC().err.cod, PIC().err.msg);
+    run.fail(UPD_E_BULK_ERASE, QStringLiteral("EICSP BULK ERASE"));
+  run.takeIcspError();
   // A bulk erase leaves executive memory as it was: plain ICSP erases its
   // pages before programming rows over them.
-  if (UPD_Ok() && !recovery && !executive.empty())
-    FW_EraseExecutiveMemory(capa);
-
-  // A failed row does not stop the others; only the user's stop does, or
-  // an executive that does not start after its rows: nothing more is
-  // written then.
-  const bool writeRows = UPD_Ok();
-  UPD_EnterStage(TUpdStage::BootArea, int(rows.size()));
-  bool viaExecutive = recovery;
-  bool abandoned = false;
-  for (auto row = rows.rbegin(); writeRows && row != rows.rend(); ++row) {
-    if (switchOver && !viaExecutive && !isExecutiveRow(*row) && UPD_Ok()) {
-      viaExecutive = FW_StartWrittenExecutive(executive, capa.rowAdr);
-      abandoned = !viaExecutive;
-      if (abandoned)
-        break;
-    }
-    PRG_Step(++step);
-    const uint32_t address = row->row * capa.rowAdr;
-    if (UPD().debug)
-      JOB_Log(QStringLiteral("prog 0x") + PIC_Hex(address, 6) + QLatin1Char(' ') + BYT_ToHex(row->packed));
-    const uint32_t t = SYS_GetTick();
-    if (viaExecutive ? PIC_ExecProgRow(address, row->packed) : PIC_WriteRow(address, row->packed))
-      UPD_CountRow(row->packed.size());
-    else
-      UPD_Fail(UPD_E_PROG_ROW, QStringLiteral("EICSP PROG 0x") + PIC_Hex(address, 6));
-    UPD().workDone += UPD_RowWriteTransfers(*row, viaExecutive);
-    if (UPD().debug)
-      JOB_Log(QStringLiteral("WRITE_0x") + PIC_Hex(address, 6) + QLatin1Char(' ') +
-              FMT_Duration(SYS_GetTick() - t, true));
-    if (UPD().stopAsked) {
-      UPD_GoOn();
-      break;
-    }
-  }
-  UPD_Fail(PIC().err.cod, PIC().err.msg);
-
-  // After a stop or a failed erase nothing more is written: configuration
-  // bytes over an unwritten part could lock it.
-  UPD_EnterStage(TUpdStage::Configuration, int(configBytes.size()));
-  for (qsizetype i = 0; writeRows && !abandoned && !UPD().stopAsked && i < configBytes.size(); ++i) {
-    PRG_Step(++step);
-    const uint32_t address = PIC().curChip.confAddr + 2 * uint32_t(i);
-    const uint8_t value = uint8_t(configBytes[i]);
-    if (UPD().debug)
-      LOG_Write(QStringLiteral("FUSE 0x") + PIC_Hex(address, 6) + QStringLiteral("=0x") + PIC_Hex(value, 2));
-    if (viaExecutive)
-      PIC_ExecProgConfig(address, value);
-    else
-      PIC_WriteConfig(address, QByteArray(1, char(value)));
-    UPD().workDone += UPD_ConfigByteTransfers(viaExecutive, plan.options.verify);
-  }
-  // Configuration bytes that failed are a failed run too.
-  UPD_Fail(PIC().err.cod, PIC().err.msg);
-  if (plan.options.verify && UPD_Ok())
-    FW_ReadBackChip(rows, capa.rowAdr, configBytes, viaExecutive, step);
+  if (run.ok() && switchOver)
+    FW_EraseExecutiveMemory(capa, run);
+  run.enterStage(TUpdStage::BootArea, int(rows.size()));
+  TUpdateRows written = executiveRows;
+  written.insert(written.end(), bootRows.begin(), bootRows.end());
+  written.push_back(rows.front());
+  const bool wrote = run.ok() && writer.write(executiveRows) && (!switchOver || writer.switchToExecutive()) &&
+                     writer.write(bootRows) && writer.write(vectorRow);
+  const bool proven = wrote && writer.readBack(written);
+  if (wrote && !proven && !run.stopAsked())
+    leaveVectorErased();
+  const bool done = proven && run.goOn() && writer.writeConfig();
+  if (done)
+    run.icsp.executiveRuns = writer.viaExecutive();
   PRG_End();
 }

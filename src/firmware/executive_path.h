@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QStringList>
 
+class TUpdateRun;
+
 struct TCHIP_CONNECTION {
   bool found = false;
   bool executive = false;
@@ -25,18 +27,23 @@ struct TEXECUTIVE_SOURCE {
 };
 TEXECUTIVE_SOURCE FW_ExecutiveSource();
 // The executive's rows for the part, from the source above. False, with
-// the reason in the log, when it is missing or no executive image.
-bool FW_LoadExecutive(const TCHIP_DATA &part, TUpdateRows &rows);
+// the reason in why, when it is missing or no executive image.
+bool FW_LoadExecutive(const TCHIP_DATA &part, TUpdateRows &rows, QString *why = nullptr, bool debug = false);
 // An executive image's rows of instructionsPerRow instructions; false when
 // the text is no executive image (its window, size and application ID).
-bool FW_ExecutiveRows(const QStringList &hexLines, int instructionsPerRow, TUpdateRows &rows);
+bool FW_ExecutiveRows(const QStringList &hexLines, int instructionsPerRow, TUpdateRows &rows,
+                      bool debug = false);
 // The rows written by ICSP, in the order of the list (they are written
-// from the last to the first).
-TUpdateRows FW_ChipRowList(const QByteArray &image, const TFLUSHY_CAPA &capa, const TUpdateRows &executive);
+// from the last to the first): the reset vector, the boot area and, with
+// withExecutive, the plan's executive rows.
+TUpdateRows FW_ChipRowList(const TUpdatePlan &plan, bool withExecutive);
 // Page erases over executive memory by plain ICSP: a bulk erase leaves it.
-void FW_EraseExecutiveMemory(const TFLUSHY_CAPA &capa);
+void FW_EraseExecutiveMemory(const TFLUSHY_CAPA &capa, TUpdateRun &run);
 // Writes the rows and configuration bytes of the plan (and the executive's
-// rows when given); with the plan's verify option reads them back. Plain
+// rows withExecutive); with the plan's verify option reads them back. Plain
 // ICSP writes only the executive's rows; once that executive answers its
-// image's version, the rest goes through it, as in recovery.
-void FW_ProgramChip(const TUpdatePlan &plan, const TUpdateRows &executive, bool recovery);
+// image's version, the rest goes through it, as in recovery. The reset
+// vector goes in only once every other row is in and proven, and the
+// configuration bytes after it: a run that fails leaves a part that the
+// next run must recover in circuit.
+void FW_ProgramChip(const TUpdatePlan &plan, TUpdateRun &run, bool withExecutive, bool recovery);

@@ -1,5 +1,6 @@
 #include "firmware/executive_start.h"
 
+#include "firmware/update_run.h"
 #include "foundation/job.h"
 #include "icsp/pic_operations.h"
 #include "icsp/pic_state.h"
@@ -23,17 +24,17 @@ QString FW_ExecutiveImageVersion(const TUpdateRows &executive, uint32_t rowAdr) 
   return {};
 }
 
-bool FW_StartWrittenExecutive(const TUpdateRows &executive, uint32_t rowAdr) {
+bool FW_StartWrittenExecutive(const TUpdateRows &executive, uint32_t rowAdr, TUpdateRun &run) {
   const QString carried = FW_ExecutiveImageVersion(executive, rowAdr);
   PIC_EnterEicsp();
   const QString answered = PIC_ExecVersion();
   if (!PIC_Ok()) {
-    UPD_Fail(UPD_E_EXECUTIVE,
+    run.fail(UPD_E_EXECUTIVE,
              QStringLiteral("EXECUTIVE NOT ANSWERING after its ICSP write: ") + PIC_ErrorText());
     return false;
   }
   if (answered != carried) {
-    UPD_Fail(UPD_E_EXECUTIVE,
+    run.fail(UPD_E_EXECUTIVE,
              QStringLiteral("EXECUTIVE ANSWERS %1, its image carries %2").arg(answered, carried));
     return false;
   }

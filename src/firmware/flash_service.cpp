@@ -29,8 +29,8 @@ bool status(const QByteArray &reply) {
   return BYT_TakeLE(body, 2) != 0;
 }
 
-void logStatus(const char *what, uint32_t address, bool ok) {
-  if (UPD().debug)
+void logStatus(const char *what, uint32_t address, bool ok, bool debug) {
+  if (debug)
     LOG_Write(QStringLiteral("%1%2 %3").arg(QLatin1String(what), PIC_Hex(address, 6),
                                             ok ? QStringLiteral("OK") : QStringLiteral("FAIL")));
 }
@@ -54,22 +54,20 @@ TFLUSHY_CAPA FLS_Query(bool beforeUpdate) {
       DEV_Command(DEV_FlashCode, DEV_FlashQueryArgument, BYT_FromLE(2, beforeUpdate ? 1 : 0)));
 }
 
-bool FLS_ErasePage(uint32_t address) {
-  DEV().timeoutOverride = flashTimeoutMs;
-  const bool ok = status(DEV_Command(DEV_FlashCode, DEV_FlashEraseArgument, BYT_FromLE(4, address)));
-  logStatus("FLUSH_ERASE_PAGE_0x", address, ok);
+bool FLS_ErasePage(uint32_t address, bool debug) {
+  const bool ok =
+      status(DEV_Command(DEV_FlashCode, DEV_FlashEraseArgument, BYT_FromLE(4, address), flashTimeoutMs));
+  logStatus("FLUSH_ERASE_PAGE_0x", address, ok, debug);
   return ok;
 }
 
-bool FLS_WriteRow(uint32_t address, const QByteArray &packedRow) {
-  DEV().timeoutOverride = flashTimeoutMs;
-  const bool ok =
-      status(DEV_Command(DEV_FlashCode, DEV_FlashWriteArgument, BYT_FromLE(4, address) + packedRow));
-  logStatus("FLUSH_WRITE_ROW_0x", address, ok);
+bool FLS_WriteRow(uint32_t address, const QByteArray &packedRow, bool debug) {
+  const bool ok = status(
+      DEV_Command(DEV_FlashCode, DEV_FlashWriteArgument, BYT_FromLE(4, address) + packedRow, flashTimeoutMs));
+  logStatus("FLUSH_WRITE_ROW_0x", address, ok, debug);
   return ok;
 }
 
 void FLS_EnterLoader() {
-  DEV().timeoutOverride = -1;
-  DEV_Command(DEV_FlashCode, DEV_FlashLoaderArgument, {});
+  DEV_Command(DEV_FlashCode, DEV_FlashLoaderArgument, {}, DEV_SendOnly);
 }

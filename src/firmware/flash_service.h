@@ -11,7 +11,8 @@ void FLS_Defaults(int chipType, TFLUSHY_CAPA &capa);
 // The service's geometry reply; fields a short reply lacks read 0.
 TFLUSHY_CAPA FLS_Query(bool beforeUpdate);
 TFLUSHY_CAPA FLS_ParseCapa(QByteArray reply);
-bool FLS_ErasePage(uint32_t address);
-bool FLS_WriteRow(uint32_t address, const QByteArray &packedRow);
+// debug: the update's [Flash] Debug, which logs each status.
+bool FLS_ErasePage(uint32_t address, bool debug);
+bool FLS_WriteRow(uint32_t address, const QByteArray &packedRow, bool debug);
 // Send only: the instrument leaves its firmware for the boot loader.
 void FLS_EnterLoader();

@@ -2,34 +2,44 @@
 
 #include "device/frame_protocol.h"
 #include "device/link_identity.h"
-#include "firmware/update_state.h"
+#include "firmware/update_stages.h"
 #include "foundation/job.h"
 #include "foundation/tick.h"
 #include "seriallink/ser_obj.h"
 
 namespace {
-// The application starts within a second of leaving the boot loader; give
-// it generous room on a loaded link.
-constexpr uint32_t startTimeoutMs = 5000;
+// A boot loader's start window of up to 2 s, then the application's own
+// start within a second or so; generous room on a loaded link.
+constexpr uint32_t startTimeoutMs = 7000;
 constexpr uint32_t retryMs = 100;
+
+TDEVICE_INFO awaitIdentity() {
+  const uint32_t deadline = SYS_GetTick() + startTimeoutMs;
+  while (int32_t(deadline - SYS_GetTick()) > 0 && SER().serValid()) {
+    const TDEVICE_INFO identity = DEV_ReadIdentity();
+    if (DEV().lastResult == DEV_OK && !identity.vers.isEmpty())
+      return identity;
+    SYS_WaitMs(retryMs);
+  }
+  return {};
+}
 } // namespace
 
-void UPD_CheckApplication(const QString &imageVersion) {
-  const uint32_t deadline = SYS_GetTick() + startTimeoutMs;
-  TDEVICE_INFO identity;
-  bool answered = false;
-  while (!answered && int32_t(deadline - SYS_GetTick()) > 0 && SER().serValid()) {
-    identity = DEV_ReadIdentity();
-    answered = DEV().lastResult == DEV_OK && !identity.vers.isEmpty();
-    if (!answered)
-      SYS_WaitMs(retryMs);
-  }
-  if (!answered) {
-    UPD_Fail(UPD_E_NO_APPLICATION, QStringLiteral("APPLICATION DOES NOT ANSWER"));
+bool UPD_AwaitApplication() { return !awaitIdentity().vers.isEmpty(); }
+
+void UPD_CheckApplication(const TUpdatePlan &plan, TUpdateRun &run) {
+  const TDEVICE_INFO identity = awaitIdentity();
+  if (identity.vers.isEmpty()) {
+    if (!SER().serValid())
+      run.failAdapterLost();
+    run.fail(UPD_E_NO_APPLICATION, QStringLiteral("APPLICATION DOES NOT ANSWER"));
     return;
   }
   JOB_Log(QStringLiteral("running version=<") + identity.vers + QLatin1Char('>'));
-  if (!imageVersion.isEmpty() && identity.vers != imageVersion)
-    UPD_Fail(UPD_E_VERSION,
-             QStringLiteral("VERSION MISMATCH running=<%1> image=<%2>").arg(identity.vers, imageVersion));
+  if (!plan.imageVersion.isEmpty() && identity.vers != plan.imageVersion) {
+    run.fail(UPD_E_VERSION,
+             QStringLiteral("VERSION MISMATCH running=<%1> image=<%2>").arg(identity.vers, plan.imageVersion));
+    return;
+  }
+  run.verified = run.imageProven ? TUpdVerified::Full : TUpdVerified::Version;
 }

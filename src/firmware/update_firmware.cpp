@@ -6,8 +6,6 @@
 #include "firmware/firmware_resource.h"
 #include "firmware/firmware_selection.h"
 #include "firmware/flash_service.h"
-#include "firmware/update_application_check.h"
-#include "firmware/update_plan.h"
 #include "firmware/update_stages.h"
 #include "foundation/facts.h"
 #include "foundation/format.h"
@@ -57,38 +55,59 @@ TFirmwareText firmwareText() {
   return text;
 }
 
-uint64_t textChars(const QStringList &lines) {
-  return lines.join(QStringLiteral("\r\n")).size() + (lines.isEmpty() ? 0 : 2);
+// The stages of the table that apply to the plan, in order; the first
+// error ends them. A stop asked before the first write ends the run there.
+void runStages(const TUpdatePlan &plan, TUpdateRun &run) {
+  if (!run.goOn())
+    return;
+  for (const TUpdateStage &stage : UPD_Stages()) {
+    if (!run.ok())
+      return;
+    if (!stage.applies(plan))
+      continue;
+    run.enterPhase(stage.phase);
+    if (run.debug)
+      LOG_Write(QStringLiteral("stage=<%1>").arg(QLatin1String(stage.name)));
+    stage.run(plan, run);
+  }
 }
 
-// The boot loader writes the application; the executive's CRC proves what
-// it wrote, then the new firmware must run.
-void writeApplication(const TUpdatePlan &plan) {
-  UPD().phase = TUpdPhase::BootLoader;
-  if (!BL_AwaitStart())
-    return;
-  BL_Program(plan.image, plan.geometry, plan.executiveRows, plan.configBytes);
-  UPD().phase = TUpdPhase::Finishing;
-  if (UPD_Ok() && plan.options.verify)
-    UPD_VerifyImageCrc(plan);
-  if (UPD_Ok() && plan.options.verify)
-    UPD_CheckApplication(plan.imageVersion);
+// In its own words: a success that only the running version proves is not
+// a proven image.
+void logVerified(const TUpdateRun &run) {
+  switch (run.verified) {
+  case TUpdVerified::Full:
+    JOB_Log(QStringLiteral("VERIFIED=<FULL> every range written matches the image"));
+    break;
+  case TUpdVerified::Version:
+    JOB_Log(QStringLiteral("VERIFIED=<VERSION> NOT PROVEN IN FULL: only the running version was checked"));
+    break;
+  case TUpdVerified::None:
+    JOB_Log(QStringLiteral("VERIFIED=<NONE> NOT PROVEN: nothing was checked ([Flash] Verify=0)"));
+    break;
+  }
 }
 
 // Result line, sound and times. A live run that failed after the boot
 // loader took over is restarted by a reset pulse; before that the old
 // firmware still runs and a pulse would start a half-written boot area.
-void finishRun(const TUpdatePlan &plan, bool loaderStarted, const QDateTime &start, TUPD_RESULT &result) {
+void finishRun(const TUpdateOptions &options, bool useFlushy, const QDateTime &start, TUpdateRun &run,
+               TUPD_RESULT &result) {
   const QDateTime end = QDateTime::currentDateTime();
+  if (run.ok() && options.requireVerified && run.verified != TUpdVerified::Full)
+    run.fail(UPD_E_NOT_VERIFIED, QStringLiteral("NOT VERIFIED IN FULL: verified=<%1>, required full")
+                                     .arg(UPD_VerifiedText(run.verified)));
   JOB_Log(QStringLiteral("FIRMWARE FINISHED"));
-  result.ok = UPD_Ok();
-  result.code = UPD().error;
-  result.message = UPD().text;
-  if (plan.useFlushy && result.ok) {
+  result.ok = run.ok();
+  result.code = run.code();
+  result.message = run.text();
+  result.mode = run.mode;
+  result.verified = run.ok() ? run.verified : TUpdVerified::None;
+  if (useFlushy && result.ok) {
     JOB_Log(QStringLiteral("RESULT SUCCESS"));
-  } else if (plan.useFlushy) {
+  } else if (useFlushy) {
     JOB_Log(QStringLiteral("RESULT ERROR (E%1)=<%2>").arg(result.code).arg(result.message));
-    if (loaderStarted) {
+    if (run.loaderStarted) {
       setUpdateEnabled(false);
       UPD_ResetPulse();
       setUpdateEnabled(true);
@@ -96,69 +115,67 @@ void finishRun(const TUpdatePlan &plan, bool loaderStarted, const QDateTime &sta
   } else {
     JOB_Log(QStringLiteral("result:") + (result.ok ? QStringLiteral("OK") : QStringLiteral("FAIL")));
   }
+  if (result.ok)
+    logVerified(run);
   SND_Play(result.ok ? SND_UpdateSuccess : SND_UpdateFailure);
   JOB_Log(QStringLiteral("end:") + FMT_FileStamp(end));
   JOB_Log(QStringLiteral("duration:") + FMT_Duration(uint32_t(start.secsTo(end)), false));
 }
 } // namespace
 
-TUPD_RESULT updateFirmware(const TUPD_OPTIONS &options) {
+TUPD_RESULT updateFirmware(const TUpdateOptions &options, TUpdateControl *control) {
   TUPD_RESULT result;
   UI_SetBusy(true);
-  // One error record per run: nothing of an earlier run's in-circuit
-  // error may decide this one.
-  UPD_Clear();
+  TUpdateControl ownControl;
+  TUpdateRun run(control ? *control : ownControl, options.debug);
+  // Nothing of an earlier run's in-circuit error may decide this one.
   PIC_ClearError();
-  TUpdatePlan plan;
-  plan.options = UPD_ReadOptions(options);
-  UPD().debug = plan.options.debug;
-  plan.part = PIC_CatalogueEntry(chipType);
-  FLS_Defaults(chipType, plan.geometry);
+  TPlanInput input;
+  input.options = options;
+  input.part = PIC_CatalogueEntry(chipType);
+  FLS_Defaults(chipType, input.geometry);
 
   SER().serPurge();
   DEV_ReadIdentity();
   const TDEVICE_INFO identity = DEV_ReadIdentity();
+  input.deviceVersion = identity.vers;
   const TFLUSHY_CAPA offered = FLS_Query(false);
   const bool hasFlushy = offered.capa == FLS_ServiceCapa;
   if (hasFlushy)
-    plan.geometry = offered;
-  plan.useFlushy = hasFlushy && plan.options.live;
+    input.geometry = offered;
+  input.useFlushy = hasFlushy && options.live;
   LOG_Write(QStringLiteral("hasFlushy=<") + trueFalse(hasFlushy) + QLatin1Char('>'));
-  LOG_Write(QStringLiteral("useFlushy=<") + trueFalse(plan.useFlushy) + QLatin1Char('>'));
+  LOG_Write(QStringLiteral("useFlushy=<") + trueFalse(input.useFlushy) + QLatin1Char('>'));
 
   const QDateTime start = QDateTime::currentDateTime();
   JOB_Log(QStringLiteral("Korvanite ") + SYS_Facts().AppVersion);
   JOB_Log(QStringLiteral("updateFirmware"));
   JOB_Log(QStringLiteral("start:") + FMT_FileStamp(start));
   if (!identity.vers.isEmpty())
-    logIdentity(identity, plan.geometry);
+    logIdentity(identity, input.geometry);
   LOG_Write(QStringLiteral("FLUNA=<>"));
+  result.deviceVersion = identity.vers;
 
-  bool loaderStarted = false;
   const TFirmwareText firmware = firmwareText();
   if (firmware.lines.isEmpty()) {
-    UPD_Fail(UPD_E_NO_FIRMWARE, QStringLiteral("NO FIRMWARE"));
+    run.fail(UPD_E_NO_FIRMWARE, QStringLiteral("NO FIRMWARE"));
   } else {
     setUpdateEnabled(false);
-    plan.testImage = firmware.embedded && FW_EmbeddedFirmwareIsTestImage();
-    if (UPD_LoadImage(firmware.lines, identity.vers, plan) &&
-        (!plan.testImage || UPD_TestImageAllowed(plan, QStringLiteral("FIRMWARE")))) {
-      UPD().phase = plan.useFlushy ? TUpdPhase::LiveBootArea : TUpdPhase::InCircuit;
-      // A stop asked before the first write ends the run here.
-      UPD_GoOn();
+    // The live geometry: the record the running firmware gives for the
+    // update, asked once; the plan goes by it and nothing changes it.
+    if (input.useFlushy)
+      input.geometry = FLS_Query(true);
+    input.firmware = firmware.lines;
+    input.testImage = firmware.embedded && FW_EmbeddedFirmwareIsTestImage();
+    if (input.useFlushy)
+      run.mode = QStringLiteral("LIVE");
+    if (const std::optional<TUpdatePlan> plan = UPD_MakePlan(input, run)) {
+      result.imageVersion = plan->imageVersion;
+      runStages(*plan, run);
     }
-    if (UPD_Ok() && plan.useFlushy) {
-      result.mode = QStringLiteral("LIVE");
-      loaderStarted = UPD_WriteBootAreaLive(plan);
-    } else if (UPD_Ok()) {
-      result.mode = UPD_WriteBootAreaInCircuit(plan, textChars(firmware.lines));
-    }
-    if (UPD_Ok())
-      writeApplication(plan);
-    plan.image.clear();
     setUpdateEnabled(true);
   }
-  finishRun(plan, loaderStarted, start, result);
+  finishRun(options, input.useFlushy, start, run, result);
   UI_SetBusy(false);
   return result;
 }

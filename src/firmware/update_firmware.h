@@ -1,28 +1,29 @@
 #pragma once
 // The update job behind the update button and `korvanite-cli update`:
 // live through the running firmware's flash service, or in circuit
-// (PRIME / RECOVERY), then the application through the boot loader.
+// (PRIME / RECOVERY), then the application through the boot loader, then
+// the proof of what was written.
+#include "firmware/update_plan.h"
+#include "firmware/update_state.h"
+
 #include <QString>
 #include <cstdint>
-
-// Overrides of the [Flash] settings for one run; unset, the settings file
-// decides.
-struct TUPD_OPTIONS {
-  int live = -1;         // Experimental
-  int useExecutive = -1; // UseExecutive
-  int debug = -1;        // Debug
-};
 
 struct TUPD_RESULT {
   QString mode = QStringLiteral("NONE"); // LIVE, PRIME, RECOVERY or NONE
   bool ok = false;
   int32_t code = 0;
   QString message;
+  TUpdVerified verified = TUpdVerified::None;
+  QString deviceVersion; // before the run; empty when the instrument did not answer
+  QString imageVersion;
 };
 
 // Runs inline in busy mode; returns once the user acknowledged the result
 // (the shell's OK). Nothing to write (no firmware at all) is not a success.
-TUPD_RESULT updateFirmware(const TUPD_OPTIONS &options = {});
+// control, when given, carries the front end's stop request and receives
+// the run's progress.
+TUPD_RESULT updateFirmware(const TUpdateOptions &options = UPD_ReadOptions(), TUpdateControl *control = nullptr);
 // Restarts the instrument through its reset line and hands the CBUS pins
 // back as inputs.
 void UPD_ResetPulse();

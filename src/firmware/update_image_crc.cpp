@@ -1,5 +1,3 @@
-#include "firmware/boot_loader_transfer.h"
-#include "firmware/executive_path.h"
 #include "firmware/update_firmware.h"
 #include "firmware/update_stages.h"
 #include "foundation/job.h"
@@ -15,20 +13,23 @@
 
 namespace {
 constexpr uint32_t icspSettleMs = 100;
+constexpr uint32_t configMask = 0xFF;
 
 // A range of program memory and the CRC its instructions must have.
 struct TCrcRange {
   uint32_t address = 0; // program address
-  uint32_t count = 0;    // instructions
+  uint32_t count = 0;   // instructions
   uint16_t expected = 0;
+  int rows = 0; // rows the range proves
 };
 
 // Program memory from the reset vector to the end of the row that holds
 // the image's last data; unwritten locations are erased.
 TCrcRange applicationRange(const TUpdatePlan &plan) {
   const uint32_t rowAdr = plan.geometry.rowAdr;
-  const uint32_t end = (plan.lastUsedAddress / 2 / rowAdr + 1) * rowAdr;
-  return {0, end / 2, PIC_ImageCrc(plan.image, 0, 0, end / 2)};
+  const uint32_t rows = plan.lastUsedAddress / 2 / rowAdr + 1;
+  const uint32_t end = rows * rowAdr;
+  return {0, end / 2, PIC_ImageCrc(plan.image, 0, 0, end / 2), int(rows)};
 }
 
 // The executive rows the boot loader wrote, from the first to the last;
@@ -42,42 +43,52 @@ TCrcRange executiveRange(const TUpdateRows &rows, const TFLUSHY_CAPA &capa) {
   QByteArray packed(qsizetype(span * capa.rowBytes), char(0xFF));
   for (const TUpdateRow &row : rows)
     packed.replace(qsizetype((row.row - first) * capa.rowBytes), row.packed.size(), row.packed);
-  return {first * capa.rowAdr, span * capa.rowAdr / 2, PIC_CrcCcitt(packed)};
+  return {first * capa.rowAdr, span * capa.rowAdr / 2, PIC_CrcCcitt(packed), int(span)};
 }
 
 QString rangeText(const TCrcRange &range) {
   return QStringLiteral("0x%1-0x%2").arg(PIC_Hex(range.address, 6), PIC_Hex(range.address + 2 * range.count - 2, 6));
 }
 
-bool rangeMatches(const TCrcRange &range) {
+bool rangeMatches(const TCrcRange &range, TUpdateRun &run) {
   uint16_t crc = 0;
   if (!PIC_ExecCrc(range.address, range.count, crc)) {
-    UPD_Fail(UPD_E_IMAGE_CRC, QStringLiteral("IMAGE CRC NOT READ ") + rangeText(range) + QStringLiteral(": ") +
-                                  PIC().err.msg);
+    run.fail(UPD_E_IMAGE_CRC,
+             QStringLiteral("IMAGE CRC NOT READ ") + rangeText(range) + QStringLiteral(": ") + PIC().err.msg);
     return false;
   }
   if (crc != range.expected) {
-    UPD_Fail(UPD_E_IMAGE_CRC, QStringLiteral("IMAGE CRC MISMATCH %1 part=0x%2 image=0x%3")
+    run.fail(UPD_E_IMAGE_CRC, QStringLiteral("IMAGE CRC MISMATCH %1 part=0x%2 image=0x%3")
                                   .arg(rangeText(range), PIC_Hex(crc, 4), PIC_Hex(range.expected, 4)));
     return false;
   }
   JOB_Log(QStringLiteral("image CRC ") + rangeText(range) + QStringLiteral("=0x") + PIC_Hex(crc, 4) +
           QStringLiteral(", as the image's"));
+  run.progress().rowsProven += range.rows;
   return true;
 }
 
-// The part in enhanced ICSP with its executive answering, or the reason
-// why not.
-QString reachExecutive() {
-  UPD_EnterIcsp();
-  const TCHIP_CONNECTION chip = FW_ConnectChip(true);
-  if (!chip.found)
-    return QStringLiteral("no part answers over the adapter's pins");
-  if (!chip.executive)
-    return QStringLiteral("the part holds no programming executive");
-  if (!PIC_Ok())
-    return PIC().err.msg;
-  return {};
+// The boot loader writes the configuration bytes too; the CRC does not
+// cover them.
+bool configMatches(const TUpdatePlan &plan, TUpdateRun &run) {
+  const QByteArray &bytes = plan.configBytes;
+  const qsizetype count = std::min<qsizetype>(bytes.size(), qsizetype(PIC().curChip.confRegs));
+  if (count == 0)
+    return true;
+  const std::vector<uint32_t> read = PIC_ExecReadCode(PIC().curChip.confAddr, int(count));
+  if (read.size() != size_t(count)) {
+    run.fail(UPD_E_IMAGE_CRC, QStringLiteral("CONFIGURATION NOT READ: ") + PIC().err.msg);
+    return false;
+  }
+  for (qsizetype i = 0; i < count; ++i)
+    if ((read[size_t(i)] & configMask) != uint8_t(bytes[i])) {
+      run.fail(UPD_E_IMAGE_CRC, QStringLiteral("CONFIGURATION MISMATCH 0x%1 part=0x%2 image=0x%3")
+                                    .arg(PIC_Hex(PIC().curChip.confAddr + 2 * uint32_t(i), 6),
+                                         PIC_Hex(read[size_t(i)] & configMask, 2), PIC_Hex(uint8_t(bytes[i]), 2)));
+      return false;
+    }
+  JOB_Log(QStringLiteral("configuration bytes read back, as the image's"));
+  return true;
 }
 } // namespace
 
@@ -89,7 +100,24 @@ void UPD_EnterIcsp() {
   PIC_EnterIcsp();
 }
 
-void UPD_VerifyImageCrc(const TUpdatePlan &plan) {
+QString UPD_ReachExecutive(const TCHIP_DATA &part, TUpdateRun &run) {
+  PIC_ClearError();
+  if (PIC().curChip.devID == 0)
+    PIC().curChip = part;
+  PIC_WriteCBus(CBUS_ProgrammerIdle);
+  PIC_DriveCtrlBits(true);
+  SYS_WaitMs(icspSettleMs);
+  PIC_EnterEicsp();
+  const QString version = PIC_ExecVersion();
+  run.icsp.executiveRuns = PIC_Ok();
+  if (!run.icsp.executiveRuns)
+    return QStringLiteral("the programming executive does not answer (the part holds none, or the "
+                          "adapter's pins do not reach it)");
+  JOB_Log(QStringLiteral("EXECUTIVE=<%1>").arg(version));
+  return {};
+}
+
+void UPD_VerifyImageCrc(const TUpdatePlan &plan, TUpdateRun &run) {
   if (plan.useFlushy && !plan.options.verifyImage) {
     JOB_Log(QStringLiteral("image not verified by CRC: [Flash] VerifyImage=0"));
     return;
@@ -99,19 +127,19 @@ void UPD_VerifyImageCrc(const TUpdatePlan &plan) {
     JOB_Log(QStringLiteral("image not verified by CRC: the programming executive is not to be used"));
     return;
   }
-  const QString unreachable = reachExecutive();
+  const QString unreachable = UPD_ReachExecutive(plan.part, run);
   if (!unreachable.isEmpty()) {
     // After an in-circuit run the executive was there moments ago.
     if (plan.useFlushy)
       JOB_Log(QStringLiteral("image not verified in full: ") + unreachable);
     else
-      UPD_Fail(UPD_E_IMAGE_CRC, QStringLiteral("IMAGE CRC NOT READ: ") + unreachable);
+      run.fail(UPD_E_IMAGE_CRC, QStringLiteral("IMAGE CRC NOT READ: ") + unreachable);
     PIC_ClearError();
-  } else if (rangeMatches(applicationRange(plan)) && !plan.executiveRows.empty()) {
-    rangeMatches(executiveRange(plan.executiveRows, plan.geometry));
+  } else if (rangeMatches(applicationRange(plan), run) &&
+             (!run.sendExecutive || rangeMatches(executiveRange(plan.executiveRows, plan.geometry), run)) &&
+             configMatches(plan, run)) {
+    run.imageProven = true;
   }
   SER().serPurge();
   UPD_ResetPulse();
-  if (UPD_Ok())
-    BL_LeaveAfterRestart();
 }

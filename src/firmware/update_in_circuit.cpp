@@ -31,62 +31,73 @@ QString minutesText(uint64_t seconds) {
 
 // From the rows each way and the time a transfer took while the part was
 // identified.
-void logEstimate(uint32_t t0, uint64_t transfers, uint64_t firmwareChars, const TUpdatePlan &plan,
-                 bool recovery) {
-  const TUpdateRows &executive = plan.executiveRows;
+void logEstimate(uint32_t t0, uint64_t transfers, const TUpdatePlan &plan, TUpdateRun &run, bool recovery) {
+  const TUpdateRows executive = run.sendExecutive ? plan.executiveRows : TUpdateRows{};
   TUpdWorkload work;
-  work.rows = FW_ChipRowList(plan.image, plan.geometry, executive);
+  work.rows = FW_ChipRowList(plan, run.sendExecutive);
   work.execRowFirst = plan.geometry.execRowFirst;
   work.recovery = recovery;
   work.verify = plan.options.verify;
   work.configBytes = int(plan.configBytes.size());
-  work.loaderRows = int(BL_BuildRowList(plan.image, plan.geometry, executive).size());
-  UPD().msPerTransfer = transfers > 0 ? double(t0) / double(transfers) : 1.0;
-  UPD().workTotal = UPD_InCircuitTransfers(work);
-  UPD().workDone = 0;
-  const uint64_t u = UPD_Estimate(work, UPD().msPerTransfer);
-  const uint64_t es = executiveChars(executive);
-  LOG_Write(QStringLiteral("tt0=%1 tt1=%2 fs=%3 es=%4").arg(t0).arg(u).arg(firmwareChars).arg(es));
+  work.loaderRows = int(plan.applicationRows.size() + executive.size());
+  TUpdProgress &progress = run.progress();
+  progress.msPerTransfer = transfers > 0 ? double(t0) / double(transfers) : 1.0;
+  progress.workTotal = UPD_InCircuitTransfers(work);
+  progress.workDone = 0;
+  const uint64_t u = UPD_Estimate(work, progress.msPerTransfer);
+  LOG_Write(QStringLiteral("tt0=%1 tt1=%2 fs=%3 es=%4")
+                .arg(t0)
+                .arg(u)
+                .arg(plan.firmwareChars)
+                .arg(executiveChars(executive)));
   if (u > estimateShownAbove)
     JOB_Log(QStringLiteral("estimated duration:%1min").arg(minutesText(u)));
 }
 
 // The firmware is built for one part; another's rows and configuration
 // would not fit it.
-bool isThePlannedPart(const TCHIP_DATA &part) {
+bool isThePlannedPart(const TCHIP_DATA &part, TUpdateRun &run) {
   if (PIC().curChip.devID == part.devID)
     return true;
-  UPD_Fail(UPD_E_WRONG_PART,
+  run.fail(UPD_E_WRONG_PART,
            QStringLiteral("WRONG PART %1: the firmware is for %2").arg(PIC().curChip.name, part.name));
   return false;
 }
+
+// A part without the executive gets it written, when it is to be used.
+void chooseExecutive(const TUpdatePlan &plan, TUpdateRun &run, bool present) {
+  if (present || !plan.options.useExecutive)
+    return;
+  if (plan.executiveRows.empty()) {
+    JOB_Log(plan.executiveProblem);
+    run.fail(UPD_E_EXECUTIVE, QStringLiteral("EXECUTIVE failed"));
+  } else if (!FW_ExecutiveSource().testImage ||
+             UPD_TestImageAllowed(plan.options, QStringLiteral("EXECUTIVE"), run)) {
+    run.sendExecutive = true;
+  }
+}
 } // namespace
 
-QString UPD_WriteBootAreaInCircuit(TUpdatePlan &plan, uint64_t firmwareChars) {
-  QString mode = QStringLiteral("PRIME");
+void UPD_WriteBootAreaInCircuit(const TUpdatePlan &plan, TUpdateRun &run) {
+  run.mode = QStringLiteral("PRIME");
   UPD_EnterIcsp();
   const uint32_t t = SYS_GetTick();
   const uint64_t transfers = PIC().transfers;
   const TCHIP_CONNECTION chip = FW_ConnectChip(plan.options.useExecutive);
   const uint32_t t0 = SYS_GetTick() - t;
-  UPD_Fail(PIC().err.cod, PIC().err.msg);
-  TUpdateRows &executive = plan.executiveRows;
-  if (UPD_Ok() && isThePlannedPart(plan.part) && !chip.executive && plan.options.useExecutive) {
-    if (!FW_LoadExecutive(plan.part, executive))
-      UPD_Fail(UPD_E_EXECUTIVE, QStringLiteral("EXECUTIVE failed"));
-    else if (FW_ExecutiveSource().testImage)
-      UPD_TestImageAllowed(plan, QStringLiteral("EXECUTIVE"));
-  }
-  if (UPD_Ok()) {
+  run.takeIcspError();
+  run.icsp.identified = chip.found && run.ok();
+  if (run.ok() && isThePlannedPart(plan.part, run))
+    chooseExecutive(plan, run, chip.executive);
+  if (run.ok()) {
     const bool recovery = plan.options.useExecutive && chip.executive;
-    mode = recovery ? QStringLiteral("RECOVERY") : QStringLiteral("PRIME");
-    JOB_Log(QStringLiteral("MODE=<") + mode + QLatin1Char('>'));
-    logEstimate(t0, PIC().transfers - transfers, firmwareChars, plan, recovery);
-    FW_ProgramChip(plan, executive, recovery);
+    run.mode = recovery ? QStringLiteral("RECOVERY") : QStringLiteral("PRIME");
+    JOB_Log(QStringLiteral("MODE=<") + run.mode + QLatin1Char('>'));
+    logEstimate(t0, PIC().transfers - transfers, plan, run, recovery);
+    FW_ProgramChip(plan, run, run.sendExecutive, recovery);
   }
-  if (UPD().debug)
+  if (run.debug)
     JOB_Log(QStringLiteral("REBOOT"));
   SER().serPurge();
   UPD_ResetPulse();
-  return mode;
 }

@@ -1,23 +1,40 @@
 #pragma once
-// The stages of an update run that take its plan: the boot area writer,
-// live through the running firmware or in circuit.
+// The stages of an update run, in the order they run. Each takes the plan,
+// which none changes, and the run, where it leaves its error.
 #include "firmware/update_plan.h"
+#include "firmware/update_run.h"
+
+#include <array>
 
 // The running firmware rewrites the boot loader area, then restarts into
-// the boot loader. True when it was restarted; on a failure before that
-// the instrument still runs its old firmware.
-bool UPD_WriteBootAreaLive(TUpdatePlan &plan);
-// ICSP entry, the part, the executive (its rows go into the plan when the
-// part lacks it) and the boot loader area written by ICSP, then the reset
-// pulse. firmwareChars: the length of the firmware text, for the estimate.
-// Returns the mode's name.
-QString UPD_WriteBootAreaInCircuit(TUpdatePlan &plan, uint64_t firmwareChars);
+// the boot loader. On a failure before that the instrument still runs its
+// old firmware.
+void UPD_WriteBootAreaLive(const TUpdatePlan &plan, TUpdateRun &run);
+// ICSP entry, the part, the executive when the part lacks it, the boot
+// loader area written by ICSP, then the reset pulse.
+void UPD_WriteBootAreaInCircuit(const TUpdatePlan &plan, TUpdateRun &run);
+// The boot loader writes the application (and the executive rows the run
+// sends along). A stop asked before its erase leaves the old application.
+void UPD_WriteApplication(const TUpdatePlan &plan, TUpdateRun &run);
+// The programming executive's CRC of every range the run wrote, against
+// the image's, then a restart. After an in-circuit run the executive must
+// answer; after a live one an executive out of reach leaves the image
+// unproven.
+void UPD_VerifyImageCrc(const TUpdatePlan &plan, TUpdateRun &run);
+// The new firmware must start by itself and run the image's version.
+void UPD_CheckApplication(const TUpdatePlan &plan, TUpdateRun &run);
+
+struct TUpdateStage {
+  TUpdPhase phase;
+  const char *name;
+  bool (*applies)(const TUpdatePlan &plan);
+  void (*run)(const TUpdatePlan &plan, TUpdateRun &run);
+};
+const std::array<TUpdateStage, 5> &UPD_Stages();
+
 // Holds the part in ICSP with the pins driven by the adapter.
 void UPD_EnterIcsp();
-// After the boot loader transfer: the programming executive's CRC of the
-// program memory and executive rows the run wrote, against the image's.
-// A difference fails 723 with the range. After an in-circuit run the
-// executive must answer; after a live one an executive out of reach only
-// leaves a memo line. Restarts the instrument and sends its boot loader
-// on to the application.
-void UPD_VerifyImageCrc(const TUpdatePlan &plan);
+// The part in enhanced ICSP with its executive answering, without plain
+// ICSP or identification first: empty, or why not. An erased executive
+// does not answer. part: what the run is for, where none was identified.
+QString UPD_ReachExecutive(const TCHIP_DATA &part, TUpdateRun &run);

@@ -1,6 +1,6 @@
 #pragma once
-// What the update Parts share during one run: the flash geometry, the
-// first error of the run and the run's debug setting.
+// What an update run and its front ends share: the flash geometry, the
+// run's codes, where it stands and what it proved.
 #include <QString>
 #include <cstdint>
 
@@ -46,6 +46,11 @@ enum TUpdError : int32_t {
   UPD_E_ADAPTER_LOST = 721,
   UPD_E_OUTSIDE = 722,
   UPD_E_IMAGE_CRC = 723,
+  UPD_E_NOT_VERIFIED = 724,
+  UPD_E_IMAGE_INCOMPLETE = 725,
+  UPD_E_NO_BOOT_AREA = 726,
+  UPD_E_NO_RESET_VECTOR = 727,
+  UPD_E_ERASE_NOT_DONE = 728,
   UPD_E_START = 801,
   UPD_E_SEND = 802,
   UPD_E_ERASE_TIMEOUT = 803,
@@ -68,11 +73,15 @@ enum class TUpdPhase {
 // What the run is doing within its phase, for a front end's progress.
 enum class TUpdStage { None, Erase, BootArea, Rows, Configuration, Verify };
 
-struct TUPD_STATE {
-  int32_t error = 0;
-  QString text;
-  bool debug = false;     // [Flash] Debug of the running update
-  bool stopAsked = false; // the user asked to stop after the current row
+// How much of what was written the run proved: every range by the
+// executive's CRC or every row read back, only the version that runs
+// afterwards, or nothing.
+enum class TUpdVerified { None, Version, Full };
+// "none", "version", "full".
+QString UPD_VerifiedText(TUpdVerified verified);
+
+// What a front end sees of a running update.
+struct TUpdProgress {
   TUpdPhase phase = TUpdPhase::Preparing;
   // The in-circuit writer's work in CBUS transfers as the estimate counts
   // them, all and done, and the time one took while the part was
@@ -83,26 +92,18 @@ struct TUPD_STATE {
   double msPerTransfer = 0;
   TUpdStage stage = TUpdStage::None;
   int stageSteps = 0; // the steps the stage takes; 0 when not known
-  // Rows the part took, their bytes, and rows read back that matched.
+  // Rows the part took, their bytes, rows read back that matched and rows
+  // the executive's CRC proved.
   int rowsWritten = 0;
   int64_t bytesWritten = 0;
   int rowsVerified = 0;
+  int rowsProven = 0;
+  bool failed = false; // the run holds an error
 };
 
-TUPD_STATE &UPD();
-// A new run: no error, no stop request.
-void UPD_Clear();
-// Keeps the first error of the run and logs it to the job.
-void UPD_Fail(int32_t code, const QString &text);
-// 721, the adapter gone from the USB bus.
-void UPD_FailAdapterLost();
-bool UPD_Ok();
-// The run enters a stage of steps progress steps (0: not known).
-void UPD_EnterStage(TUpdStage stage, int steps = 0);
-// A row the part took, for the run's summary.
-void UPD_CountRow(qsizetype bytes);
-// Asks a running update to stop after the row in hand.
-void UPD_RequestStop();
-// Where a row loop may stop: records the stop as the run's error. False
-// when the loop should end.
-bool UPD_GoOn();
+// Owned by the front end that starts a run: it asks for a stop here and
+// reads the progress the run keeps in it.
+struct TUpdateControl {
+  bool stopAsked = false; // stop after the row in hand
+  TUpdProgress progress;
+};

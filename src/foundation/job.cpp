@@ -49,7 +49,10 @@ void JOB_Log(const QString &text) {
   }
   if (result == TJobResult::Failure)
     state().failed = true;
-  SHELL().jobResult(text, result == TJobResult::Success);
+  if (result == TJobResult::Unproven)
+    SHELL().jobUnproven(text);
+  else
+    SHELL().jobResult(text, result == TJobResult::Success);
 }
 
 TJobResult JOB_ResultOf(const QString &line) {
@@ -57,6 +60,8 @@ TJobResult JOB_ResultOf(const QString &line) {
     return TJobResult::Success;
   if (line.startsWith(QLatin1String("RESULT ERROR")) || line == QLatin1String("result:FAIL"))
     return TJobResult::Failure;
+  if (line.startsWith(QLatin1String("VERIFIED=<VERSION>")) || line.startsWith(QLatin1String("VERIFIED=<NONE>")))
+    return TJobResult::Unproven;
   return TJobResult::None;
 }
 

@@ -7,7 +7,8 @@
 // "RESULT ERROR ...", "result:OK", "result:FAIL") is shown as a result and
 // a failed one keeps the memo in view until OK.
 void JOB_Log(const QString &text);
-enum class TJobResult { None, Success, Failure };
+// Unproven: the job succeeded without proving in full what it wrote.
+enum class TJobResult { None, Success, Failure, Unproven };
 TJobResult JOB_ResultOf(const QString &line);
 
 bool UI_AbortFlag();

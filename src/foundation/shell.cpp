@@ -22,6 +22,8 @@ bool TShell::selectFile(const QString &, const QString &, const QString &, QStri
 
 void TShell::jobLine(const QString &) {}
 void TShell::jobResult(const QString &text, bool) { jobLine(text); }
+
+void TShell::jobUnproven(const QString &text) { jobLine(text); }
 void TShell::busyChanged(TBusyPhase) {}
 void TShell::abortRequested() {}
 void TShell::progressChanged(int, int) {}

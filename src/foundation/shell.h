@@ -20,6 +20,8 @@ public:
   virtual void jobLine(const QString &text);
   // The job's result line, shown as success or failure; by default a line.
   virtual void jobResult(const QString &text, bool ok);
+  // A success that did not prove in full what it wrote; by default a line.
+  virtual void jobUnproven(const QString &text);
   // Busy mode swaps the display for the job memo and progress bar and the
   // update button for ABORT/OK; `phase` tells which step of it to show.
   enum class TBusyPhase { Started, Finishing, Ended };

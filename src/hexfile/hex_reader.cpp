@@ -20,6 +20,11 @@ TERROR_OBJECT &errorObject() {
   return error;
 }
 
+bool &reachedEnd() {
+  static bool seen = false;
+  return seen;
+}
+
 void setError(THexError code, uint8_t recordType = 0) {
   TERROR_OBJECT &error = errorObject();
   if (error.cod != 0)
@@ -82,7 +87,7 @@ bool applyRecord(const THexRecord &record, uint32_t &base, TImageWriter &writer)
     for (uint32_t j = 0; j < record.count(); ++j)
       writer.store(base + record.address() + j, record.data()[j]);
     return true;
-  case RecordEnd: return false;
+  case RecordEnd: reachedEnd() = true; return false;
   case RecordSegment:
     if (addressRecordShape)
       base = addressWord << 4;
@@ -106,6 +111,7 @@ int32_t hLoadFromTSLHex(const QStringList &lines, QByteArray &buf, QByteArray *m
                         uint32_t bufSiz, uint32_t adrMin, uint32_t adrMax, uint32_t &byt, uint32_t &aLo,
                         uint32_t &aHi, bool ignoreRange) {
   errorObject() = TERROR_OBJECT{};
+  reachedEnd() = false;
   TImageWriter writer(buf, mask, bufOff, bufSiz, adrMin, adrMax, ignoreRange);
   if (lines.isEmpty())
     setError(HEX_NoLines);
@@ -133,3 +139,5 @@ int32_t hLoadFromTSLHex(const QStringList &lines, QByteArray &buf, QByteArray *m
 }
 
 const TERROR_OBJECT &hErrorObject() { return errorObject(); }
+
+bool hReachedEndRecord() { return reachedEnd(); }

@@ -19,3 +19,6 @@ int32_t hLoadFromTSLHex(const QStringList &lines, QByteArray &buf, QByteArray *m
 
 // The first error of the last read; stays until the next read.
 const TERROR_OBJECT &hErrorObject();
+// Whether the last read met an end-of-file record: a text cut short reads
+// without error up to its cut.
+bool hReachedEndRecord();

@@ -67,6 +67,8 @@ TCHIP_DATA hj128gp504() {
   chip.pagRows = 8;
   chip.pages = 68;
   chip.instPerRow = 64;
+  chip.bootRowFirst = 16;
+  chip.bootRowLast = 31;
   chip.execRows = 16;
   chip.execAddr = 0x800000;
   chip.devIdAddr = 0xFF0000;
@@ -107,6 +109,8 @@ TCHIP_DATA ep512gp806() {
   chip.pagRows = 8;
   chip.pages = 171;
   chip.instPerRow = 128;
+  chip.bootRowFirst = 8;
+  chip.bootRowLast = 15;
   chip.execRows = 16;
   chip.execAddr = 0x800000;
   chip.devIdAddr = 0xFF0000;

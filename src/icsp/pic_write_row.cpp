@@ -18,18 +18,15 @@ void latchTwoInstructions() {
   }
 }
 
-// Latches left unloaded program erased words: the groups of four
-// instructions before the first one with data are skipped.
+// Every latch of the row is loaded, erased words where the row ends early:
+// nothing promises what a latch left alone programs (some parts keep the
+// last row's word in it).
 void loadLatches(QByteArray row) {
-  int group = 0;
-  while (group < MAX_GROUPS && row.size() >= GROUP_BYTES &&
-         row.left(GROUP_BYTES).count(char(0xFF)) == GROUP_BYTES) {
-    row.remove(0, GROUP_BYTES);
-    ++group;
-  }
-  PIC_WriteSfr(12, 0x54, 0xFA);       // TBLPAG: the latch page
-  PIC_MovLit(7, uint32_t(group) * 8); // W7: the first loaded latch
-  for (; group < MAX_GROUPS && !row.isEmpty(); ++group) {
+  row = row.left(MAX_GROUPS * GROUP_BYTES);
+  row.append(QByteArray(MAX_GROUPS * GROUP_BYTES - row.size(), char(0xFF)));
+  PIC_WriteSfr(12, 0x54, 0xFA); // TBLPAG: the latch page
+  PIC_MovLit(7, 0);             // W7: the first latch
+  for (int group = 0; group < MAX_GROUPS; ++group) {
     for (int w = 0; w < 6; ++w)
       PIC_MovLit(w, BYT_TakeLE(row, 2));
     PIC_Six(0xEB0300); // CLR W6

@@ -2,6 +2,7 @@
 
 #include "seriallink/device_name.h"
 #include "seriallink/ftdi_backends.h"
+#include "seriallink/virtual_adapter_backend.h"
 
 #include <algorithm>
 #include <array>
@@ -131,6 +132,9 @@ bool TSerObj::serValid() {
 bool TSerObj::serAdapterLost() {
   if (driver.openedSerial.isEmpty() || !driver.failedSinceOpen)
     return false;
+  // Gone means not listed even by a patient look: a slow line is not an
+  // unplugged adapter.
+  const TPatientDiscovery patient;
   const std::vector<TFtdiListedDevice> devices = FTDI_ListDevices();
   return std::none_of(devices.begin(), devices.end(),
                       [this](const TFtdiListedDevice &d) { return d.info.serial == driver.openedSerial; });

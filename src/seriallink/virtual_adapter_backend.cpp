@@ -9,6 +9,12 @@
 #include <QSet>
 
 namespace {
+bool patient = false;
+
+// The window's event loop must not stall on a frozen server; a patient
+// caller gives a slow one the protocol's whole limit.
+int quickLimitMs() { return patient ? VA_AnswerLimitMs : VA_QuickAnswerLimitMs; }
+
 constexpr int MaxSerialLength = 15;
 // Writes per BITBANG request: a server that charges each write a USB
 // control transfer (about 1 ms) still answers well within the 2 s limit.
@@ -59,7 +65,7 @@ public:
     QByteArray answer;
     const QByteArray request = "RX " + QByteArray::number(count) + ' ' + QByteArray::number(readTimeoutMs);
     // The server waits the read time-out; its answer then comes at once.
-    if (!link->exchange(request, answer, readTimeoutMs + VA_QuickAnswerLimitMs))
+    if (!link->exchange(request, answer, readTimeoutMs + quickLimitMs()))
       return FT_IO_ERROR;
     QByteArray bytes;
     if ((answer != "RX" && !answer.startsWith("RX ")) || !VA_HexToBytes(answer.mid(3), bytes) ||
@@ -73,7 +79,7 @@ public:
     written = 0;
     QByteArray value;
     const int status = query("TX " + QByteArray(src, std::max(count, 0)).toHex().toUpper(), "OK ", value,
-                             VA_DataAnswerLimitMs(count));
+                             patient ? VA_AnswerLimitMs : VA_DataAnswerLimitMs(count));
     bool ok = false;
     const int accepted = status == FT_OK ? value.toInt(&ok) : 0;
     if (status != FT_OK || !ok || accepted < 0 || accepted > count)
@@ -158,13 +164,12 @@ private:
 
   int command(const QByteArray &request) {
     QByteArray answer;
-    if (!link->exchange(request, answer, VA_QuickAnswerLimitMs))
+    if (!link->exchange(request, answer, quickLimitMs()))
       return FT_IO_ERROR;
     return answer == "OK" ? FT_OK : FT_OTHER_ERROR;
   }
 
-  int query(const QByteArray &request, const QByteArray &prefix, QByteArray &value,
-            int limitMs = VA_QuickAnswerLimitMs) {
+  int query(const QByteArray &request, const QByteArray &prefix, QByteArray &value, int limitMs = quickLimitMs()) {
     QByteArray answer;
     if (!link->exchange(request, answer, limitMs))
       return FT_IO_ERROR;
@@ -190,7 +195,7 @@ public:
     for (const TVirtualEndpoint &endpoint : endpoints) {
       TVirtualAdapterLink link;
       TVirtualAdapterInfo info;
-      if (!isQuiet(endpoint) && identify(link, endpoint, info))
+      if ((patient || !isQuiet(endpoint)) && identify(link, endpoint, info))
         devices.push_back({info.serial, info.description, info.comNumber, {}});
       link.disconnect();
     }
@@ -202,10 +207,10 @@ public:
     for (const TVirtualEndpoint &endpoint : endpoints) {
       auto link = std::make_unique<TVirtualAdapterLink>();
       TVirtualAdapterInfo info;
-      if (isQuiet(endpoint) || !identify(*link, endpoint, info) || info.serial != serial)
+      if ((!patient && isQuiet(endpoint)) || !identify(*link, endpoint, info) || info.serial != serial)
         continue;
       QByteArray answer;
-      if (link->exchange("OPEN", answer, VA_QuickAnswerLimitMs) && answer == "OK") {
+      if (link->exchange("OPEN", answer, quickLimitMs()) && answer == "OK") {
         status = FT_OK;
         return std::make_unique<TVirtualAdapter>(std::move(link));
       }
@@ -218,13 +223,13 @@ public:
 
 private:
   bool identify(TVirtualAdapterLink &link, const TVirtualEndpoint &endpoint, TVirtualAdapterInfo &info) {
-    if (!link.connectTo(endpoint)) {
+    if (!link.connectTo(endpoint, quickLimitMs())) {
       reportOnce(endpoint, "not reachable");
       quietUntil[endpoint.text()] = QDeadlineTimer(VA_QuietAfterTimeoutMs);
       return false;
     }
     QByteArray answer;
-    if (!link.exchange("INFO", answer, VA_QuickAnswerLimitMs)) {
+    if (!link.exchange("INFO", answer, quickLimitMs())) {
       reportOnce(endpoint, "no answer to INFO");
       quietUntil[endpoint.text()] = QDeadlineTimer(VA_QuietAfterTimeoutMs);
       return false;
@@ -255,6 +260,10 @@ private:
   QHash<QString, QDeadlineTimer> quietUntil;
 };
 } // namespace
+
+TPatientDiscovery::TPatientDiscovery() : was(patient) { patient = true; }
+
+TPatientDiscovery::~TPatientDiscovery() { patient = was; }
 
 QStringList FTDI_VirtualAdapterEndpoints() {
   QStringList texts = CFG_ReadValue("Interface", "VirtualAdapters", "").split(',', Qt::SkipEmptyParts);

@@ -15,6 +15,21 @@ QStringList FTDI_VirtualAdapterEndpoints();
 // and skipped.
 std::shared_ptr<TFtdiBackend> FTDI_CreateVirtualBackend(const QStringList &endpointTexts);
 
+// While one lives, virtual adapters get the protocol's full answer limit
+// for every request and discovery asks endpoints that were slow before: a
+// busy server is not a missing one. For callers that keep no window alive:
+// the command line, and the check whether an adapter is really gone.
+class TPatientDiscovery {
+public:
+  TPatientDiscovery();
+  ~TPatientDiscovery();
+  TPatientDiscovery(const TPatientDiscovery &) = delete;
+  TPatientDiscovery &operator=(const TPatientDiscovery &) = delete;
+
+private:
+  bool was;
+};
+
 struct TVirtualAdapterInfo {
   QString serial;
   int comNumber = 0;

@@ -39,8 +39,6 @@ QStringList screen(const QString &written) {
 
 class CliShellBar : public ::testing::Test {
 protected:
-  void SetUp() override { UPD_Clear(); }
-  void TearDown() override { UPD_Clear(); }
   QString written;
   QTextStream terminal{&written};
 };
@@ -70,7 +68,7 @@ TEST_F(CliShellBar, NoBarAfterAStopIsAsked) {
     TCliShell shell(terminal, terminal, true);
     shell.progressChanged(4, 0);
     shell.progressChanged(4, 1);
-    UPD_RequestStop();
+    shell.update.stopAsked = true;
     shell.jobLine(QStringLiteral("stopping"));
     shell.progressChanged(4, 2);
   }

@@ -206,9 +206,9 @@ TEST(CliUpdate, FirstCtrlCWarnsAndTheSecondStopsAfterTheCurrentRow) {
                                         QStringLiteral("--firmware"), hex.fileName()});
   QString out, err;
   const QString warning =
-      QStringLiteral("Stopping now leaves the application partly written; the boot loader stays "
-                     "intact and a later update completes it. Press Ctrl-C again to stop after "
-                     "the current row.\n");
+      QStringLiteral("Stopping now leaves the application partly written (before the boot loader's "
+                     "erase: the old application, untouched); the boot loader stays intact and a "
+                     "later update completes it. Press Ctrl-C again to stop after the current row.\n");
 
   ASSERT_TRUE(readUntil(*run, out, err, [&] { return out.contains(QLatin1String("flushyStartMsg=<")); }))
       << out.toStdString();

@@ -28,7 +28,7 @@ TEST(ProgressLine, BarWithPhaseStepsRateAndTimeLeft) {
 // An in-circuit span: a plain ICSP row costs ten times one through the
 // executive, so the steps alone would tell the time left wrong.
 TEST(ProgressLine, InCircuitTimeLeftFollowsTheWorkNotTheSteps) {
-  TUPD_STATE run;
+  TUpdProgress run;
   run.phase = TUpdPhase::InCircuit;
   run.workTotal = 100000;
   run.msPerTransfer = 1.0;
@@ -48,7 +48,7 @@ TEST(ProgressLine, ClosingLineSaysWhatWasDoneInWhatTime) {
 }
 
 TEST(ProgressLine, TheBarNamesTheStageWithinThePhase) {
-  TUPD_STATE run;
+  TUpdProgress run;
   run.phase = TUpdPhase::Preparing;
   EXPECT_TRUE(CLI_StageName(run).isEmpty());
   run.phase = TUpdPhase::InCircuit;
@@ -69,12 +69,14 @@ TEST(ProgressLine, TheBarNamesTheStageWithinThePhase) {
 }
 
 TEST(ProgressLine, TheRunEndsWithWhatWasWrittenAndVerified) {
-  TUPD_STATE run;
+  TUpdProgress run;
   run.rowsWritten = 1361;
   run.bytesWritten = 522624;
   run.rowsVerified = 18;
+  run.rowsProven = 1368;
   EXPECT_EQ(CLI_RunSummary(run, 185000),
-            QStringLiteral("1361 rows (522624 bytes) written, 18 rows read back and verified, 3 min 05 s"));
+            QStringLiteral("1361 rows (522624 bytes) written, 18 rows read back and verified, 1368 rows proven "
+                           "by CRC, 3 min 05 s"));
 }
 
 TEST(ProgressLine, EveryPhaseOfAnUpdateHasAName) {
@@ -89,7 +91,7 @@ TEST(ProgressLine, EveryPhaseOfAnUpdateHasAName) {
 // The boot loader's span runs pages erased, then rows: each stage counts
 // its own, and the time left is the whole span's.
 TEST(ProgressLine, EachStageCountsItsOwnSteps) {
-  TUPD_STATE run;
+  TUpdProgress run;
   run.phase = TUpdPhase::BootLoader;
   TStageCount count;
   count.startSpan(1000);

@@ -18,9 +18,8 @@ const TStopCase stopCases[] = {
      "stop.",
      "Stopping before the first write."},
     {TUpdPhase::LiveBootArea,
-     "The running firmware is rewriting the boot loader; a stop waits until it is complete and leaves the "
-     "application partly written for a later update to complete. Press Ctrl-C again to stop after the boot "
-     "loader.",
+     "The running firmware is rewriting the boot loader; a stop waits until it is complete, erases nothing "
+     "more and leaves the old application running. Press Ctrl-C again to stop after the boot loader.",
      "Stopping after the boot loader."},
     {TUpdPhase::InCircuit,
      "Stopping now leaves the boot area partly written; the next run recovers the instrument in circuit. "
@@ -28,8 +27,9 @@ const TStopCase stopCases[] = {
      "Ctrl-C again to stop after the current row.",
      "Stopping after the current row."},
     {TUpdPhase::BootLoader,
-     "Stopping now leaves the application partly written; the boot loader stays intact and a later update "
-     "completes it. Press Ctrl-C again to stop after the current row.",
+     "Stopping now leaves the application partly written (before the boot loader's erase: the old "
+     "application, untouched); the boot loader stays intact and a later update completes it. Press Ctrl-C "
+     "again to stop after the current row.",
      "Stopping after the current row."},
     {TUpdPhase::Finishing, "The firmware is written and being checked; the update ends on its own.",
      "Nothing left to stop; the update ends on its own."},

@@ -80,7 +80,6 @@ TEST_F(CoreStart, OneResetLeavesNoStateBehind) {
   CORE_Start(TCoreFrontEnd::CommandLine, dir.filePath(QStringLiteral("korvanite-cli")));
   DEV().lastResult = DEV_OK;
   DEV().frameLogging = true;
-  DEV().timeoutOverride = -1;
   KEY_SetHeld(1, true);
   SHELL_Install(&shell);
   SYS_SetTickSource([] { return 7u; });
@@ -88,7 +87,6 @@ TEST_F(CoreStart, OneResetLeavesNoStateBehind) {
   CORE_ResetForTests();
   EXPECT_EQ(DEV().lastResult, DEV_NO_REPLY);
   EXPECT_FALSE(DEV().frameLogging);
-  EXPECT_EQ(DEV().timeoutOverride, 0);
   EXPECT_EQ(KEY_HeldBits(), 0u);
   EXPECT_NE(&SHELL(), &shell);
   EXPECT_NE(SYS_GetTick(), 7u);

@@ -23,9 +23,9 @@ protected:
     faults.delayMs = ms;
     instrument().setFaults(faults);
   }
-  int64_t timeLinkCheck() {
+  int64_t timeLinkCheck(int32_t timeoutMs = DEV_DefaultTimeout) {
     const int64_t before = clock->nowMs();
-    DEV_Command(linkCheckCode, 0, {});
+    DEV_Command(linkCheckCode, 0, {}, timeoutMs);
     return clock->nowMs() - before;
   }
 };
@@ -64,14 +64,12 @@ TEST_F(TFrameTransactTest, FrameLoggingShowsRequestReplyBodyAndError) {
     EXPECT_TRUE(QRegularExpression(patterns[i]).match(lines[i]).hasMatch()) << lines[i].toStdString();
 }
 
-TEST_F(TFrameTransactTest, SendOnlyOverrideReturnsAtOnceAndIsSpent) {
+TEST_F(TFrameTransactTest, SendOnlyReturnsAtOnceAndTheNextWaitsAgain) {
   silence(true);
-  DEV().timeoutOverride = -1;
-  const QByteArray body = DEV_Command(0x10, 0x0705, {});
+  const QByteArray body = DEV_Command(0x10, 0x0705, {}, DEV_SendOnly);
   EXPECT_EQ(DEV().lastResult, DEV_OK);
   EXPECT_TRUE(body.isEmpty());
   EXPECT_EQ(elapsedMs(), 0);
-  EXPECT_EQ(DEV().timeoutOverride, 0);
   EXPECT_EQ(instrument().framesReceived(0x10, 0x0705), 1);
   EXPECT_TRUE(DEV_TestLogLines().isEmpty());
 
@@ -79,12 +77,10 @@ TEST_F(TFrameTransactTest, SendOnlyOverrideReturnsAtOnceAndIsSpent) {
   EXPECT_EQ(DEV().lastResult, DEV_NO_REPLY);
 }
 
-TEST_F(TFrameTransactTest, LongOverrideServesOneTransactionAndLateBytesAreDiscardedNextTime) {
+TEST_F(TFrameTransactTest, LongTimeOutServesOneTransactionAndLateBytesAreDiscardedNextTime) {
   delayReplies(2000);
-  DEV().timeoutOverride = 2500;
-  EXPECT_EQ(timeLinkCheck(), 2000);
+  EXPECT_EQ(timeLinkCheck(2500), 2000);
   EXPECT_EQ(DEV().lastResult, DEV_OK);
-  EXPECT_EQ(DEV().timeoutOverride, 0);
 
   // Back to 500 ms: the reply comes too late and waits in the queue.
   EXPECT_EQ(timeLinkCheck(), 500);
@@ -127,10 +123,8 @@ TEST_F(TFrameTransactTest, LargestBodyFillsTenBitLengthAndOneMoreIsRefused) {
   instrument().resetCounters();
   clock->advance(1000);
   const int64_t before = clock->nowMs();
-  DEV().timeoutOverride = 2500;
-  EXPECT_TRUE(DEV_Command(0x1E, 0x0107, body + 'x').isEmpty());
+  EXPECT_TRUE(DEV_Command(0x1E, 0x0107, body + 'x', 2500).isEmpty());
   EXPECT_EQ(DEV().lastResult, DEV_NO_REPLY);
-  EXPECT_EQ(DEV().timeoutOverride, 0);
   EXPECT_EQ(clock->nowMs(), before);
   EXPECT_EQ(instrument().framesReceived(0x1E), 0);
   EXPECT_TRUE(DEV_TestLogLines().last().contains(QStringLiteral("1017 bytes exceeds 1016")));
@@ -161,7 +155,7 @@ TEST_F(TFrameTransactTest, QueueIsLookedAtBeforeSendingOnlyWhenInputMayWait) {
       {"clean identity read", [] {}, 0, {1, 1, 1}},
       {"link check without reply", [&] { withFaults(silent, linkCheck); }, 0, {1, 2, 1}},
       {"reply with surplus", [&] { withFaults(surplus, linkCheck); }, 0, {1, 2, 1}},
-      {"send-only frame", [] { DEV().timeoutOverride = -1, DEV_Command(0x10, 0x0705, {}); }, 0, {1, 2, 1}},
+      {"send-only frame", [] { DEV_Command(0x10, 0x0705, {}, DEV_SendOnly); }, 0, {1, 2, 1}},
       {"port purged by another user", [] { SER().serPurge(); }, 0, {1, 2, 1}},
       {"port reopened",
        [] {

@@ -19,6 +19,7 @@ struct TModeCase {
   bool executiveAfter;
   // The memo's line of which rows went which way; none in live mode.
   const char *rowWays;
+  TUpdVerified verified;
   bool timing = false; // wire, latency and the part's flash times modelled
 };
 void PrintTo(const TModeCase &c, std::ostream *out) { *out << c.name; }
@@ -37,18 +38,36 @@ protected:
   }
 };
 
-class UpdateModes : public TPartFixture, public ::testing::WithParamInterface<TModeCase> {};
+// What the instrument may do where nothing says what it does: a boot
+// loader that holds its start window (up to 2 s) for its erase command and
+// skips everything else, and write latches that keep the last row's words.
+struct TBehaviour {
+  const char *name;
+  bool onlyErase;
+  int windowMs;
+  bool latchesKeep;
+};
+void PrintTo(const TBehaviour &b, std::ostream *out) { *out << b.name; }
+constexpr TBehaviour behaviours[] = {{"AnyCommand", false, 1000, false},
+                                     {"OnlyEraseFor2s", true, 2000, false},
+                                     {"LatchesKeep", false, 1000, true},
+                                     {"OnlyEraseLatchesKeep", true, 2000, true}};
+
+class UpdateModes : public TPartFixture, public ::testing::WithParamInterface<std::tuple<TModeCase, TBehaviour>> {
+};
 
 TEST_P(UpdateModes, LeavesTheImageAndTheNewVersionRunning) {
-  const TModeCase &c = GetParam();
+  const auto &[c, behaviour] = GetParam();
   prepare(c.part);
   setFlash("UseExecutive", c.useExecutive);
   runtime.setTiming({.enabled = c.timing});
+  runtime.setFaults({.bootWindowMs = behaviour.windowMs, .bootWindowOnlyErase = behaviour.onlyErase});
+  chip.faults().latchesKeep = behaviour.latchesKeep;
   runtime.clearCounters();
   std::vector<TUpdPhase> phases;
-  const auto notePhase = [&phases] {
-    if (phases.empty() || phases.back() != UPD().phase)
-      phases.push_back(UPD().phase);
+  const auto notePhase = [&phases, this] {
+    if (phases.empty() || phases.back() != control.progress.phase)
+      phases.push_back(control.progress.phase);
   };
   shell.onPump = notePhase;
   // CBUS transfers from the estimate on: what the estimate counted.
@@ -59,10 +78,11 @@ TEST_P(UpdateModes, LeavesTheImageAndTheNewVersionRunning) {
       transfersAtEstimate = PIC().transfers;
   };
 
-  const TUPD_RESULT result = updateFirmware();
+  const TUPD_RESULT result = update();
 
   EXPECT_TRUE(result.ok) << result.code << " " << result.message.toStdString();
   EXPECT_EQ(result.mode, QString::fromLatin1(c.mode));
+  EXPECT_EQ(result.verified, c.verified);
   EXPECT_EQ(differenceFromImage(), "");
   EXPECT_EQ(adapter->instrument().identity().vers, QStringLiteral("G01.05"));
   EXPECT_EQ(runtime.state(), SimFlashRuntime::State::Application);
@@ -74,21 +94,24 @@ TEST_P(UpdateModes, LeavesTheImageAndTheNewVersionRunning) {
   }
   EXPECT_EQ(lastSound(), 17);
   EXPECT_EQ(shell.lines.filter(QStringLiteral("ERROR(")), QStringList());
-  EXPECT_EQ(runtime.strayBootBytes(), 0);
+  // Frames asked while a boot loader may listen hold no erase command.
+  EXPECT_EQ(runtime.strayEraseBytes(), 0);
   // Where the part holds an executive the application's CRC was read.
   EXPECT_EQ(shell.lines.filter(QStringLiteral("CRC 0x000000-")).size(), c.executiveAfter ? 1 : 0);
   // Timed, the clock moves a millisecond per look rather than per transfer,
   // and the polls of a flash cycle repeat many times over.
   if (c.part != TPart::Running && !c.timing) {
     const double made = double(PIC().transfers - transfersAtEstimate);
-    EXPECT_NEAR(double(UPD().workTotal), made, 0.2 * made) << "the estimate's count of the in-circuit work";
+    EXPECT_NEAR(double(control.progress.workTotal), made, 0.2 * made)
+        << "the estimate's count of the in-circuit work";
   }
   // The summary's figures: every row the part took (the simulator counts
   // the service's and the boot loader's, not those written in circuit),
   // and the in-circuit rows read back.
-  EXPECT_GE(UPD().rowsWritten, runtime.rowsWritten());
-  EXPECT_EQ(UPD().rowsWritten > runtime.rowsWritten(), c.part != TPart::Running);
-  EXPECT_EQ(UPD().rowsVerified > 0, c.part != TPart::Running);
+  EXPECT_GE(control.progress.rowsWritten, runtime.rowsWritten());
+  EXPECT_EQ(control.progress.rowsWritten > runtime.rowsWritten(), c.part != TPart::Running);
+  EXPECT_EQ(control.progress.rowsVerified > 0, c.part != TPart::Running);
+  EXPECT_EQ(control.progress.rowsProven > 0, c.verified == TUpdVerified::Full);
   EXPECT_EQ(shell.lines.filter(QStringLiteral("rows ICSP=")),
             c.rowWays ? QStringList{QString::fromLatin1(c.rowWays)} : QStringList());
   // What a front end tells on a stop follows these.
@@ -103,18 +126,40 @@ constexpr const char *recovery = "rows ICSP=<0> EICSP=<9> verify=<EICSP>";
 constexpr const char *loading = "rows ICSP=<9> EICSP=<9> verify=<EICSP>";
 constexpr const char *icspOnly = "rows ICSP=<9> EICSP=<0> verify=<ICSP>";
 
+constexpr auto full = TUpdVerified::Full;
+constexpr auto version = TUpdVerified::Version;
+
+// A running part without an executive gets it along with the application,
+// so that the CRC can prove the image; without the executive only the
+// running version proves anything.
 INSTANTIATE_TEST_SUITE_P(
     Modes, UpdateModes,
-    ::testing::Values(
-        TModeCase{"Live", TPart::Running, "1", "LIVE", false, nullptr},
-        TModeCase{"RecoveryWithExecutive", TPart::BlankWithExecutive, "1", "RECOVERY", true, recovery},
-        TModeCase{"PrimeLoadingTheExecutive", TPart::Blank, "1", "PRIME", true, loading},
-        TModeCase{"PrimeWithoutExecutive", TPart::Blank, "0", "PRIME", false, icspOnly},
-        TModeCase{"PrimeOverJunkExecutive", TPart::JunkInExecutive, "1", "PRIME", true, loading},
-        TModeCase{"RecoveryTimed", TPart::BlankWithExecutive, "1", "RECOVERY", true, recovery, true},
-        TModeCase{"PrimeLoadingTheExecutiveTimed", TPart::Blank, "1", "PRIME", true, loading, true},
-        TModeCase{"PrimeWithoutExecutiveTimed", TPart::Blank, "0", "PRIME", false, icspOnly, true}),
-    [](const ::testing::TestParamInfo<TModeCase> &param) { return std::string(param.param.name); });
+    ::testing::Combine(
+        ::testing::Values(
+            TModeCase{"Live", TPart::Running, "1", "LIVE", true, nullptr, full},
+            TModeCase{"LiveWithoutExecutive", TPart::Running, "0", "LIVE", false, nullptr, version},
+            TModeCase{"RecoveryWithExecutive", TPart::BlankWithExecutive, "1", "RECOVERY", true, recovery, full},
+            TModeCase{"PrimeLoadingTheExecutive", TPart::Blank, "1", "PRIME", true, loading, full},
+            TModeCase{"PrimeWithoutExecutive", TPart::Blank, "0", "PRIME", false, icspOnly, version},
+            TModeCase{"PrimeOverJunkExecutive", TPart::JunkInExecutive, "1", "PRIME", true, loading, full}),
+        ::testing::ValuesIn(behaviours)),
+    [](const ::testing::TestParamInfo<std::tuple<TModeCase, TBehaviour>> &param) {
+      return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
+    });
+
+// Wire, latency and the part's flash times modelled.
+INSTANTIATE_TEST_SUITE_P(
+    Timed, UpdateModes,
+    ::testing::Combine(
+        ::testing::Values(
+            TModeCase{"Live", TPart::Running, "1", "LIVE", true, nullptr, full, true},
+            TModeCase{"Recovery", TPart::BlankWithExecutive, "1", "RECOVERY", true, recovery, full, true},
+            TModeCase{"PrimeLoadingTheExecutive", TPart::Blank, "1", "PRIME", true, loading, full, true},
+            TModeCase{"PrimeWithoutExecutive", TPart::Blank, "0", "PRIME", false, icspOnly, version, true}),
+        ::testing::Values(behaviours[1])),
+    [](const ::testing::TestParamInfo<std::tuple<TModeCase, TBehaviour>> &param) {
+      return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
+    });
 } // namespace
 
 namespace {
@@ -161,8 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
         TCorruptionCase{"Live", TPart::Running, true, "1", UPD_E_IMAGE_CRC, "FIRMWARE FINISHED"},
         TCorruptionCase{"Recovery", TPart::BlankWithExecutive, false, "1", UPD_E_IMAGE_CRC, "MODE=<RECOVERY>"},
         TCorruptionCase{"PrimeLoadingTheExecutive", TPart::Blank, false, "1", UPD_E_IMAGE_CRC, "MODE=<PRIME>"},
-        TCorruptionCase{"LiveWithoutExecutive", TPart::Running, false, "1", 0,
-                        "image not verified in full: the part holds no programming executive"},
+        TCorruptionCase{"LiveSendingTheExecutiveAlong", TPart::Running, false, "1", UPD_E_IMAGE_CRC,
+                        "FIRMWARE FINISHED"},
         TCorruptionCase{"LiveWithCrcOff", TPart::Running, true, "0", 0,
                         "image not verified by CRC: [Flash] VerifyImage=0"}),
     [](const ::testing::TestParamInfo<TCorruptionCase> &param) { return std::string(param.param.name); });
@@ -202,7 +247,7 @@ TEST_P(UpdateUnderSupervision, TheLinkCheckRestsFromStartToEnd) {
 
   EXPECT_TRUE(result.ok) << result.code << " " << result.message.toStdString();
   EXPECT_EQ(checksDuringJob, 0);
-  EXPECT_EQ(runtime.strayBootBytes(), 0);
+  EXPECT_EQ(runtime.strayEraseBytes(), 0);
   EXPECT_EQ(runtime.protocolErrors(), 0) << runtime.firstProtocolError();
 }
 

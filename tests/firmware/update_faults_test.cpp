@@ -94,9 +94,9 @@ namespace {
 class UpdateChecks : public TUpdateFixture {
 protected:
   void progressStopsAt(int position) {
-    shell.onProgress = [position](int, int at) {
+    shell.onProgress = [position, this](int, int at) {
       if (at >= position)
-        UPD_RequestStop();
+        control.stopAsked = true;
     };
   }
 };
@@ -152,7 +152,7 @@ TEST_F(UpdateChecks, AStopDuringTheInCircuitRowsWritesNoConfiguration) {
   blankPart();
   setFlash("UseExecutive", "0");
   progressStopsAt(3);
-  const TUPD_RESULT result = updateFirmware();
+  const TUPD_RESULT result = update();
   EXPECT_EQ(result.code, UPD_E_STOPPED);
   for (uint32_t k = 0; k < 8; ++k)
     EXPECT_EQ(chip.memory().config(k), 0xFF) << "configuration byte " << k;
@@ -188,22 +188,24 @@ TEST_F(UpdateChecks, APartOtherThanTheFirmwaresIsNeverErased) {
 }
 
 TEST_F(UpdateChecks, AStopWhileTheServiceRewritesTheBootAreaWaitsForTheBootLoader) {
-  shell.onLine = [](const QString &line) {
+  shell.onLine = [this](const QString &line) {
     if (line == QStringLiteral("MODE=<LIVE>"))
-      UPD_RequestStop();
+      control.stopAsked = true;
   };
-  const TUPD_RESULT result = updateFirmware();
+  const TUPD_RESULT result = update();
   EXPECT_EQ(result.code, UPD_E_STOPPED);
   EXPECT_TRUE(memoHas(QStringLiteral("flushyStartMsg=<410417>")));
-  EXPECT_FALSE(memoHas(
-      QStringLiteral("boot loader area incomplete: the next run recovers the instrument in circuit")));
-  EXPECT_EQ(runtime.state(), SimFlashRuntime::State::BootLoader);
+  // No erase went to the boot loader: the old application starts again.
+  EXPECT_TRUE(memoHas(QStringLiteral("nothing erased: the instrument starts its old application")));
+  EXPECT_EQ(runtime.rowsWritten(), 8);
+  EXPECT_EQ(runtime.state(), SimFlashRuntime::State::Application);
+  EXPECT_EQ(adapter->instrument().identity().vers, QStringLiteral("G01.04"));
   EXPECT_EQ(runtime.protocolErrors(), 0) << runtime.firstProtocolError();
 }
 
 TEST_F(UpdateChecks, AStopDuringTheRowsEndsAfterTheRowInHandAndFails) {
   progressStopsAt(175);
-  const TUPD_RESULT result = updateFirmware();
+  const TUPD_RESULT result = update();
   EXPECT_EQ(result.code, UPD_E_STOPPED);
   EXPECT_EQ(lastSound(), 30);
   EXPECT_TRUE(memoHas(QStringLiteral("RESULT ERROR (E714)=<STOPPED BY USER>")));
@@ -245,8 +247,14 @@ TEST_P(UpdateReadBack, AWordThatChangedAfterItsRowFailsTheRunUnlessVerifyIsOff) 
                                                .toStdString());
   EXPECT_EQ(lastSound(), 30);
   EXPECT_TRUE(memoHas(QStringLiteral("result:FAIL")));
-  // The boot loader never took over: nothing beyond the boot area was written.
+  // The boot loader never took over: nothing beyond the boot area was
+  // written, and the part does not start that boot area. No configuration
+  // bytes went in.
   EXPECT_EQ(runtime.rowsWritten(), 0);
+  EXPECT_EQ(chip.memory().read(0), 0xFFFFFFu);
+  EXPECT_EQ(chip.memory().read(2), 0xFFFFFFu);
+  for (uint32_t k = 0; k < 8; ++k)
+    EXPECT_EQ(chip.memory().config(k), 0xFF) << "configuration byte " << k;
 
   setFlash("Verify", "0");
   blankPart();

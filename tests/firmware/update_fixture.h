@@ -160,11 +160,14 @@ protected:
     return {};
   }
   bool executiveInstalled() { return chip.executive().installed(); }
+  // A run with the settings as they stand, its progress and stop in control.
+  TUPD_RESULT update() { return updateFirmware(UPD_ReadOptions(), &control); }
   bool memoHas(const QString &line) const { return shell.lines.contains(line); }
   int lastSound() const { return shell.sounds.empty() ? -1 : shell.sounds.back(); }
 
   QTemporaryDir dir;
   TUpdateShell shell;
+  TUpdateControl control;
   QStringList image;
   std::shared_ptr<SimClock> clock = SimClock::manual(100000);
   std::shared_ptr<SimAdapter> adapter = std::make_shared<SimAdapter>(clock);

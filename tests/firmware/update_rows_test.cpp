@@ -4,6 +4,7 @@
 #include "firmware/executive_path.h"
 #include "firmware/flash_service.h"
 #include "firmware/update_plan.h"
+#include "firmware/update_run.h"
 #include "foundation/bytes.h"
 #include "foundation/job.h"
 #include "foundation/shell.h"
@@ -45,12 +46,18 @@ TEST(UpdateRows, BootLoaderListSkipsBootAndErasedRowsAndPutsExecutiveRowsLast) {
   EXPECT_EQ(UPD_RowText(rows[3]), QStringLiteral("8000:AABB"));
 }
 
-TEST(UpdateRows, ChipListHasTheResetVectorAndCutsBootRowsToWholeGroups) {
+// Every row goes whole, erased words where it ends early: a write latch
+// left unloaded may program the last row's word.
+TEST(UpdateRows, ChipListHasTheResetVectorAndWholeBootRows) {
   // Boot row 8 ends after 5 bytes of data; row 9 is erased.
-  const QByteArray image = imageWith({{2 * 8 * 256, 0x01}, {2 * 8 * 256 + 4, 0x02}, {2 * 8 * 256 + 5, 0x03}});
-  const TUpdateRows rows = FW_ChipRowList(image, geometry(), {});
-  EXPECT_EQ(UPD_RowTexts(rows), QStringList({QStringLiteral("0000:000804000000FFFFFFFFFFFF"),
-                                             QStringLiteral("0008:01FFFFFF0203FFFFFFFFFFFF")}));
+  TUpdatePlan plan;
+  plan.geometry = geometry();
+  plan.image = imageWith({{2 * 8 * 256, 0x01}, {2 * 8 * 256 + 4, 0x02}, {2 * 8 * 256 + 5, 0x03}});
+  plan.bootRows = {*UPD_CutRow(plan.image, 8, 256, 128)};
+  const TUpdateRows rows = FW_ChipRowList(plan, false);
+  const QString erased = QStringLiteral("FF").repeated(384 - 6);
+  EXPECT_EQ(UPD_RowTexts(rows), QStringList({QStringLiteral("0000:000804000000") + erased,
+                                             QStringLiteral("0008:01FFFFFF0203") + erased}));
 }
 
 TEST(UpdateRows, ExecutiveImageGivesItsRowsOnlyFromItsBaseAddressAndWithItsApplicationId) {
@@ -88,9 +95,10 @@ TEST_P(UpdateGeometry, OnlyARecordThatHoldsTogetherIsAccepted) {
   TFLUSHY_CAPA capa = geometry();
   capa.capa = FLS_ServiceCapa;
   GetParam().change(capa);
-  UPD_Clear();
-  EXPECT_EQ(UPD_CheckGeometry(capa, PIC_CatalogueEntry(2)), GetParam().accepted);
-  EXPECT_EQ(UPD().error, GetParam().accepted ? 0 : UPD_E_GEOMETRY);
+  TUpdateControl control;
+  TUpdateRun run(control, false);
+  EXPECT_EQ(UPD_CheckGeometry(capa, PIC_CatalogueEntry(2), true, run), GetParam().accepted);
+  EXPECT_EQ(run.code(), GetParam().accepted ? 0 : UPD_E_GEOMETRY);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,6 +118,16 @@ INSTANTIATE_TEST_SUITE_P(
         TGeometryCase{"RowOfAnotherPart", [](TFLUSHY_CAPA &c) { c.rowAdr = 128, c.rowBytes = 192; }, false},
         TGeometryCase{"NoRowsPerPage", [](TFLUSHY_CAPA &c) { c.rowsPerPage = 0; }, false},
         TGeometryCase{"BootRowsBeyondTheRowCount", [](TFLUSHY_CAPA &c) { c.rowCount = 15; }, false},
-        TGeometryCase{"BootAddressNotItsRow", [](TFLUSHY_CAPA &c) { c.bootAdrFirst = 0x900; }, false}),
+        TGeometryCase{"BootAddressNotItsRow", [](TFLUSHY_CAPA &c) { c.bootAdrFirst = 0x900; }, false},
+        // Erases by page: a boot area that shares a page with the
+        // application, or an erase loop that stops short of its last row.
+        TGeometryCase{"BootAreaNotPageAligned", [](TFLUSHY_CAPA &c) { c.bootRowFirst = 9, c.bootAdrFirst = 0x900; },
+                      false},
+        TGeometryCase{"BootAreaEndsInsideAPage", [](TFLUSHY_CAPA &c) { c.bootRowLast = 14, c.bootAdrLast = 0xEFF; },
+                      false},
+        TGeometryCase{"EraseLoopStopsShort", [](TFLUSHY_CAPA &c) { c.bootAdrLast = 0x800; }, false},
+        TGeometryCase{"RowsPerPageNotThePartsOwn", [](TFLUSHY_CAPA &c) { c.rowsPerPage = 4; }, false},
+        TGeometryCase{"MoreRowsThanThePartHas", [](TFLUSHY_CAPA &c) { c.rowCount = 2000; }, false},
+        TGeometryCase{"ExecutiveRowsElsewhere", [](TFLUSHY_CAPA &c) { c.execRowFirst = 0x4000; }, false}),
     [](const ::testing::TestParamInfo<TGeometryCase> &param) { return std::string(param.param.name); });
 } // namespace

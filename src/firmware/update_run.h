@@ -1,0 +1,57 @@
+#pragma once
+// One update run's own record, handed to every stage: its first error, the
+// debug setting, the front end's control (stop request and progress) and
+// what the in-circuit session knows of the part.
+#include "firmware/update_state.h"
+
+class TUpdateRun {
+public:
+  TUpdateRun(TUpdateControl &control, bool debug);
+  TUpdateRun(const TUpdateRun &) = delete;
+  TUpdateRun &operator=(const TUpdateRun &) = delete;
+
+  bool ok() const { return code_ == 0; }
+  int32_t code() const { return code_; }
+  const QString &text() const { return text_; }
+  // Keeps the first error and logs it to the job; a pulled adapter is named
+  // as the cause whichever step noticed it.
+  void fail(int32_t code, const QString &text);
+  // 721, the adapter gone from the USB bus.
+  void failAdapterLost();
+  // The in-circuit programmer's first error becomes the run's.
+  void takeIcspError();
+  // Where a loop may stop: records the user's stop as the run's error.
+  // False when the loop should end.
+  bool goOn();
+  bool stopAsked() const { return control_.stopAsked; }
+
+  void enterPhase(TUpdPhase phase) { control_.progress.phase = phase; }
+  TUpdPhase phase() const { return control_.progress.phase; }
+  // The run enters a stage of steps progress steps (0: not known).
+  void enterStage(TUpdStage stage, int steps = 0);
+  // A row the part took, for the run's summary.
+  void countRow(qsizetype bytes);
+  TUpdProgress &progress() { return control_.progress; }
+  const TUpdProgress &progress() const { return control_.progress; }
+
+  const bool debug;
+  // The in-circuit session: the part answered over the pins moments ago,
+  // and whether its executive runs now.
+  struct TIcspSession {
+    bool identified = false;
+    bool executiveRuns = false;
+  } icsp;
+  // The executive rows the boot loader sends along (erase argument 1).
+  bool sendExecutive = false;
+  QString mode = QStringLiteral("NONE"); // LIVE, PRIME or RECOVERY
+  // The boot loader was started: a failure after it restarts the part.
+  bool loaderStarted = false;
+  // The executive's CRC matched the image over every range written.
+  bool imageProven = false;
+  TUpdVerified verified = TUpdVerified::None;
+
+private:
+  TUpdateControl &control_;
+  int32_t code_ = 0;
+  QString text_;
+};

@@ -1,0 +1,90 @@
+// What a result says was proven: the level a successful run reached, a
+// success not proven in full turned into a failure on request, and the
+// boot loader's erase replies held to one per page.
+#include "update_fixture.h"
+
+namespace {
+struct TProofCase {
+  const char *name;
+  std::vector<std::pair<const char *, const char *>> settings;
+  TUpdVerified verified;
+  const char *memo;
+};
+void PrintTo(const TProofCase &c, std::ostream *out) { *out << c.name; }
+
+const TProofCase proofCases[] = {
+    {"ExecutiveCrc", {}, TUpdVerified::Full, "VERIFIED=<FULL> every range written matches the image"},
+    {"WithoutExecutive",
+     {{"UseExecutive", "0"}},
+     TUpdVerified::Version,
+     "VERIFIED=<VERSION> NOT PROVEN IN FULL: only the running version was checked"},
+    {"CrcOff",
+     {{"VerifyImage", "0"}},
+     TUpdVerified::Version,
+     "VERIFIED=<VERSION> NOT PROVEN IN FULL: only the running version was checked"},
+    {"ChecksOff", {{"Verify", "0"}}, TUpdVerified::None, "VERIFIED=<NONE> NOT PROVEN: nothing was checked ([Flash] Verify=0)"},
+};
+
+class UpdateProof : public TUpdateFixture, public ::testing::WithParamInterface<TProofCase> {};
+
+TEST_P(UpdateProof, TheLevelReachedIsSaidAndCanBeRequired) {
+  const TProofCase &c = GetParam();
+  for (const auto &[key, value] : c.settings)
+    setFlash(key, value);
+
+  const TUPD_RESULT result = update();
+  EXPECT_TRUE(result.ok) << result.code << " " << result.message.toStdString();
+  EXPECT_EQ(result.verified, c.verified);
+  EXPECT_TRUE(memoHas(QString::fromLatin1(c.memo))) << shell.lines.join(u'\n').toStdString();
+  EXPECT_EQ(differenceFromImage(), "");
+
+  // Required in full, anything less is a failure with its own code; the
+  // firmware is in, only unproven.
+  ASSERT_TRUE(runtime.loadImage(FW_TestImage("G01.04")));
+  setFlash("RequireVerified", "1");
+  shell.lines.clear();
+  const TUPD_RESULT required = update();
+  if (c.verified == TUpdVerified::Full) {
+    EXPECT_TRUE(required.ok) << required.code << " " << required.message.toStdString();
+    return;
+  }
+  EXPECT_EQ(required.code, UPD_E_NOT_VERIFIED);
+  EXPECT_EQ(required.message, QStringLiteral("NOT VERIFIED IN FULL: verified=<%1>, required full")
+                                  .arg(UPD_VerifiedText(c.verified)));
+  EXPECT_EQ(required.verified, TUpdVerified::None);
+  EXPECT_EQ(lastSound(), 30);
+  EXPECT_TRUE(memoHas(QStringLiteral("RESULT ERROR (E724)=<%1>").arg(required.message)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, UpdateProof, ::testing::ValuesIn(proofCases),
+                         [](const ::testing::TestParamInfo<TProofCase> &param) { return std::string(param.param.name); });
+
+struct TEraseCase {
+  const char *name;
+  int messages; // 'E' messages before 'X'
+  int32_t code;
+  const char *message;
+};
+void PrintTo(const TEraseCase &c, std::ostream *out) { *out << c.name; }
+
+class BootLoaderErase : public TUpdateFixture, public ::testing::WithParamInterface<TEraseCase> {};
+
+// 171 pages of 8 rows: at most one 'E' each, and an 'X' after at least one.
+TEST_P(BootLoaderErase, RepliesAreHeldToThePagesOfThePart) {
+  const TEraseCase &c = GetParam();
+  runtime.setFaults({.eraseMessages = c.messages});
+  const TUPD_RESULT result = update();
+  EXPECT_EQ(result.code, c.code) << result.message.toStdString();
+  EXPECT_EQ(result.message, QString::fromLatin1(c.message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, BootLoaderErase,
+    ::testing::Values(TEraseCase{"OnePerPage", 170, 0, ""},
+                      TEraseCase{"FinishedWithoutAPage", 0, UPD_E_ERASE_NOT_DONE,
+                                 "FLUSHY ERASE FAILED: finished without erasing a page"},
+                      TEraseCase{"MoreThanThePartHasPages", 400, UPD_E_OUT_OF_STEP,
+                                 "FLUSHY UNEXPECTED MESSAGE expected=<X> received=<E 0x00AB>: more erases than the "
+                                 "171 pages of the part"}),
+    [](const ::testing::TestParamInfo<TEraseCase> &param) { return std::string(param.param.name); });
+} // namespace

@@ -1,5 +1,6 @@
 #include "cli/cli_shell.h"
 
+#include "cli/cli_output.h"
 #include "cli/progress_line.h"
 #include "cli/stop_warning.h"
 #include "firmware/update_state.h"
@@ -51,7 +52,14 @@ void TCliShell::errorBox(const QString &text) { writeAboveBar(err, text); }
 
 void TCliShell::infoBox(const QString &text) { writeAboveBar(err, text); }
 
-void TCliShell::jobLine(const QString &text) { writeAboveBar(out, text); }
+void TCliShell::jobLine(const QString &text) {
+  if (CLI_Style() == TCliStyle::Lines)
+    writeAboveBar(out, text);
+}
+
+// The job's own result line stays in the log: the command ends with
+// result= and, on failure, code= and message=.
+void TCliShell::jobResult(const QString &, bool) {}
 
 void TCliShell::busyChanged(TBusyPhase phase) {
   if (phase == TBusyPhase::Finishing) {
@@ -63,7 +71,7 @@ void TCliShell::busyChanged(TBusyPhase phase) {
 void TCliShell::progressChanged(int maximum, int position) {
   // Once a stop is asked or a step failed the run only winds down: a bar
   // moving on, or a span closed as done, would say otherwise.
-  if (UPD().stopAsked || !UPD_Ok())
+  if (UPD().stopAsked || !UPD_Ok() || CLI_Style() != TCliStyle::Lines)
     return;
   if (position == 0 || lastTenth < 0) {
     spanStart = SYS_GetTick();

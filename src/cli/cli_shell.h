@@ -1,5 +1,6 @@
 #pragma once
-// The shell of korvanite-cli: job memo lines to stdout as they are logged,
+// The shell of korvanite-cli: job memo lines to stdout as they are logged
+// (the job's own result line only to the log; --quiet and --json: none),
 // progress to stderr (on a terminal a bar with the phase, steps done, rate
 // and time left, otherwise a line every 10 %; a closing line per span),
 // OK pressed as soon as a job offers it, and Ctrl-C turned into a stop
@@ -21,6 +22,7 @@ public:
   void errorBox(const QString &text) override;
   void infoBox(const QString &text) override;
   void jobLine(const QString &text) override;
+  void jobResult(const QString &text, bool ok) override;
   void busyChanged(TBusyPhase phase) override;
   void progressChanged(int maximum, int position) override;
 

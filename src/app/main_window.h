@@ -115,7 +115,7 @@ private:
   TWrapButton *BTN_PicUpdate = nullptr;
   QPushButton *BTN_Abort = nullptr;
   QPlainTextEdit *MMO_FirmLog = nullptr; // through memo()
-  QLabel *LB_DisplayHint = nullptr;       // over the display after a failed update
+  QLabel *LB_DisplayHint = nullptr;      // over the display after a failed update
   QProgressBar *PB_Flash = nullptr;
   QTimer *TIM_AutoStart = nullptr;
   QMenu *MM_File = nullptr;

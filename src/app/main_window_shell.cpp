@@ -14,13 +14,13 @@
 #include "device/panel_colours.h"
 #include "device/panel_state.h"
 #include "dictionary/dictionary.h"
+#include "firmware/update_state.h"
 #include "foundation/facts.h"
 #include "foundation/job.h"
 #include "foundation/log.h"
 #include "foundation/log_keep.h"
 #include "foundation/temp_folder.h"
 #include "foundation/tick.h"
-#include "firmware/update_state.h"
 #include "seriallink/ser_obj.h"
 
 #include <QApplication>
@@ -77,7 +77,8 @@ void TForm1::appendJobLine(const QString &text, const QColor &colour) {
   const QString sentence = PLAIN_Sentence(text, jobKind_);
   if (sentence.isEmpty())
     return;
-  memo()->appendPlainText(QStringLiteral("\u2192 ") + QString(sentence).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+  memo()->appendPlainText(QStringLiteral("\u2192 ") +
+                          QString(sentence).replace(QLatin1Char('\r'), QLatin1Char(' ')));
   QTextCharFormat plain;
   plain.setForeground(plainColour);
   plain.setFontItalic(true);
@@ -168,7 +169,8 @@ QString TForm1::progressText(int maximum, int position) {
   if (!leftMs && position > 0 && position < maximum)
     leftMs = uint64_t(now - spanStart_) * uint64_t(maximum - position) / uint64_t(position);
   if (leftMs && position < maximum)
-    text += QStringLiteral("  ") + DICT_Text(PLAIN_TimeLeft, QStringLiteral("%1 left")).arg(CLI_DurationText(*leftMs));
+    text += QStringLiteral("  ") +
+            DICT_Text(PLAIN_TimeLeft, QStringLiteral("%1 left")).arg(CLI_DurationText(*leftMs));
   return text;
 }
 

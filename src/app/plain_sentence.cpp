@@ -30,7 +30,8 @@ QString errorSentence(int code, const QString &message) {
 
 QString resultSentence(bool ok, TJobKind kind) {
   if (kind == TJobKind::Update)
-    return ok ? DICT_Text(PLAIN_UpdateDone, QStringLiteral("The firmware was written; the instrument starts it."))
+    return ok ? DICT_Text(PLAIN_UpdateDone,
+                          QStringLiteral("The firmware was written; the instrument starts it."))
               : DICT_Text(PLAIN_UpdateFailed, QStringLiteral("The update did not finish: the firmware is "
                                                              "incomplete. Press FLASH to write it again."));
   return ok ? DICT_Text(PLAIN_JobDone, QStringLiteral("Done: the job finished without errors."))
@@ -56,6 +57,7 @@ QString PLAIN_Sentence(const QString &line, TJobKind kind) {
 }
 
 QString PLAIN_FirmwareIncompleteText() {
-  return DICT_Text(PLAIN_FirmwareIncomplete,
-                   QStringLiteral("The firmware in the instrument is incomplete.\nPress FLASH to recover it."));
+  return DICT_Text(
+      PLAIN_FirmwareIncomplete,
+      QStringLiteral("The firmware in the instrument is incomplete.\nPress FLASH to recover it."));
 }

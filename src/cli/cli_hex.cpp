@@ -48,12 +48,12 @@ int CLI_Hex(const QStringList &args, QTextStream &out, QTextStream &err) {
   if (parser.isSet(binOption)) {
     const QString problem = FIL_RegularOutputProblem(binPath);
     if (!problem.isEmpty())
-      return CLI_EndResult(out, false, CLI_E_OUTPUT_FILE, problem);
+      return CLI_Fail(out, err, CLI_E_OUTPUT_FILE, problem);
   }
   QStringList lines;
   QString why;
   if (!TXT_ReadFile(path, lines, nullptr, TXT_MaxFirmwareBytes, &why))
-    return CLI_EndResult(out, false, UPD_E_NO_FIRMWARE, why);
+    return CLI_Fail(out, err, UPD_E_NO_FIRMWARE, why);
 
   QByteArray image(imageSize, static_cast<char>(0xFF));
   uint32_t byt = 0;
@@ -64,14 +64,14 @@ int CLI_Hex(const QStringList &args, QTextStream &out, QTextStream &err) {
   // A failed load has no range to tell: its bounds are the reader's
   // starting values, not addresses.
   if (result != 0)
-    return CLI_EndResult(out, false, result, hErrorObject().msg);
+    return CLI_Fail(out, err, result, hErrorObject().msg);
   out << "bytes=" << byt << '\n' << "low=" << hex8(aLo) << '\n' << "high=" << hex8(aHi) << '\n';
   if (parser.isSet(binOption)) {
     // bufOff is 0, so image offsets are HEX addresses.
     const QByteArray stored = image.mid(aLo, qsizetype{aHi} - aLo + 1);
     QString problem;
     if (!writeBinary(binPath, stored, problem))
-      return CLI_EndResult(out, false, CLI_E_OUTPUT_FILE, problem);
+      return CLI_Fail(out, err, CLI_E_OUTPUT_FILE, problem);
   }
   return CLI_EndResult(out, true);
 }

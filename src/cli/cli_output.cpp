@@ -78,10 +78,16 @@ int CLI_EndResult(QTextStream &out, bool ok, int code, const QString &message) {
   out << "result=" << (ok ? "OK" : "FAIL") << '\n';
   if (!ok) {
     static const QRegularExpression lineEnds(QStringLiteral("[\r\n]+"));
-    out << "code=" << code << '\n' << "message=" << QString(message).replace(lineEnds, QStringLiteral(" ")) << '\n';
+    out << "code=" << code << '\n'
+        << "message=" << QString(message).replace(lineEnds, QStringLiteral(" ")) << '\n';
   }
   out.flush();
   return ok ? CLI_Success : CLI_Failure;
+}
+
+int CLI_Fail(QTextStream &out, QTextStream &err, int code, const QString &message) {
+  err << message << Qt::endl;
+  return CLI_EndResult(out, false, code, message);
 }
 
 bool CLI_IsResultLine(const QString &line) {

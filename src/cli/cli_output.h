@@ -28,6 +28,8 @@ bool CLI_TakeStyle(QStringList &args, bool jsonOffered, TCliStyle &style, QStrin
 // The closing lines, "result=OK", or "result=FAIL", "code=" and
 // "message=" (one line: line ends become blanks); returns the exit status.
 int CLI_EndResult(QTextStream &out, bool ok, int code = 0, const QString &message = {});
+// A failure that explains itself: the message on err as well.
+int CLI_Fail(QTextStream &out, QTextStream &err, int code, const QString &message);
 
 // "key=value" with a key of lower-case letters, digits and "_": a result
 // line, as opposed to a job's "name=<value>" lines.

@@ -71,10 +71,11 @@ int CLI_Doctor(const QStringList &args, QTextStream &out, QTextStream &err) {
   QJsonArray listed;
   for (const TDoctorCheck &check : checks) {
     if (CLI_Style() == TCliStyle::Json) {
-      listed.append(QJsonObject{{QStringLiteral("level"), QString::fromLatin1(levelTag(check.level)).mid(1, 4).trimmed()},
-                                {QStringLiteral("name"), check.name},
-                                {QStringLiteral("finding"), check.finding},
-                                {QStringLiteral("fix"), check.fix}});
+      listed.append(QJsonObject{
+          {QStringLiteral("level"), QString::fromLatin1(levelTag(check.level)).mid(1, 4).trimmed()},
+          {QStringLiteral("name"), check.name},
+          {QStringLiteral("finding"), check.finding},
+          {QStringLiteral("fix"), check.fix}});
     } else {
       out << levelTag(check.level) << ' ' << check.name << ": " << check.finding << '\n';
       if (!check.fix.isEmpty())

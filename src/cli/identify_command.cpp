@@ -75,8 +75,8 @@ int CLI_Identify(const QStringList &args, QTextStream &out, QTextStream &err) {
   TCliShell shell(out, err);
   const QString port = parser.isSet(portOption) ? CLI_PortName(parser.value(portOption)) : CLI_DefaultPort();
   if (port.isEmpty())
-    return CLI_EndResult(out, false, UPD_E_NO_PORT,
-                         QStringLiteral("PORT NOT OPENED: no adapter \"%1\" found").arg(instrumentAdapter));
+    return CLI_Fail(out, err, UPD_E_NO_PORT,
+                    QStringLiteral("PORT NOT OPENED: no adapter \"%1\" found").arg(instrumentAdapter));
   const TFirmwareIdentity firmware = askFirmware(port);
   if (!SER().serOpen(port, 0, 500000, 8, 1, 0, 100, 1, 1)) {
     err << CLI_CannotOpen(port) << Qt::endl;
@@ -88,7 +88,7 @@ int CLI_Identify(const QStringList &args, QTextStream &out, QTextStream &err) {
   SER().serClose();
   out << "firmware=" << firmware.version << '\n' << "serial=" << firmware.serial << '\n';
   if (error.cod != 0)
-    return CLI_EndResult(out, false, error.cod, error.msg);
+    return CLI_Fail(out, err, error.cod, error.msg);
   out << "part=" << id.partName << '\n'
       << "family=" << PIC().family << '\n'
       << "executive=" << (id.executive ? "yes" : "no") << '\n'

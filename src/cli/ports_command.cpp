@@ -11,14 +11,15 @@
 
 namespace {
 QJsonObject portObject(const TPortCandidate &port) {
-  return QJsonObject{{QStringLiteral("name"), port.name},
-                     {QStringLiteral("serial"), port.serial},
-                     {QStringLiteral("description"), port.description},
-                     {QStringLiteral("backend"), port.backend},
-                     {QStringLiteral("node"), port.node},
-                     {QStringLiteral("open"), port.canOpen},
-                     {QStringLiteral("why_not"), port.whyNot},
-                     {QStringLiteral("latency_ms"), port.latencyMs >= 0 ? QJsonValue(port.latencyMs) : QJsonValue()}};
+  return QJsonObject{
+      {QStringLiteral("name"), port.name},
+      {QStringLiteral("serial"), port.serial},
+      {QStringLiteral("description"), port.description},
+      {QStringLiteral("backend"), port.backend},
+      {QStringLiteral("node"), port.node},
+      {QStringLiteral("open"), port.canOpen},
+      {QStringLiteral("why_not"), port.whyNot},
+      {QStringLiteral("latency_ms"), port.latencyMs >= 0 ? QJsonValue(port.latencyMs) : QJsonValue()}};
 }
 
 void printPort(const TPortCandidate &port, QTextStream &out) {
@@ -32,7 +33,8 @@ void printPort(const TPortCandidate &port, QTextStream &out) {
     out << "   node: " << port.node;
   out << "\n    open: " << (port.canOpen ? QStringLiteral("yes") : QStringLiteral("no, ") + port.whyNot)
       << "   latency: "
-      << (port.latencyMs >= 0 ? QString::number(port.latencyMs) + QStringLiteral(" ms") : QStringLiteral("unknown"))
+      << (port.latencyMs >= 0 ? QString::number(port.latencyMs) + QStringLiteral(" ms")
+                              : QStringLiteral("unknown"))
       << Qt::endl;
 }
 } // namespace

@@ -24,8 +24,8 @@ QString stateFolder() {
 
 QDateTime startedFromReport(const QString &path) {
   // Kept logs are named by their start.
-  const QDateTime named =
-      QDateTime::fromString(QFileInfo(path).completeBaseName().left(19), QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+  const QDateTime named = QDateTime::fromString(QFileInfo(path).completeBaseName().left(19),
+                                                QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
   if (named.isValid())
     return named;
   static const QRegularExpression now(QStringLiteral("^Now=<([0-9_:-]+)>$"),

@@ -116,14 +116,17 @@ TEST(CliUpdate, ASecondRunOnAHeldAdapterIsRefusedAndTheFirstKeepsItsLog) {
     firstOut += first->readAllStandardOutput();
   ASSERT_TRUE(firstOut.contains("UPGRADE G01.03"));
 
-  for (const QStringList &args : {QStringList{QStringLiteral("--port"), QStringLiteral("HELD01")}, QStringList{}}) {
+  for (const QStringList &args :
+       {QStringList{QStringLiteral("--port"), QStringLiteral("HELD01")}, QStringList{}}) {
     auto second = startUpdate(sim.endpoint, args);
     ASSERT_TRUE(second->waitForFinished(runTimeoutMs));
     const QString err = QString::fromUtf8(second->readAllStandardError());
     EXPECT_EQ(second->exitCode(), 1) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("cannot open \"USB:[HELD01]\": in use by another program")))
         << err.toStdString();
-    EXPECT_TRUE(QString::fromUtf8(second->readAllStandardOutput()).endsWith(QStringLiteral("result=FAIL\ncode=717\nmessage=PORT NOT OPENED USB:[HELD01]\n")));
+    EXPECT_TRUE(
+        QString::fromUtf8(second->readAllStandardOutput())
+            .endsWith(QStringLiteral("result=FAIL\ncode=717\nmessage=PORT NOT OPENED USB:[HELD01]\n")));
   }
 
   ASSERT_TRUE(first->waitForFinished(runTimeoutMs));
@@ -155,7 +158,8 @@ TEST_P(CliUpdateInCircuit, BringsADeadInstrumentToTheNewVersion) {
   EXPECT_EQ(run->exitCode(), 0) << out.toStdString() << run->readAllStandardError().toStdString();
   EXPECT_TRUE(out.contains(QStringLiteral("MODE=<") + mode + QStringLiteral(">\n")));
   EXPECT_TRUE(out.contains(QStringLiteral("RECOVER  ==> G01.05\n"))) << out.toStdString();
-  EXPECT_TRUE(out.contains(QStringLiteral("result:OK\n")));
+  // The job's own result line stays in the log: stdout has one shape.
+  EXPECT_FALSE(out.contains(QStringLiteral("result:"))) << out.toStdString();
   EXPECT_TRUE(out.contains(QStringLiteral("running version=<G01.05>\n")));
   EXPECT_TRUE(out.endsWith(QStringLiteral("mode=") + mode + QStringLiteral("\nresult=OK\n")))
       << out.toStdString();

@@ -50,7 +50,8 @@ TEST_F(UsbCli, IdentifiesThePartInCircuitAndHandsThePinsBack) {
   const TRun run = runCli({QStringLiteral("identify")}, env);
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_EQ(run.out,
-            QStringLiteral("part=PIC24EP512GP806(A4)\nfamily=1\nexecutive=True\nversion=3.1\nresult=OK\n"));
+            QStringLiteral("firmware=none\nserial=none\npart=PIC24EP512GP806(A4)\nfamily=1\nexecutive=yes\n"
+                           "executive_version=3.1\nresult=OK\n"));
   const SimUsbCounters seen = usb->chip->counters();
   EXPECT_GT(seen.cbusWrites, 100);
   EXPECT_GT(seen.pinReads, 0);

@@ -5,7 +5,6 @@
 #include "cli/stop_warning.h"
 #include "firmware/update_state.h"
 #include "foundation/job.h"
-#include "foundation/log.h"
 #include "foundation/tick.h"
 
 #include <csignal>
@@ -48,10 +47,6 @@ void TCliShell::pumpMessages() {
     writeAboveBar(err, CLI_StopNotice(UPD().phase));
   interruptsSeen = seen;
 }
-
-// The port layer's boxes name its internal calls: the log keeps them, and
-// the command says on stderr, in its words, what failed.
-void TCliShell::errorBox(const QString &text) { LOG_Write(QStringLiteral("errorBox=<%1>").arg(text)); }
 
 void TCliShell::infoBox(const QString &text) { writeAboveBar(err, text); }
 

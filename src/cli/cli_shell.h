@@ -19,7 +19,6 @@ public:
   ~TCliShell() override;
 
   void pumpMessages() override;
-  void errorBox(const QString &text) override;
   void infoBox(const QString &text) override;
   void jobLine(const QString &text) override;
   void jobResult(const QString &text, bool ok) override;

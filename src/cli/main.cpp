@@ -31,8 +31,10 @@ const TCliCommand commands[] = {
      "text: the text of hex ID in the selected dictionary, or in the one --lang names.",
      CLI_Dict, false, false, true},
     {"identify", "identify [--port NAME]",
-     "Enter ICSP on the instrument's adapter (default: the one described \"TMV-480Z\"), identify the "
-     "PIC24 and print part, family, executive and version; then restart the instrument and release the pins.",
+     "Ask the running firmware for its version and serial number (none when it does not answer), then enter "
+     "ICSP on the instrument's adapter (default: the one described \"TMV-480Z\"), identify the PIC24 and "
+     "print part, family, executive=yes|no and its version; then restart the instrument and release the "
+     "pins.",
      CLI_Identify, false, true},
     {"ports", "ports",
      "List every candidate port as the tool's discovery sees it (FTDI devices of every backend, system "
@@ -74,10 +76,12 @@ const TCliCommand commands[] = {
      "its reason. Print imported, skipped and result; on failure code and message say why.",
      CLI_Import, false, true},
     {"log", "log [--list | --last N | --follow]",
-     "Print protocol logs as UTF-8 text: the window's and each update's log is kept at its end in "
+     "Print protocol logs as UTF-8 text: the window's log, and that of each command that speaks to an "
+     "instrument (identify, update, params, export, import), is kept at its end in "
      "~/.local/state/Korvanite/logs (XDG_STATE_HOME), the newest 50 runs and any of the last 30 days. "
      "Without an option the newest log; --list: every log, kept or still in the temporary folder, with its "
-     "size in bytes, oldest first; --last N: the newest N logs; --follow: the window's running log as it "
+     "size in bytes, by start, oldest first; --last N: the newest N logs; --follow: the window's running log "
+     "as it "
      "grows, until Ctrl-C.",
      CLI_Log, true, false, true},
 };

@@ -109,7 +109,7 @@ void CLI_JsonAdd(const QString &key, const QJsonValue &value) {
 }
 
 QString CLI_JsonDocument(const QString &out, const QString &err, QString &rest) {
-  QJsonObject document = state().added;
+  QJsonObject document;
   QStringList other;
   for (const QString &line : linesOf(out)) {
     if (CLI_IsResultLine(line))
@@ -124,6 +124,9 @@ QString CLI_JsonDocument(const QString &out, const QString &err, QString &rest) 
     else
       rest += line + QLatin1Char('\n');
   }
+  // A command's own member says more than its count line of that name.
+  for (auto member = state().added.constBegin(); member != state().added.constEnd(); ++member)
+    document.insert(member.key(), member.value());
   if (!other.isEmpty() && isCsvHeader(other.constFirst()))
     document.insert(QStringLiteral("rows"), rowsOf(other));
   else if (!other.isEmpty())

@@ -38,7 +38,8 @@ bool CLI_IsResultLine(const QString &line);
 QString CLI_ResultLines(const QString &text);
 
 // A member of the document that a command builds itself (a list of ports,
-// the checks of doctor). Ignored unless the style is Json.
+// the checks of doctor); it replaces a result line of the same key. Ignored
+// unless the style is Json.
 void CLI_JsonAdd(const QString &key, const QJsonValue &value);
 // The document of what a command wrote to stdout and stderr: result lines
 // of both as members (a plain number as a number), the rest of stdout as

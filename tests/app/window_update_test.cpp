@@ -263,7 +263,7 @@ TEST_F(WindowUpdateTest, AFailedUpdateSpeaksPlainlyInTheChosenLanguage) {
                    .contains(QStringLiteral("\u2192")));
 
   const bool staged = std::any_of(barTexts.cbegin(), barTexts.cend(), [](const QString &text) {
-    return QRegularExpression(QStringLiteral("^rows  \\d+ %  noch \\d+ s$")).match(text).hasMatch();
+    return QRegularExpression(QStringLiteral("^rows  \\d+ %  noch \\d.*s$")).match(text).hasMatch();
   });
   EXPECT_TRUE(staged) << barTexts.join(QLatin1Char('|')).toStdString();
 

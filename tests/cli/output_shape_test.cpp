@@ -72,7 +72,8 @@ TEST_P(CliOutputShape, LinesQuietAndJsonEndAlike) {
   EXPECT_EQ(lines.exitCode, c.ok ? 0 : 1) << lines.err.toStdString();
   QStringList tail = lines.out.trimmed().split(QLatin1Char('\n'));
   if (c.ok) {
-    EXPECT_EQ(tail.constLast(), QStringLiteral("result=OK")) << lines.out.toStdString();
+    tail = tail.mid(tail.size() - 1);
+    EXPECT_EQ(tail.constFirst(), QStringLiteral("result=OK")) << lines.out.toStdString();
   } else {
     ASSERT_GE(tail.size(), 3) << lines.out.toStdString();
     tail = tail.mid(tail.size() - 3);

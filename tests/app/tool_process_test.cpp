@@ -373,7 +373,7 @@ TEST_F(ToolProcess, AWindowStartedDuringACommandLineUpdateLeavesItsLogWhole) {
   sim.start(QStringLiteral(TMV480Z_SIM_PATH),
             {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--serial"),
              QStringLiteral("BESIDE1"), QStringLiteral("--fw-version"), QStringLiteral("G01.03"),
-             QStringLiteral("--timing")});
+             QStringLiteral("--pic"), QStringLiteral("EP512"), QStringLiteral("--timing")});
   QString endpoint;
   for (QDeadlineTimer ready(20000); endpoint.isEmpty() && !ready.hasExpired();) {
     sim.waitForReadyRead(100);

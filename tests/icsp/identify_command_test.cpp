@@ -1,4 +1,5 @@
-// korvanite-cli identify against a simulated part behind a virtual adapter.
+// korvanite-cli identify against a simulated instrument behind a virtual
+// adapter: its running firmware, then its part in circuit.
 #include "pic24/pic24_target.h"
 #include "sim_server.h"
 
@@ -40,7 +41,8 @@ TEST_P(TIdentifyCommandTest, PrintsThePartOrTheErrorAndReleasesThePins) {
   ASSERT_TRUE(cli.waitForFinished(60000));
   EXPECT_EQ(cli.exitCode(), GetParam().exitCode);
   const QString out = QString::fromUtf8(cli.readAllStandardOutput());
-  EXPECT_TRUE(out.startsWith(QString::fromLatin1(GetParam().out))) << out.toStdString();
+  const QString expected = QString::fromLatin1(GetParam().out);
+  EXPECT_TRUE(expected.isEmpty() ? out.isEmpty() : out.startsWith(expected)) << out.toStdString();
   EXPECT_TRUE(QString::fromUtf8(cli.readAllStandardError()).contains(QLatin1String(GetParam().err)));
   server.stop();
   if (GetParam().faultAfterPinWrites >= 0)
@@ -55,7 +57,8 @@ const TCliRow rows[] = {
      {},
      true,
      0,
-     "firmware=none\nserial=none\npart=PIC24EP512GP806(A4)\nfamily=1\nexecutive=yes\nexecutive_version=3.1\n"
+     "firmware=G1.05.0\nserial=4800123\npart=PIC24EP512GP806(A4)\nfamily=1\nexecutive=yes\nexecutive_version="
+     "3.1\n"
      "result=OK\n",
      ""},
     {"UnknownPort",
@@ -69,14 +72,14 @@ const TCliRow rows[] = {
      {},
      true,
      1,
-     "firmware=none\nserial=none\nresult=FAIL\ncode=501\nmessage=ADAPTER FAILED [",
+     "firmware=G1.05.0\nserial=4800123\nresult=FAIL\ncode=501\nmessage=ADAPTER FAILED [",
      "ADAPTER FAILED [",
      3000},
     {"AdapterFrozenMidway",
      {},
      true,
      1,
-     "firmware=none\nserial=none\nresult=FAIL\ncode=501\nmessage=ADAPTER FAILED [",
+     "firmware=G1.05.0\nserial=4800123\nresult=FAIL\ncode=501\nmessage=ADAPTER FAILED [",
      "ADAPTER FAILED [",
      1500,
      true},

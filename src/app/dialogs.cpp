@@ -102,12 +102,14 @@ QMessageBox::StandardButton DLG_Message(QWidget *main, const QString &text, TDLG
 
 QString DLG_AboutText() {
   const TSysFacts &facts = SYS_Facts();
-  const QString built = facts.AppStampTime.isValid()
-                            ? u' ' + FMT_DateTime(QStringLiteral("%4y-%2m-%2d"), facts.AppStampTime)
-                            : QString();
+  // Read by people, not parsed: no brackets of the log's key=<value> form.
+  const QString built =
+      facts.AppStampTime.isValid()
+          ? QStringLiteral(", ") + FMT_DateTime(QStringLiteral("%4y-%2m-%2d"), facts.AppStampTime)
+          : QString();
   return QStringList{
       QStringLiteral("Quorvadent Flash Tool"),
-      QStringLiteral("Version <") + facts.AppVersion + built + u'>',
+      QStringLiteral("Version ") + facts.AppVersion + built,
       QString(),
       QStringLiteral("\u00A9 ") + FMT_YearSpan(firstYear),
       QStringLiteral("Korvanite service tools"),

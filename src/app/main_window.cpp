@@ -123,6 +123,20 @@ void TForm1::createDisplayArea(QWidget *client) {
   LB_DevType = named(new QLabel(PNL_Keys), "LB_DevType");
   // Wide enough for project, options and serial, clear of key T5.
   LB_DevType->setGeometry(5, 180, 215, 16);
+
+  LB_DisplayHint = named(new QLabel(client), "LB_DisplayHint");
+  LB_DisplayHint->setAlignment(Qt::AlignCenter);
+  LB_DisplayHint->setWordWrap(true);
+  LB_DisplayHint->setAutoFillBackground(true);
+  QPalette hintPalette = LB_DisplayHint->palette();
+  hintPalette.setColor(QPalette::Window, PANEL_Black);
+  hintPalette.setColor(QPalette::WindowText, PANEL_Yellow);
+  LB_DisplayHint->setPalette(hintPalette);
+  QFont hintFont = LB_DisplayHint->font();
+  hintFont.setPixelSize(18);
+  hintFont.setBold(true);
+  LB_DisplayHint->setFont(hintFont);
+  LB_DisplayHint->setVisible(false);
 }
 
 void TForm1::createSideCar(QWidget *client) {
@@ -161,7 +175,7 @@ void TForm1::createSideCar(QWidget *client) {
   BTN_PicUpdate = named(new TWrapButton(PNL_SideCar), "BTN_PicUpdate");
   BTN_PicUpdate->setGeometry(5, 205, 120, 190);
   BTN_PicUpdate->setEnabled(false);
-  connect(BTN_PicUpdate, &QPushButton::clicked, this, [] { updateFirmware(); });
+  connect(BTN_PicUpdate, &QPushButton::clicked, this, &TForm1::runUpdate);
 }
 
 void TForm1::createBusyControls(QWidget *client) {
@@ -169,7 +183,8 @@ void TForm1::createBusyControls(QWidget *client) {
   BTN_Abort->setVisible(false);
   connect(BTN_Abort, &QPushButton::clicked, this, [] { UI_RequestAbort(); });
   PB_Flash = named(new QProgressBar(client), "PB_Flash");
-  PB_Flash->setTextVisible(false);
+  PB_Flash->setTextVisible(true);
+  PB_Flash->setAlignment(Qt::AlignCenter);
   QPalette barPalette = PB_Flash->palette();
   barPalette.setColor(QPalette::Highlight, progressColour);
   PB_Flash->setPalette(barPalette);
@@ -191,6 +206,7 @@ QPlainTextEdit *TForm1::memo() {
 void TForm1::DSP_Layout() {
   // The picture comes with the first panel update, when the link starts.
   IMG_DotMatrix->setGeometry(0, 0, DSP_ImageWidth, DSP_ImageHeight);
+  LB_DisplayHint->setGeometry(IMG_DotMatrix->geometry());
   PNL_Keys->setGeometry(0, DSP_ImageHeight, DSP_ImageWidth, keyPanelHeight);
   PNL_Keys->setVisible(true);
   for (size_t n = 0; n < keyPlaces.size(); ++n) {
@@ -218,6 +234,31 @@ void TForm1::KEY_SetCaptions() {
     LB_Key[n]->setFont(captionFont);
     LB_Key[n]->setText(caption);
   }
+}
+
+// The update button's job; what came of it stays in view until the next.
+void TForm1::runUpdate() {
+  jobKind_ = TJobKind::Update;
+  lastUpdate_ = TUpdateOutcome::None;
+  const TUPD_RESULT result = updateFirmware(UPD_ReadOptions(), &update_);
+  jobKind_ = TJobKind::Dataset;
+  lastUpdate_ = result.ok ? TUpdateOutcome::Succeeded : TUpdateOutcome::Failed;
+  showUpdateOutcome();
+}
+
+void TForm1::showUpdateOutcome() {
+  const bool answers = LINK_DeviceMonitor().state == LINK_Present;
+  // A failed run leaves the boot loader waiting: the instrument's display
+  // stays dark, so the display area says what to do. An old firmware that
+  // still runs answers, and its display shows again.
+  const bool hint = lastUpdate_ == TUpdateOutcome::Failed && !answers && !UI_Busy();
+  if (hint)
+    LB_DisplayHint->setText(PLAIN_FirmwareIncompleteText().replace(QLatin1Char('\r'), QLatin1Char('\n')));
+  LB_DisplayHint->setVisible(hint);
+  if (hint)
+    LB_DisplayHint->raise();
+  if (lastUpdate_ == TUpdateOutcome::Succeeded && answers)
+    SHP_Device->setFill(PANEL_Lime);
 }
 
 void TForm1::timerTick() {

@@ -2,6 +2,8 @@
 // The tool's one window: a thin view of the core's panel state, the menus,
 // and the shell services long jobs use (busy mode, job memo, progress,
 // sounds).
+#include "app/plain_sentence.h"
+#include "firmware/update_progress_text.h"
 #include "foundation/shell.h"
 
 #include <QMainWindow>
@@ -89,6 +91,13 @@ private:
   void openTempFolder();
   void zapLogFile();
   void toggleFrameLogging();
+  void runUpdate();
+  // The memo line and, after an error or result line, its plain sentence.
+  void appendJobLine(const QString &text, const QColor &colour);
+  // The bar's words: stage (in an update), percent and time left.
+  QString progressText(int maximum, int position);
+  // After an update: the hint over the display, the device label's colour.
+  void showUpdateOutcome();
 
   QWidget *client_ = nullptr;
   QLabel *IMG_DotMatrix = nullptr;
@@ -107,6 +116,7 @@ private:
   TWrapButton *BTN_PicUpdate = nullptr;
   QPushButton *BTN_Abort = nullptr;
   QPlainTextEdit *MMO_FirmLog = nullptr; // through memo()
+  QLabel *LB_DisplayHint = nullptr;      // over the display after a failed update
   QProgressBar *PB_Flash = nullptr;
   QTimer *TIM_AutoStart = nullptr;
   QMenu *MM_File = nullptr;
@@ -123,4 +133,10 @@ private:
   // log file" prefers it.
   QString rememberedLogFile_;
   qint64 shownDisplayKey_ = 0;
+  TJobKind jobKind_ = TJobKind::Dataset;
+  enum class TUpdateOutcome { None, Succeeded, Failed } lastUpdate_ = TUpdateOutcome::None;
+  TStageCount stages_;
+  // The running update's progress, for the bar.
+  TUpdateControl update_;
+  uint32_t spanStart_ = 0;
 };

@@ -13,11 +13,14 @@
 #include "device/link_supervisor.h"
 #include "device/panel_colours.h"
 #include "device/panel_state.h"
+#include "dictionary/dictionary.h"
+#include "firmware/update_state.h"
 #include "foundation/facts.h"
 #include "foundation/job.h"
 #include "foundation/log.h"
 #include "foundation/log_keep.h"
 #include "foundation/temp_folder.h"
+#include "foundation/tick.h"
 #include "seriallink/ser_obj.h"
 
 #include <QApplication>
@@ -37,6 +40,8 @@
 namespace {
 constexpr int busyBarMaximum = 1000;
 constexpr int devVerIndex = 4;
+// The window's own sentences, set apart from the job's lines.
+const QColor plainColour{0, 0, 128};
 
 QColor orDefault(const QColor &colour, const QColor &fallback) {
   return colour.isValid() ? colour : fallback;
@@ -58,28 +63,45 @@ bool TForm1::selectFile(const QString &folder, const QString &typeName, const QS
   return DLG_SelectFile(this, folder, typeName, mask, chosen);
 }
 
-void TForm1::jobLine(const QString &text) { memo()->appendPlainText(text); }
-
-namespace {
-void appendBold(QPlainTextEdit *memo, const QString &text, const QColor &colour) {
-  memo->appendPlainText(text);
-  QTextCharFormat look;
-  look.setForeground(colour);
-  look.setFontWeight(QFont::Bold);
-  QTextCursor line(memo->document()->lastBlock());
+void TForm1::appendJobLine(const QString &text, const QColor &colour) {
+  memo()->appendPlainText(text);
+  if (colour.isValid()) {
+    QTextCharFormat look;
+    look.setForeground(colour);
+    look.setFontWeight(QFont::Bold);
+    QTextCursor line(memo()->document()->lastBlock());
+    line.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    line.mergeCharFormat(look);
+  }
+  // The sentence is the window's alone: the log keeps the job's lines.
+  const QString sentence = PLAIN_Sentence(text, jobKind_);
+  if (sentence.isEmpty())
+    return;
+  memo()->appendPlainText(QStringLiteral("\u2192 ") +
+                          QString(sentence).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+  QTextCharFormat plain;
+  plain.setForeground(plainColour);
+  plain.setFontItalic(true);
+  QTextCursor line(memo()->document()->lastBlock());
   line.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-  line.mergeCharFormat(look);
+  line.mergeCharFormat(plain);
 }
-} // namespace
 
-void TForm1::jobResult(const QString &text, bool ok) { appendBold(memo(), text, ok ? PANEL_Green : PANEL_Red); }
+void TForm1::jobUnproven(const QString &text) { appendJobLine(text, PANEL_Orange); }
 
-void TForm1::jobUnproven(const QString &text) { appendBold(memo(), text, PANEL_Orange); }
+void TForm1::jobLine(const QString &text) {
+  const bool error = text.startsWith(QLatin1String("ERROR("));
+  appendJobLine(text, error ? PANEL_Red : QColor());
+}
+
+void TForm1::jobResult(const QString &text, bool ok) { appendJobLine(text, ok ? PANEL_Green : PANEL_Red); }
 
 void TForm1::busyChanged(TBusyPhase phase) {
   switch (phase) {
   case TBusyPhase::Started:
     memo()->clear();
+    LB_DisplayHint->hide();
+    PB_Flash->setFormat(QString());
     BTN_Abort->setText(QStringLiteral("ABORT"));
     PANEL().display = DSP_BlankImage();
     panelChanged();
@@ -126,6 +148,32 @@ void TForm1::abortRequested() {
 void TForm1::progressChanged(int maximum, int position) {
   PB_Flash->setRange(0, std::max(maximum, 1));
   PB_Flash->setValue(std::clamp(position, 0, std::max(maximum, 1)));
+  PB_Flash->setFormat(progressText(maximum, position));
+}
+
+// As the command line's bar tells it: "rows  45 %  0:12 left".
+QString TForm1::progressText(int maximum, int position) {
+  const uint32_t now = SYS_GetTick();
+  if (position <= 0) {
+    spanStart_ = now;
+    stages_.startSpan(now);
+  }
+  const int percent = maximum > 0 ? int(int64_t(std::clamp(position, 0, maximum)) * 100 / maximum) : 100;
+  QString text = QStringLiteral("%1 %").arg(percent);
+  std::optional<uint64_t> leftMs;
+  if (jobKind_ == TJobKind::Update) {
+    const TStageCount::TShown shown = stages_.next(update_.progress, position, maximum, now);
+    leftMs = shown.leftMs;
+    const QString stage = UPD_StageName(update_.progress);
+    if (!stage.isEmpty())
+      text = stage + QStringLiteral("  ") + text;
+  }
+  if (!leftMs && position > 0 && position < maximum)
+    leftMs = uint64_t(now - spanStart_) * uint64_t(maximum - position) / uint64_t(position);
+  if (leftMs && position < maximum)
+    text += QStringLiteral("  ") +
+            DICT_Text(PLAIN_TimeLeft, QStringLiteral("%1 left")).arg(UPD_DurationText(*leftMs));
+  return text;
 }
 
 void TForm1::playSound(int index) { sounds_->play(index); }
@@ -161,6 +209,8 @@ void TForm1::panelChanged() {
   SHP_Update->setFill(orDefault(panel.updateColour, buttonFace));
   BTN_PicUpdate->setCaption(panel.updateCaption);
   BTN_PicUpdate->setEnabled(panel.updateEnabled);
+
+  showUpdateOutcome();
 
   SHP_SysLED->setFill(panel.sysLed);
   SHP_PwrLED->setFill(panel.pwrLed);

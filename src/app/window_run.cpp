@@ -2,6 +2,7 @@
 
 #include "app/event_loop_watch.h"
 #include "app/main_window.h"
+#include "app/quit_signals.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "core/core_start.h"
@@ -29,6 +30,7 @@ int APP_RunWindow() {
     SYS_Initialize(form, QApplication::arguments().mid(1));
     if (!UI_QuitFlag()) {
       TEventLoopWatch loopWatch(nullptr);
+      const TQuitSignals quitSignals(nullptr);
       form.show();
       result = QApplication::exec();
     }

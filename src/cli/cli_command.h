@@ -19,6 +19,8 @@ struct TCliCommand {
   const char *summary;
   TCliRun run;
   bool withoutCore = false; // runs before, and without, the core's start
+  bool keepsLog = false;    // speaks to an instrument: its run's log is kept
+  bool textOnly = false;    // prints a text of its own: no --json
 };
 
 int CLI_Dict(const QStringList &args, QTextStream &out, QTextStream &err);

@@ -1,6 +1,8 @@
 // korvanite-cli hex FILE [--bin OUT]: loads a HEX file the way the firmware
 // update does and reports what the reader made of it.
 #include "cli/cli_command.h"
+#include "cli/cli_output.h"
+#include "firmware/update_state.h"
 
 #include "foundation/regular_file.h"
 #include "foundation/textfile.h"
@@ -19,10 +21,10 @@ QString hex8(uint32_t value) {
   return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(8, QLatin1Char('0'));
 }
 
-bool writeBinary(const QString &path, const QByteArray &image, QTextStream &err) {
+bool writeBinary(const QString &path, const QByteArray &image, QString &problem) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size() || !file.commit()) {
-    err << "cannot write \"" << path << "\": " << file.errorString() << Qt::endl;
+    problem = QStringLiteral("cannot write \"%1\": %2").arg(path, file.errorString());
     return false;
   }
   return true;
@@ -45,17 +47,13 @@ int CLI_Hex(const QStringList &args, QTextStream &out, QTextStream &err) {
   const QString binPath = parser.value(binOption);
   if (parser.isSet(binOption)) {
     const QString problem = FIL_RegularOutputProblem(binPath);
-    if (!problem.isEmpty()) {
-      err << problem << Qt::endl;
-      return CLI_Failure;
-    }
+    if (!problem.isEmpty())
+      return CLI_Fail(out, err, CLI_E_OUTPUT_FILE, problem);
   }
   QStringList lines;
   QString why;
-  if (!TXT_ReadFile(path, lines, nullptr, TXT_MaxFirmwareBytes, &why)) {
-    err << why << Qt::endl;
-    return CLI_Failure;
-  }
+  if (!TXT_ReadFile(path, lines, nullptr, TXT_MaxFirmwareBytes, &why))
+    return CLI_Fail(out, err, UPD_E_NO_FIRMWARE, why);
 
   QByteArray image(imageSize, static_cast<char>(0xFF));
   uint32_t byt = 0;
@@ -63,22 +61,17 @@ int CLI_Hex(const QStringList &args, QTextStream &out, QTextStream &err) {
   uint32_t aHi = 0;
   const int32_t result =
       hLoadFromTSLHex(lines, image, nullptr, 0, imageSize, 0, windowLast, byt, aLo, aHi, false);
-  const TERROR_OBJECT &error = hErrorObject();
-  out << "result=" << result << '\n'
-      << "message=" << error.msg << '\n'
-      << "bytes=" << byt << '\n'
-      << "low=" << hex8(aLo) << '\n'
-      << "high=" << hex8(aHi) << Qt::endl;
-  if (result != 0) {
-    err << "ERROR(" << result << ")=<" << error.msg << ">" << Qt::endl;
-    return CLI_Failure;
-  }
-
+  // A failed load has no range to tell: its bounds are the reader's
+  // starting values, not addresses.
+  if (result != 0)
+    return CLI_Fail(out, err, result, hErrorObject().msg);
+  out << "bytes=" << byt << '\n' << "low=" << hex8(aLo) << '\n' << "high=" << hex8(aHi) << '\n';
   if (parser.isSet(binOption)) {
     // bufOff is 0, so image offsets are HEX addresses.
     const QByteArray stored = image.mid(aLo, qsizetype{aHi} - aLo + 1);
-    if (!writeBinary(binPath, stored, err))
-      return CLI_Failure;
+    QString problem;
+    if (!writeBinary(binPath, stored, problem))
+      return CLI_Fail(out, err, CLI_E_OUTPUT_FILE, problem);
   }
-  return CLI_Success;
+  return CLI_EndResult(out, true);
 }

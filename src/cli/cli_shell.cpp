@@ -1,6 +1,7 @@
 #include "cli/cli_shell.h"
 
-#include "cli/progress_line.h"
+#include "cli/cli_output.h"
+#include "firmware/update_progress_text.h"
 #include "cli/stop_warning.h"
 #include "foundation/job.h"
 #include "foundation/tick.h"
@@ -46,11 +47,16 @@ void TCliShell::pumpMessages() {
   interruptsSeen = seen;
 }
 
-void TCliShell::errorBox(const QString &text) { writeAboveBar(err, text); }
-
 void TCliShell::infoBox(const QString &text) { writeAboveBar(err, text); }
 
-void TCliShell::jobLine(const QString &text) { writeAboveBar(out, text); }
+void TCliShell::jobLine(const QString &text) {
+  if (CLI_Style() == TCliStyle::Lines)
+    writeAboveBar(out, text);
+}
+
+// The job's own result line stays in the log: the command ends with
+// result= and, on failure, code= and message=.
+void TCliShell::jobResult(const QString &, bool) {}
 
 void TCliShell::busyChanged(TBusyPhase phase) {
   if (phase == TBusyPhase::Finishing) {
@@ -62,7 +68,7 @@ void TCliShell::busyChanged(TBusyPhase phase) {
 void TCliShell::progressChanged(int maximum, int position) {
   // Once a stop is asked or a step failed the run only winds down: a bar
   // moving on, or a span closed as done, would say otherwise.
-  if (update.stopAsked || update.progress.failed)
+  if (update.stopAsked || update.progress.failed || CLI_Style() != TCliStyle::Lines)
     return;
   if (position == 0 || lastTenth < 0) {
     spanStart = SYS_GetTick();
@@ -73,13 +79,13 @@ void TCliShell::progressChanged(int maximum, int position) {
   // The span's end comes again with its close: it is told already.
   if (summaryShown)
     return;
-  const QString phase = CLI_StageName(update.progress);
+  const QString phase = UPD_StageName(update.progress);
   const uint32_t elapsed = SYS_GetTick() - spanStart;
   const int percent = maximum > 0 ? int(int64_t(position) * 100 / maximum) : 100;
   if (terminal) {
     // The line shrinks as the time left does: clear what the last one left.
     const TStageCount::TShown shown = stages.next(update.progress, position, maximum, SYS_GetTick());
-    barText = CLI_ProgressLine(phase, shown.done, shown.total, shown.elapsedMs, shown.leftMs);
+    barText = UPD_ProgressLine(phase, shown.done, shown.total, shown.elapsedMs, shown.leftMs);
     drawBar();
   } else if (percent / 10 > lastTenth) {
     lastTenth = percent / 10;
@@ -89,7 +95,7 @@ void TCliShell::progressChanged(int maximum, int position) {
   if (maximum > 0 && position >= maximum) {
     takeBarOff();
     // A span covers several stages: its closing line names the phase.
-    err << CLI_ProgressSummary(CLI_PhaseName(update.progress.phase), maximum, elapsed) << Qt::endl;
+    err << UPD_ProgressSummary(UPD_PhaseName(update.progress.phase), maximum, elapsed) << Qt::endl;
     summaryShown = true;
   }
 }

@@ -1,10 +1,11 @@
 #pragma once
-// The shell of korvanite-cli: job memo lines to stdout as they are logged,
+// The shell of korvanite-cli: job memo lines to stdout as they are logged
+// (the job's own result line only to the log; --quiet and --json: none),
 // progress to stderr (on a terminal a bar with the phase, steps done, rate
 // and time left, otherwise a line every 10 %; a closing line per span),
 // OK pressed as soon as a job offers it, and Ctrl-C turned into a stop
 // request for the running update.
-#include "cli/progress_line.h"
+#include "firmware/update_progress_text.h"
 #include "foundation/shell.h"
 
 #include <QTextStream>
@@ -18,9 +19,9 @@ public:
   ~TCliShell() override;
 
   void pumpMessages() override;
-  void errorBox(const QString &text) override;
   void infoBox(const QString &text) override;
   void jobLine(const QString &text) override;
+  void jobResult(const QString &text, bool ok) override;
   void busyChanged(TBusyPhase phase) override;
   void progressChanged(int maximum, int position) override;
 

@@ -3,12 +3,14 @@
 #include "cli/doctor_command.h"
 
 #include "cli/cli_command.h"
+#include "cli/cli_output.h"
 #include "doctor/doctor_checks.h"
 #include "firmware/executive_path.h"
 #include "firmware/firmware_resource.h"
 #include "firmware/update_firmware.h"
 #include "firmware/update_plan.h"
 #include "foundation/facts.h"
+#include "foundation/log_keep.h"
 #include "foundation/platform.h"
 #include "foundation/settings_file.h"
 #include "seriallink/d2xx_library_backend.h"
@@ -16,6 +18,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 
 namespace {
 // The rule as installed beside the tool, or in the source tree of a build.
@@ -64,17 +68,32 @@ int CLI_Doctor(const QStringList &args, QTextStream &out, QTextStream &err) {
   const std::vector<TDoctorCheck> checks = DOC_RunChecks(env);
   int warnings = 0;
   QStringList blocking;
+  QJsonArray listed;
   for (const TDoctorCheck &check : checks) {
-    out << levelTag(check.level) << ' ' << check.name << ": " << check.finding << '\n';
-    if (!check.fix.isEmpty())
-      out << "       fix: " << check.fix << '\n';
+    if (CLI_Style() == TCliStyle::Json) {
+      listed.append(QJsonObject{
+          {QStringLiteral("level"), QString::fromLatin1(levelTag(check.level)).mid(1, 4).trimmed()},
+          {QStringLiteral("name"), check.name},
+          {QStringLiteral("finding"), check.finding},
+          {QStringLiteral("fix"), check.fix}});
+    } else {
+      out << levelTag(check.level) << ' ' << check.name << ": " << check.finding << '\n';
+      if (!check.fix.isEmpty())
+        out << "       fix: " << check.fix << '\n';
+    }
     warnings += check.level == TCheckLevel::Warn ? 1 : 0;
     if (check.level == TCheckLevel::Fail)
       blocking.append(check.name);
   }
-  out << "checks=" << checks.size() << '\n'
+  CLI_JsonAdd(QStringLiteral("checks"), listed);
+  // The folders this user's runs use, whoever runs the tool.
+  out << "settings_file=" << env.settingsFile << '\n'
+      << "temp_folder=" << env.logFolder << '\n'
+      << "kept_logs=" << LOG_KeepFolder() << '\n'
+      << "dataset_folder=" << env.datasetFolder << '\n'
+      << "checks=" << checks.size() << '\n'
       << "warnings=" << warnings << '\n'
-      << "blocking=" << blocking.join(QStringLiteral(", ")) << '\n'
-      << "result=" << (blocking.isEmpty() ? "OK" : "FAIL") << Qt::endl;
-  return blocking.isEmpty() ? CLI_Success : CLI_Failure;
+      << "blocking=" << blocking.join(QStringLiteral(", ")) << '\n';
+  return CLI_EndResult(out, blocking.isEmpty(), CLI_E_BLOCKED,
+                       QStringLiteral("%1 blocks using the tool").arg(blocking.join(QStringLiteral(", "))));
 }

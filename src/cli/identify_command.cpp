@@ -1,12 +1,19 @@
-// korvanite-cli identify [--port NAME]: puts the instrument's PIC24 into
-// ICSP through the adapter's CBUS pins, identifies it, then restarts the
-// instrument and hands the pins back.
+// korvanite-cli identify [--port NAME]: asks the running firmware for its
+// version and serial number, then puts the instrument's PIC24 into ICSP
+// through the adapter's CBUS pins, identifies it, restarts the instrument
+// and hands the pins back.
 #include "cli/identify_command.h"
 
 #include "cli/cli_command.h"
+#include "cli/cli_connect.h"
+#include "cli/cli_output.h"
 #include "cli/cli_port.h"
+#include "cli/cli_shell.h"
+#include "device/link_supervisor.h"
+#include "device/panel_state.h"
 #include "firmware/update_firmware.h"
-#include "foundation/tick.h"
+#include "firmware/update_state.h"
+#include "foundation/log.h"
 #include "icsp/pic_operations.h"
 #include "icsp/pic_state.h"
 #include "icsp/pic_wire.h"
@@ -18,6 +25,30 @@
 namespace {
 
 const QString instrumentAdapter = QStringLiteral("TMV-480Z");
+
+struct TFirmwareIdentity {
+  QString version = QStringLiteral("none");
+  QString serial = QStringLiteral("none");
+};
+
+// What the running firmware says of itself; a dead or blank instrument
+// says nothing, and the in-circuit part still tells what it is.
+TFirmwareIdentity askFirmware(const QString &port) {
+  TFirmwareIdentity identity;
+  QString ignored;
+  QTextStream quiet(&ignored);
+  if (CLI_ConnectInstrument(port, quiet) && LINK_DeviceMonitor().state != LINK_Absent) {
+    const TPanelState &panel = PANEL();
+    if (!panel.devVer.isEmpty() && panel.devVer != QLatin1String("?"))
+      identity.version = panel.devVer;
+    if (!panel.devSer.isEmpty()) {
+      identity.serial = panel.devSer;
+      LOG_SetSerial(panel.devSer);
+    }
+  }
+  CLI_Disconnect();
+  return identity;
+}
 
 TPicIdentity identify() {
   PIC_ClearError();
@@ -41,30 +72,26 @@ int CLI_Identify(const QStringList &args, QTextStream &out, QTextStream &err) {
         << Qt::endl;
     return CLI_Usage;
   }
+  TCliShell shell(out, err);
   const QString port = parser.isSet(portOption) ? CLI_PortName(parser.value(portOption)) : CLI_DefaultPort();
-  if (port.isEmpty()) {
-    err << "no adapter \"" << instrumentAdapter << "\" found" << Qt::endl;
-    out << "result=FAIL" << Qt::endl;
-    return CLI_Failure;
-  }
+  if (port.isEmpty())
+    return CLI_Fail(out, err, UPD_E_NO_PORT,
+                    QStringLiteral("PORT NOT OPENED: no adapter \"%1\" found").arg(instrumentAdapter));
+  const TFirmwareIdentity firmware = askFirmware(port);
   if (!SER().serOpen(port, 0, 500000, 8, 1, 0, 100, 1, 1)) {
     err << CLI_CannotOpen(port) << Qt::endl;
-    out << "result=FAIL" << Qt::endl;
-    return CLI_Failure;
+    return CLI_EndResult(out, false, UPD_E_NO_PORT, QStringLiteral("PORT NOT OPENED ") + port);
   }
   const TPicIdentity id = identify();
-  const QString error = PIC_ErrorText();
+  const TERROR_OBJECT error = PIC().err;
   UPD_ResetPulse();
   SER().serClose();
-  if (!error.isEmpty()) {
-    err << error << Qt::endl;
-    out << "code=" << PIC().err.cod << '\n' << "result=FAIL" << Qt::endl;
-    return CLI_Failure;
-  }
+  out << "firmware=" << firmware.version << '\n' << "serial=" << firmware.serial << '\n';
+  if (error.cod != 0)
+    return CLI_Fail(out, err, error.cod, error.msg);
   out << "part=" << id.partName << '\n'
       << "family=" << PIC().family << '\n'
-      << "executive=" << (id.executive ? "True" : "False") << '\n'
-      << "version=" << id.version << '\n'
-      << "result=OK" << Qt::endl;
-  return CLI_Success;
+      << "executive=" << (id.executive ? "yes" : "no") << '\n'
+      << "executive_version=" << id.version << '\n';
+  return CLI_EndResult(out, true);
 }

@@ -6,6 +6,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -20,12 +21,17 @@ QString tempFolder() {
   return SYS_PlanFolders(QCoreApplication::applicationFilePath(), QStringLiteral("Korvanite")).TempFolder;
 }
 
-// Kept logs and those in the temporary folder, by their last line.
+// Kept logs and those in the temporary folder, by their start: a window's
+// log kept after an update that ran beside it still comes first.
 QStringList allLogs() {
-  QStringList logs = LOG_KeptFiles() + LOG_OpenFiles(tempFolder());
-  std::stable_sort(logs.begin(), logs.end(), [](const QString &a, const QString &b) {
-    return QFileInfo(a).lastModified() < QFileInfo(b).lastModified();
-  });
+  QList<std::pair<QDateTime, QString>> started;
+  for (const QString &path : LOG_KeptFiles() + LOG_OpenFiles(tempFolder()))
+    started.append({LOG_StartedAt(path), path});
+  std::stable_sort(started.begin(), started.end(),
+                   [](const auto &a, const auto &b) { return a.first < b.first; });
+  QStringList logs;
+  for (const auto &[start, path] : started)
+    logs.append(path);
   return logs;
 }
 

@@ -1,5 +1,6 @@
 // korvanite-cli: the tool's services without a window.
 #include "cli/cli_command.h"
+#include "cli/cli_output.h"
 #include "cli/dataset_commands.h"
 #include "cli/doctor_command.h"
 #include "cli/identify_command.h"
@@ -7,8 +8,14 @@
 #include "cli/update_command.h"
 #include "cli/version_command.h"
 #include "core/core_start.h"
+#include "device/panel_state.h"
+#include "foundation/log.h"
+#include "foundation/log_keep.h"
+#include "seriallink/ser_obj.h"
+#include "seriallink/virtual_adapter_backend.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <algorithm>
 
 namespace {
@@ -23,11 +30,13 @@ const TCliCommand commands[] = {
      "folder is not writable, then the built-in ones). list: each usable one and the one the locale selects "
      "(*); check: header, checksum, entries and the IDs of the built-in English dictionary that FILE lacks; "
      "text: the text of hex ID in the selected dictionary, or in the one --lang names.",
-     CLI_Dict},
+     CLI_Dict, false, false, true},
     {"identify", "identify [--port NAME]",
-     "Enter ICSP on the instrument's adapter (default: the one described \"TMV-480Z\"), identify the "
-     "PIC24 and print part, family, executive and version; then restart the instrument and release the pins.",
-     CLI_Identify},
+     "Ask the running firmware for its version and serial number (none when it does not answer), then enter "
+     "ICSP on the instrument's adapter (default: the one described \"TMV-480Z\"), identify the PIC24 and "
+     "print part, family, executive=yes|no and its version; then restart the instrument and release the "
+     "pins.",
+     CLI_Identify, false, true},
     {"ports", "ports",
      "List every candidate port as the tool's discovery sees it (FTDI devices of every backend, system "
      "serial "
@@ -51,29 +60,31 @@ const TCliCommand commands[] = {
      "number; --no-live, --no-executive and --debug set [Flash] Experimental=0, UseExecutive=0 and Debug=1 "
      "for "
      "this run. Prints the job's lines, then mode=, result= and on failure code= and message=.",
-     CLI_Update},
+     CLI_Update, false, true},
     {"params", "params [--port NAME] [--tsv] [--summary]",
      "Read every parameter of the instrument and print it as a table on stdout: index, code, flags, value, "
      "value text, name, unit; CSV (RFC 4180 quoting) or tab-separated with --tsv. objects= and result= go "
      "to stderr, or after the table with --summary.",
-     CLI_Params},
+     CLI_Params, false, true},
     {"export", "export [--port NAME] [--plain] [--out FOLDER]",
      "Export the instrument's parameters to a parameter list file (sealed unless --plain) in FOLDER "
      "(default: the Dataset folder beside the tool, or in the documents folder for an installed tool); print "
      "output, objects and result.",
-     CLI_Export},
+     CLI_Export, false, true},
     {"import", "import FILE (--settings | --curve) [--port NAME] [--dry-run]",
      "Write the setup data or the sensor curve of a parameter list file into the instrument; --dry-run "
      "writes nothing and lists each row as changed or unchanged with old and new value, or skipped with "
      "its reason. Print imported, skipped and result; on failure code and message say why.",
-     CLI_Import},
+     CLI_Import, false, true},
     {"log", "log [--list | --last N | --follow]",
-     "Print protocol logs as UTF-8 text: the window's and each update's log is kept at its end in "
+     "Print protocol logs as UTF-8 text: the window's log, and that of each command that speaks to an "
+     "instrument (identify, update, params, export, import), is kept at its end in "
      "~/.local/state/Korvanite/logs (XDG_STATE_HOME), the newest 50 runs and any of the last 30 days. "
      "Without an option the newest log; --list: every log, kept or still in the temporary folder, with its "
-     "size in bytes, oldest first; --last N: the newest N logs; --follow: the window's running log as it "
+     "size in bytes, by start, oldest first; --last N: the newest N logs; --follow: the window's running log "
+     "as it "
      "grows, until Ctrl-C.",
-     CLI_Log, true},
+     CLI_Log, true, false, true},
 };
 
 const TCliCommand *findCommand(const QString &name) {
@@ -93,7 +104,9 @@ void printUsage(QTextStream &stream) {
   stream << "usage: korvanite-cli COMMAND [ARGS]\n"
          << "       korvanite-cli help [COMMAND]\n"
          << "       korvanite-cli --version [--verbose] | --help\n\n"
-         << "Every command takes --help.\n\ncommands:\n";
+         << "Every command takes --help and ends with its result lines (result=OK|FAIL, on failure code= "
+            "and message=); --quiet prints those alone, --json (not for dict and log) one JSON document "
+            "instead.\n\ncommands:\n";
   for (const TCliCommand &command : commands)
     stream << "  " << command.synopsis << "\n      " << command.summary << '\n';
   stream << "\nexit status: " << CLI_Success << " success, " << CLI_Failure << " failure, " << CLI_Usage
@@ -116,10 +129,53 @@ int runHelp(const QStringList &args, QTextStream &out, QTextStream &err) {
   return CLI_Success;
 }
 
+// A run that spoke to an instrument keeps its log, named by the
+// instrument's serial number; the others wrote only the start-up report.
+void finishRunLog(bool keep) {
+  SER().setLogFileName(QString());
+  if (keep) {
+    if (LOG_Serial().isEmpty())
+      LOG_SetSerial(PANEL().devSer);
+    LOG_KeepCurrent();
+  } else {
+    LOG_LetGo();
+    QFile::remove(LOG_FileName());
+  }
+  LOG_SetFileName(QString());
+}
+
+// The command with its output in the chosen style (cli_output.h).
+int runStyled(const TCliCommand &command, const QStringList &args, TCliStyle style, QTextStream &out,
+              QTextStream &err) {
+  CLI_SetStyle(style);
+  if (style == TCliStyle::Lines)
+    return command.run(args, out, err);
+  QString capturedOut;
+  QString capturedErr;
+  QTextStream toOut(&capturedOut);
+  QTextStream toErr(&capturedErr);
+  const int status = command.run(args, toOut, style == TCliStyle::Json ? toErr : err);
+  toOut.flush();
+  toErr.flush();
+  if (style == TCliStyle::Quiet) {
+    out << CLI_ResultLines(capturedOut);
+  } else {
+    QString rest;
+    out << CLI_JsonDocument(capturedOut, capturedErr, rest);
+    err << rest;
+  }
+  out.flush();
+  err.flush();
+  return status;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
   QCoreApplication app(argc, argv);
+  // No window to keep alive: a slow adapter server gets the protocol's
+  // whole answer limit, and is not taken for a missing one.
+  const TPatientDiscovery patient;
   QTextStream out(stdout);
   QTextStream err(stderr);
   QStringList args = QCoreApplication::arguments().mid(1);
@@ -154,9 +210,18 @@ int main(int argc, char *argv[]) {
       printCommandHelp(*command, out);
       return CLI_Success;
     }
-    if (!command->withoutCore)
-      CORE_Start(TCoreFrontEnd::CommandLine);
-    return command->run(args, out, err);
+    TCliStyle style = TCliStyle::Lines;
+    QString problem;
+    if (!CLI_TakeStyle(args, !command->textOnly, style, problem)) {
+      err << command->name << ": " << problem << Qt::endl;
+      return CLI_Usage;
+    }
+    if (command->withoutCore)
+      return runStyled(*command, args, style, out, err);
+    CORE_Start(TCoreFrontEnd::CommandLine);
+    const int status = runStyled(*command, args, style, out, err);
+    finishRunLog(command->keepsLog);
+    return status;
   }
 
   err << "korvanite-cli: unknown command \"" << name << "\"; see korvanite-cli --help" << Qt::endl;

@@ -24,3 +24,25 @@ QString CLI_TsvRecord(const QStringList &fields) {
     record.append(QString(field).replace(separators, QStringLiteral(" ")));
   return record.join(u'\t');
 }
+
+QStringList CLI_CsvFields(const QString &record) {
+  QStringList fields;
+  QString field;
+  bool inQuotes = false;
+  for (qsizetype i = 0; i < record.size(); ++i) {
+    const QChar c = record[i];
+    if (inQuotes && c == u'"' && i + 1 < record.size() && record[i + 1] == u'"') {
+      field += c;
+      ++i;
+    } else if (c == u'"') {
+      inQuotes = !inQuotes;
+    } else if (c == u',' && !inQuotes) {
+      fields.append(field);
+      field.clear();
+    } else {
+      field += c;
+    }
+  }
+  fields.append(field);
+  return fields;
+}

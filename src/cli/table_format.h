@@ -9,3 +9,5 @@
 QString CLI_CsvRecord(const QStringList &fields, qsizetype firstText);
 // A tab or line end inside a field becomes a blank: the format has no quoting.
 QString CLI_TsvRecord(const QStringList &fields);
+// The fields of one CSV record as CLI_CsvRecord writes it.
+QStringList CLI_CsvFields(const QString &record);

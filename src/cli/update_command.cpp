@@ -5,17 +5,13 @@
 #include "cli/cli_command.h"
 #include "cli/cli_port.h"
 #include "cli/cli_shell.h"
-#include "cli/progress_line.h"
+#include "firmware/update_progress_text.h"
 #include "device/link_supervisor.h"
 #include "firmware/firmware_selection.h"
 #include "firmware/import_file.h"
 #include "firmware/update_firmware.h"
 #include "firmware/update_state.h"
-#include "foundation/facts.h"
-#include "foundation/files.h"
 #include "foundation/job.h"
-#include "foundation/log.h"
-#include "foundation/log_keep.h"
 #include "foundation/tick.h"
 #include "seriallink/ser_obj.h"
 
@@ -23,14 +19,6 @@
 #include <QFileInfo>
 
 namespace {
-// One protocol log per adapter, so parallel runs on a production line keep
-// their exchanges apart.
-QString perAdapterLog(const QString &portName) {
-  return FIL_SafeName(SYS_Facts().TempFolder,
-                      QStringLiteral("_protocol_") + CLI_PortSerial(portName).remove(QLatin1Char(' ')),
-                      QStringLiteral(".log"));
-}
-
 void printResult(QTextStream &out, const TUPD_RESULT &result) {
   out << "mode=" << result.mode << '\n'
       << "verified=" << UPD_VerifiedText(result.verified) << '\n'
@@ -84,17 +72,12 @@ int CLI_Update(const QStringList &args, QTextStream &out, QTextStream &err) {
   if (port.isEmpty())
     return failEarly(out, err, UPD_E_NO_PORT,
                      QStringLiteral("PORT NOT OPENED: no adapter \"TMV-480Z\" found"));
-  // The port object takes its log before it opens; the protocol log starts
-  // only once the adapter is ours, so a run refused because another holds
-  // it leaves that run's log alone.
-  const QString log = perAdapterLog(port);
-  SER().setLogFileName(log);
+  // Each run writes a log of its own (parallel runs on a production line
+  // keep their exchanges apart), kept when the command ends.
   if (!LINK_Connect(port)) {
     err << CLI_CannotOpen(port) << Qt::endl;
     return failEarly(out, err, UPD_E_NO_PORT, QStringLiteral("PORT NOT OPENED ") + port);
   }
-  LOG_SetFileName(log);
-  LOG_New();
   TCliShell shell(out, err);
   const QString firmwarePath = QFileInfo(firmwareFile).absoluteFilePath();
   if (!firmwareFile.isEmpty() &&
@@ -112,13 +95,8 @@ int CLI_Update(const QStringList &args, QTextStream &out, QTextStream &err) {
   options.requireVerified = options.requireVerified || parser.isSet(requireVerified);
   const uint32_t t0 = SYS_GetTick();
   const TUPD_RESULT result = updateFirmware(options, &shell.update);
-  err << CLI_RunSummary(shell.update.progress, SYS_GetTick() - t0) << Qt::endl;
+  err << UPD_RunSummary(shell.update.progress, SYS_GetTick() - t0) << Qt::endl;
   SER().serClose();
-  // The run's record outlives the temporary folder.
-  SER().setLogFileName(QString());
-  const QString kept = LOG_KeepCurrent();
-  if (!kept.isEmpty())
-    LOG_SetFileName(kept);
   printResult(out, result);
   return result.ok ? CLI_Success : CLI_Failure;
 }

@@ -25,6 +25,14 @@ QString runningExecutable() {
   return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 
+// A guest's run has a log of its own, kept when it ends; start time and
+// process id tell runs apart.
+QString guestLogName() {
+  return QStringLiteral("_protocol_%1-%2.log")
+      .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))
+      .arg(QCoreApplication::applicationPid());
+}
+
 QString yesNo(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 
 QString hexText(uint64_t value, int digits) {
@@ -102,14 +110,17 @@ void SYS_Startup(const QString &exePath, TStartRole role, const QString &appName
     FIL_ForceFolder(facts.AppData);
   }
   FIL_ForceFolder(facts.TempFolder);
-  LOG_SetFileName(facts.TempFolder + QStringLiteral("_protocol_.log"));
+  QStringList kept;
   if (role == TStartRole::Owner) {
+    LOG_SetFileName(facts.TempFolder + QStringLiteral("_protocol_.log"));
     LOG_KeepLeftovers(facts.TempFolder);
-    const QStringList kept = SYS_CleanTempFolder(facts.TempFolder);
-    LOG_New();
-    for (const QString &name : kept)
-      LOG_Write(QStringLiteral("tempKept=<%1>").arg(name));
+    kept = SYS_CleanTempFolder(facts.TempFolder);
+  } else {
+    LOG_SetFileName(facts.TempFolder + guestLogName());
   }
+  LOG_New();
+  for (const QString &name : kept)
+    LOG_Write(QStringLiteral("tempKept=<%1>").arg(name));
   facts.RuleLine = SYS_RuleLine(100, false);
 
   facts.Home = folders.Home;

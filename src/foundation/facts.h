@@ -30,9 +30,10 @@ struct TSysFacts {
 
 const TSysFacts &SYS_Facts();
 
-// Who starts: the window owns the temporary folder, empties it and starts
-// a fresh log; a guest (a command line, perhaps beside a running window)
-// leaves the folder as it is and appends to the log.
+// Who starts: the window owns the temporary folder, keeps the logs that no
+// living process holds, empties it and starts a fresh log; a guest (a
+// command line, perhaps beside a running window) leaves the folder as it is
+// and starts a log of its own there.
 enum class TStartRole { Owner, Guest };
 
 // The foundation start-up: runs once (later calls do nothing). exePath

@@ -7,9 +7,15 @@
 #include <QFileInfo>
 
 namespace {
-// The file-system root or a folder the user cannot write to (/usr/bin).
+// An installed tool: its folder is not the user's to write to, belongs to
+// another user, or lies in a system's program tree (a /usr/ tree, also one
+// staged below a packaging root, or /opt/). Root (sudo) may write anywhere,
+// yet must not leave settings, datasets and logs beside the programs, where
+// removing the package would not find them.
 bool isInstalled(const QString &exeFolder) {
-  return exeFolder == QStringLiteral("/") || !QFileInfo(exeFolder).isWritable();
+  const QFileInfo folder(exeFolder);
+  return exeFolder == QStringLiteral("/") || !folder.isWritable() || folder.ownerId() != SYS_UserId() ||
+         exeFolder.contains(QLatin1String("/usr/")) || exeFolder.startsWith(QLatin1String("/opt/"));
 }
 
 // The executable's folder counts as the desktop when it is the desktop or

@@ -1,6 +1,7 @@
 #include "foundation/log.h"
 
 #include "foundation/format.h"
+#include "foundation/log_hold.h"
 #include "foundation/tick.h"
 
 #include <QDateTime>
@@ -24,6 +25,17 @@ struct TLogState {
 TLogState &state() {
   static TLogState s;
   return s;
+}
+
+// The current file, held while this process writes it.
+TLogHold &held() {
+  static TLogHold h;
+  return h;
+}
+
+void holdCurrent(const QString &fileName) {
+  if (held().path() != fileName)
+    held().hold(fileName);
 }
 
 QRecursiveMutex &lock() {
@@ -110,7 +122,9 @@ void LOG_New() {
   TLogState &s = state();
   if (s.fileName.isEmpty())
     return;
+  held().release();
   LOG_CreateFile(s.fileName);
+  holdCurrent(s.fileName);
   s.startTick = SYS_GetTick();
   s.started = QDateTime::currentDateTime();
 }
@@ -120,8 +134,11 @@ void LOG_Write(const QString &text) {
   TLogState &s = state();
   if (s.fileName.isEmpty())
     return;
-  if (!QFile::exists(s.fileName))
+  if (!QFile::exists(s.fileName)) {
+    held().release();
     startMissingLog(s);
+  }
+  holdCurrent(s.fileName);
   const uint32_t now = SYS_GetTick();
   QString prefix = linePrefix(now);
   s.previousTick = now;
@@ -141,7 +158,14 @@ QString LOG_FileName() {
 
 void LOG_SetFileName(const QString &path) {
   QMutexLocker guard(&lock());
+  if (held().path() != path)
+    held().release();
   state().fileName = path;
+}
+
+void LOG_LetGo() {
+  QMutexLocker guard(&lock());
+  held().release();
 }
 
 void LOG_SetSwitches(bool stamp, bool ticks, bool dTime) {
@@ -181,5 +205,6 @@ void LOG_SetSerial(const QString &serial) {
 
 void LOG_Reset() {
   QMutexLocker guard(&lock());
+  held().release();
   state() = TLogState{};
 }

@@ -14,9 +14,13 @@ void LOG_New();
 bool LOG_CreateFile(const QString &path);
 bool LOG_AppendLine(const QString &path, const QString &text);
 
-// Log state. An empty file name means there is no log.
+// Log state. An empty file name means there is no log. The current file
+// is held (log_hold.h) from its first line on, until another is set.
 QString LOG_FileName();
 void LOG_SetFileName(const QString &path);
+// Stops holding the current file, so that it can be kept; the next line
+// holds it again.
+void LOG_LetGo();
 void LOG_SetSwitches(bool stamp, bool ticks, bool dTime);
 void LOG_RestartTicks();
 uint32_t LOG_StartTick();

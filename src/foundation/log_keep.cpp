@@ -3,6 +3,7 @@
 #include "foundation/facts.h"
 #include "foundation/files.h"
 #include "foundation/log.h"
+#include "foundation/log_hold.h"
 #include "foundation/temp_folder.h"
 
 #include <QDir>
@@ -22,6 +23,11 @@ QString stateFolder() {
 }
 
 QDateTime startedFromReport(const QString &path) {
+  // Kept logs are named by their start.
+  const QDateTime named = QDateTime::fromString(QFileInfo(path).completeBaseName().left(19),
+                                                QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+  if (named.isValid())
+    return named;
   static const QRegularExpression now(QStringLiteral("^Now=<([0-9_:-]+)>$"),
                                       QRegularExpression::MultilineOption);
   const QRegularExpressionMatch match = now.match(LOG_ReadText(path).left(4096));
@@ -62,7 +68,9 @@ QString LOG_KeepFolder() {
 }
 
 QString LOG_Keep(const QString &path, const QDateTime &started, const QString &serial) {
-  if (!QFileInfo(path).isFile())
+  // A log that a living process still writes stays where it is, whole.
+  TLogHold taken;
+  if (!QFileInfo(path).isFile() || !taken.take(path))
     return {};
   const QString folder = LOG_KeepFolder();
   if (!QDir().mkpath(folder))
@@ -88,12 +96,17 @@ QString LOG_Keep(const QString &path, const QDateTime &started, const QString &s
   return {};
 }
 
-QString LOG_KeepCurrent() { return LOG_Keep(LOG_FileName(), LOG_Started(), LOG_Serial()); }
+QString LOG_KeepCurrent() {
+  LOG_LetGo();
+  return LOG_Keep(LOG_FileName(), LOG_Started(), LOG_Serial());
+}
 
 void LOG_KeepLeftovers(const QString &tempFolder) {
   for (const QString &path : LOG_OpenFiles(tempFolder))
     LOG_Keep(path, QDateTime(), QString());
 }
+
+QDateTime LOG_StartedAt(const QString &path) { return startedFromReport(path); }
 
 QStringList LOG_KeptFiles() {
   const QDir dir(LOG_KeepFolder());

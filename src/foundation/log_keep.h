@@ -9,7 +9,7 @@
 
 // <state folder>/<AppName>/logs/
 QString LOG_KeepFolder();
-// Moves a finished log there as "<yyyy-MM-dd_HH-mm-ss>[_<serial>].log" and
+// Moves a finished log that no living process holds there as "<yyyy-MM-dd_HH-mm-ss>[_<serial>].log" and
 // trims the folder. An empty serial is looked up in the log's update
 // lines. Returns the kept file, empty when nothing was moved.
 QString LOG_Keep(const QString &path, const QDateTime &started, const QString &serial);
@@ -19,6 +19,9 @@ QString LOG_KeepCurrent();
 // close, a command line beside no window), kept before the folder is
 // cleaned; started from their system report.
 void LOG_KeepLeftovers(const QString &tempFolder);
+// When a log was started: a kept log's name, else its system report, else
+// its last change.
+QDateTime LOG_StartedAt(const QString &path);
 // Kept logs, oldest first.
 QStringList LOG_KeptFiles();
 // Logs still in the temporary folder, oldest first.

@@ -11,6 +11,8 @@ QString SYS_SpecialFolder(TSpecialFolder id);
 QString SYS_OsVersionText();
 QString SYS_MacText();
 QString SYS_UserName();
+// The user the process runs as (its real user id).
+uint32_t SYS_UserId();
 uint32_t SYS_VolumeSerial(const QString &path);
 // 0 UNKNOWN, 1 NOROOTDIR, 2 REMOVABLE, 3 FIXED, 4 REMOTE, 5 CDROM, 6 RAMDISK
 int SYS_DriveType(const QString &path);

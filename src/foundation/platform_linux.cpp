@@ -207,3 +207,5 @@ TLocaleId SYS_ProcessLocale() {
   }
   return {};
 }
+
+uint32_t SYS_UserId() { return uint32_t(::getuid()); }

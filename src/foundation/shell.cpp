@@ -11,10 +11,9 @@ void TShell::pumpMessages() {
     QCoreApplication::processEvents();
 }
 
-void TShell::errorBox(const QString &text) {
-  LOG_Write(text);
-  std::fprintf(stderr, "%s\n", qPrintable(text));
-}
+// The port layer's boxes name its internal calls; without a window only
+// the log keeps them, and the front end says what failed in its words.
+void TShell::errorBox(const QString &text) { LOG_Write(QStringLiteral("errorBox=<%1>").arg(text)); }
 
 void TShell::infoBox(const QString &text) { std::fprintf(stdout, "%s\n", qPrintable(text)); }
 

@@ -9,7 +9,8 @@ public:
   virtual ~TShell() = default;
   // Process pending window messages (timers, clicks) inside a wait.
   virtual void pumpMessages();
-  // Modal message boxes; headless: the text goes to the log and stderr.
+  // Modal message boxes; headless: an error box goes to the log, an
+  // information box to stdout.
   virtual void errorBox(const QString &text);
   virtual void infoBox(const QString &text);
   // A file of one type (display name and mask) chosen below folder; false

@@ -1,5 +1,7 @@
 #include "foundation/temp_folder.h"
 
+#include "foundation/log_hold.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -18,7 +20,11 @@ QStringList SYS_CleanTempFolder(const QString &folder) {
       dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
   for (const QFileInfo &entry : entries) {
     // A link is never followed, whatever its name.
-    if (entry.isFile() && !entry.isSymLink() && SYS_IsOwnTempFile(entry.fileName()))
+    // A log that a living command line writes stays, like the files of
+    // others.
+    TLogHold taken;
+    const bool own = entry.isFile() && !entry.isSymLink() && SYS_IsOwnTempFile(entry.fileName());
+    if (own && (!entry.fileName().endsWith(QLatin1String(".log")) || taken.take(entry.absoluteFilePath())))
       QFile::remove(entry.absoluteFilePath());
     else
       kept << entry.fileName();

@@ -138,7 +138,7 @@ TEST_F(LanguageWindow, ChoosingAnotherLanguageRecaptionsEveryEntry) {
       {"MM_LanguageAbout", "Über die Sprachdatei"},
       {"MM_HelpAbout", "Info..."},
       {"MM_HelpZapTempFile", "Protokolldatei löschen"},
-      {"MM_DatasetImportSENSOR", "Sensor Stützkurve importieren"}};
+      {"MM_DatasetImportSENSOR", "Sensor-Stützkurve importieren"}};
   for (const auto &[name, text] : german)
     EXPECT_EQ(caption(name), QString::fromUtf8(text)) << name;
 
@@ -292,8 +292,9 @@ TEST(AboutBox, ProductVersionAndYears) {
   const QStringList lines = DLG_AboutText().split(u'\r');
   ASSERT_GE(lines.size(), 5);
   EXPECT_EQ(lines[0], "Quorvadent Flash Tool");
-  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Version <")) && lines[1].endsWith(u'>'))
-      << qPrintable(lines[1]);
+  // "Version V01.05 (test image), 2026-12-17": no brackets of the log's form.
+  static const QRegularExpression version(QStringLiteral("^Version [^<>]*$"));
+  EXPECT_TRUE(version.match(lines[1]).hasMatch()) << qPrintable(lines[1]);
   EXPECT_EQ(lines[2], "");
   EXPECT_TRUE(lines[3].contains(QStringLiteral("2020-%1").arg(QDate::currentDate().year())));
 }

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -330,5 +331,105 @@ TEST_F(ToolProcess, TheLogIsKeptAfterCloseAndListedByTheCommandLine) {
       EXPECT_TRUE(out.contains(QStringLiteral("Action=<CloseApplication>\n")));
     }
   }
+}
+
+// The logs kept in state, by name, and the text of each.
+std::map<QString, QString> keptLogs(const QString &state) {
+  const QDir kept(state + QStringLiteral("/Korvanite/logs"));
+  std::map<QString, QString> logs;
+  for (const QString &name : kept.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+    QFile file(kept.filePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+      continue;
+    const QByteArray data = file.readAll().mid(2);
+    logs[name] = QString::fromUtf16(reinterpret_cast<const char16_t *>(data.constData()), data.size() / 2);
+  }
+  return logs;
+}
+
+// A session's end (SIGTERM) closes the window as Quit does: its log is kept.
+TEST_F(ToolProcess, ASessionEndKeepsTheWindowsLog) {
+  QFile::remove(dir.filePath(QStringLiteral("Korvanite.devl")));
+  const QString state = dir.filePath(QStringLiteral("state"));
+  QProcessEnvironment env = first.processEnvironment();
+  env.insert(QStringLiteral("XDG_STATE_HOME"), state);
+  first.setProcessEnvironment(env);
+  startFirst({});
+  first.terminate();
+  ASSERT_TRUE(first.waitForFinished(20000));
+  EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+  EXPECT_FALSE(QFile::exists(logPath()));
+  const std::map<QString, QString> logs = keptLogs(state);
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_TRUE(logs.begin()->second.contains(QStringLiteral("Action=<CloseApplication>")));
+}
+
+// The window started while a command-line update runs beside it (same
+// temporary folder) leaves the update's log alone: one whole kept log,
+// named with the instrument's serial, from its report to its result.
+TEST_F(ToolProcess, AWindowStartedDuringACommandLineUpdateLeavesItsLogWhole) {
+  QFile::remove(dir.filePath(QStringLiteral("Korvanite.devl")));
+  QProcess sim;
+  sim.start(QStringLiteral(TMV480Z_SIM_PATH),
+            {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--serial"),
+             QStringLiteral("BESIDE1"), QStringLiteral("--fw-version"), QStringLiteral("G01.03"),
+             QStringLiteral("--pic"), QStringLiteral("EP512"), QStringLiteral("--timing")});
+  QString endpoint;
+  for (QDeadlineTimer ready(20000); endpoint.isEmpty() && !ready.hasExpired();) {
+    sim.waitForReadyRead(100);
+    while (sim.canReadLine()) {
+      const QString line = QString::fromLatin1(sim.readLine()).trimmed();
+      if (line.startsWith(QStringLiteral("KORVANITE_VIRTUAL_ADAPTERS=")))
+        endpoint = line.section(u'=', 1);
+    }
+  }
+  ASSERT_FALSE(endpoint.isEmpty()) << "the simulator did not start";
+
+  const QString state = dir.filePath(QStringLiteral("state"));
+  QProcessEnvironment env = first.processEnvironment();
+  env.insert(QStringLiteral("XDG_STATE_HOME"), state);
+  first.setProcessEnvironment(env);
+  QProcessEnvironment cliEnv = env;
+  cliEnv.insert(QStringLiteral("KORVANITE_VIRTUAL_ADAPTERS"), endpoint);
+  const QString cliExe = dir.filePath(QStringLiteral("korvanite-cli"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(KORVANITE_CLI_PATH), cliExe));
+  QProcess cli;
+  cli.setProcessEnvironment(cliEnv);
+  cli.start(cliExe, {QStringLiteral("update"), QStringLiteral("--port"), QStringLiteral("BESIDE1")});
+  QByteArray cliOut;
+  for (QDeadlineTimer limit(60000); !cliOut.contains("UPGRADE G01.03") && !limit.hasExpired();) {
+    cli.waitForReadyRead(100);
+    cliOut += cli.readAllStandardOutput();
+  }
+  ASSERT_TRUE(cliOut.contains("UPGRADE G01.03")) << cliOut.toStdString();
+
+  // The window starts (keeping and cleaning what it finds) and closes.
+  INI_WriteValue(ini(), QStringLiteral("Config"), QStringLiteral("AutoQuit"), QStringLiteral("1"));
+  first.start(exe(), {QStringLiteral("--beside")});
+  ASSERT_TRUE(first.waitForFinished(20000));
+  EXPECT_EQ(cli.state(), QProcess::Running) << "the update ended before the window started";
+
+  ASSERT_TRUE(cli.waitForFinished(120000));
+  cliOut += cli.readAllStandardOutput();
+  EXPECT_EQ(cli.exitCode(), 0) << cliOut.toStdString();
+  sim.kill();
+  sim.waitForFinished();
+
+  const std::map<QString, QString> logs = keptLogs(state);
+  int updates = 0;
+  for (const auto &[name, text] : logs) {
+    if (!text.contains(QStringLiteral("updateFirmware")))
+      continue;
+    ++updates;
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("_\\d+\\.log$")).match(name).hasMatch())
+        << qPrintable(name);
+    EXPECT_EQ(text.count(QStringLiteral("FileType=<LogFile>")), 1) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("Now=<")));
+    EXPECT_TRUE(text.contains(QStringLiteral("serial number=<")));
+    EXPECT_TRUE(text.contains(QStringLiteral("RESULT SUCCESS"))) << qPrintable(text);
+  }
+  EXPECT_EQ(updates, 1);
+  // The window's own log is kept beside it, without the update's lines.
+  EXPECT_EQ(logs.size(), 2u);
 }
 } // namespace

@@ -90,7 +90,10 @@ protected:
 TEST_F(WindowDatasetTest, ExportThenImportSettingsFromTheMenu) {
   trigger("MM_DatasetExport");
   EXPECT_EQ(memoAtOk.constFirst(), QStringLiteral("DATASET EXPORT..."));
-  EXPECT_EQ(memoAtOk.constLast(), QStringLiteral("result:OK"));
+  // The job's result line, then the window's plain sentence.
+  ASSERT_GE(memoAtOk.size(), 2);
+  EXPECT_EQ(memoAtOk[memoAtOk.size() - 2], QStringLiteral("result:OK"));
+  EXPECT_EQ(memoAtOk.constLast(), QStringLiteral("\u2192 Done: the job finished without errors."));
   EXPECT_TRUE(progressAtOk);
   EXPECT_TRUE(menusOffAtOk);
   EXPECT_EQ(form->played, (std::vector<int>{30, 30}));

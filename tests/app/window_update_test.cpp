@@ -4,9 +4,12 @@
 #include "app/wrap_button.h"
 #include "device/frame_protocol.h"
 #include "device/link_supervisor.h"
+#include "dictionary/dict_source.h"
+#include "dictionary/dictionary.h"
 #include "firmware/firmware_selection.h"
 #include "flash/sim_flash_runtime.h"
 #include "foundation/log.h"
+#include "foundation/strings.h"
 #include "foundation/tick.h"
 #include "icsp/pic_state.h"
 #include "inproc/sim_inproc_backend.h"
@@ -16,12 +19,15 @@
 #include "test_firmware_image.h"
 #include "window_fixture.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <algorithm>
 
 namespace {
 // The colour the memo shows a line in; invalid when the line is missing or
@@ -203,5 +209,69 @@ TEST_F(WindowUpdateTest, ASuccessEndsTheWaitWhenThePortGoesAndShowsItsResultInGr
   unplugger.stop();
   EXPECT_EQ(resultColour, QColor(0, 128, 0));
   EXPECT_FALSE(child<QPlainTextEdit>("MMO_FirmLog")->isVisible());
+}
+// With German chosen in the Language menu the memo keeps the job's lines as
+// they are and adds a German sentence after the error and the result; the
+// bar names the stage, the percent and the time left; after the failure the
+// display area says that the firmware is incomplete and FLASH recovers it.
+TEST_F(WindowUpdateTest, AFailedUpdateSpeaksPlainlyInTheChosenLanguage) {
+  form->LANG_Initialize(DICT_Folder());
+  int german = -1;
+  for (qsizetype i = 0; i < DICT_List().size(); ++i)
+    if (DICT_List()[i].split(STR_FieldSeparator).value(DICT_FieldLanguage) == QStringLiteral("Deutsch"))
+      german = int(i);
+  ASSERT_GE(german, 0);
+  form->LANG_SelectDictionary(german);
+  ticks(3);
+  ASSERT_TRUE(child<QPushButton>("BTN_PicUpdate")->isEnabled());
+  runtime.setFaults({.rowHangsAt = 3});
+
+  QStringList barTexts;
+  QObject::connect(child<QProgressBar>("PB_Flash"), &QProgressBar::valueChanged,
+                   [&] { barTexts << child<QProgressBar>("PB_Flash")->text(); });
+  QTimer okPresser;
+  QObject::connect(&okPresser, &QTimer::timeout, [&] {
+    auto *ok = child<QPushButton>("BTN_Abort");
+    if (ok->text() == QStringLiteral("OK") && ok->isVisible() && ok->isEnabled()) {
+      // The instrument's boot loader is left waiting: it no longer answers.
+      adapter->setUnplugged(true);
+      ok->click();
+    }
+  });
+  okPresser.start(20);
+  child<QPushButton>("BTN_PicUpdate")->click();
+  okPresser.stop();
+
+  const QStringList memo = child<QPlainTextEdit>("MMO_FirmLog")->toPlainText().split(QLatin1Char('\n'));
+  const qsizetype error = memo.indexOf(QRegularExpression(QStringLiteral("^ERROR\\(\\d+\\)=<.*>$")));
+  ASSERT_GE(error, 0) << memo.join('\n').toStdString();
+  ASSERT_LT(error + 1, memo.size());
+  // The sentence of that error's code, not the one for codes without one.
+  EXPECT_TRUE(memo[error + 1].startsWith(QStringLiteral("\u2192 D"))) << memo[error + 1].toStdString();
+  EXPECT_FALSE(memo[error + 1].contains(QStringLiteral("Auftrag"))) << memo[error + 1].toStdString();
+  const qsizetype result =
+      memo.indexOf(QRegularExpression(QStringLiteral("^RESULT ERROR \\(E\\d+\\)=<.*>$")));
+  ASSERT_GE(result, 0);
+  EXPECT_EQ(
+      memo.value(result + 1),
+      QStringLiteral("\u2192 Das Update wurde nicht beendet: die Firmware ist unvollst\u00E4ndig. FLASH "
+                     "schreibt sie erneut."));
+  // The log keeps the job's lines alone.
+  QFile log(LOG_FileName());
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(QString::fromUtf16(reinterpret_cast<const char16_t *>(log.readAll().constData() + 2))
+                   .contains(QStringLiteral("\u2192")));
+
+  const bool staged = std::any_of(barTexts.cbegin(), barTexts.cend(), [](const QString &text) {
+    return QRegularExpression(QStringLiteral("^rows  \\d+ %  noch \\d.*s$")).match(text).hasMatch();
+  });
+  EXPECT_TRUE(staged) << barTexts.join(QLatin1Char('|')).toStdString();
+
+  ticks(3);
+  auto *hint = child<QLabel>("LB_DisplayHint");
+  EXPECT_TRUE(hint->isVisible());
+  EXPECT_EQ(
+      hint->text(),
+      QStringLiteral("Die Firmware im Ger\u00E4t ist unvollst\u00E4ndig.\nFLASH stellt sie wieder her."));
 }
 } // namespace

@@ -51,7 +51,7 @@ TEST_F(CliShellBar, MemoLinesGoAboveTheBarAndTheSpanLeavesItsSummary) {
     shell.jobLine(QStringLiteral("MODE=<PRIME>"));
     EXPECT_TRUE(screen(written).last().contains(QLatin1String("1/4"))) << qPrintable(written);
     shell.progressChanged(4, 2);
-    shell.errorBox(QStringLiteral("a box"));
+    shell.infoBox(QStringLiteral("a box"));
     shell.progressChanged(4, 4);
     shell.jobLine(QStringLiteral("result:OK"));
   }

@@ -31,12 +31,13 @@ struct THexCase {
 
 const THexCase hexCases[] = {
     {"loads_with_gap", ":020000040001F9\r\n:02001000AABB89\r\n:01002000CC13\r\n:00000001FF\r\n", 0,
-     "result=0\nmessage=\nbytes=3\nlow=0x00010010\nhigh=0x00010020\n"},
+     "bytes=3\nlow=0x00010010\nhigh=0x00010020\nresult=OK\n"},
     {"unsupported_record", ":0100000011EE\n:0400000500000000F7\n", 1,
-     "result=305\nmessage=unsupported command <05>\nbytes=1\nlow=0x00000000\nhigh=0x00000000\n"},
+     "result=FAIL\ncode=305\nmessage=unsupported command <05>\n"},
     {"past_the_update_window", ":020000040210E8\n:0100000011EE\n", 1,
-     "result=301\nmessage=data out of specified range\nbytes=0\nlow=0x7FFFFFFF\nhigh=0x00000000\n"},
-    {"empty_file", "", 1, "result=306\nmessage=no data found\nbytes=0\nlow=0x7FFFFFFF\nhigh=0x00000000\n"},
+     "result=FAIL\ncode=301\nmessage=data out of specified range\n"},
+    {"empty_file", "", 1, "result=FAIL\ncode=306\nmessage=no data found\n"},
+    {"bad_checksum", ":0100000011EF\n", 1, "result=FAIL\ncode=405\nmessage="},
 };
 
 void PrintTo(const THexCase &c, std::ostream *os) { *os << c.name; }
@@ -47,11 +48,12 @@ TEST_P(CliHexReport, PrintsTheReaderResult) {
   const THexCase &c = GetParam();
   const TRun run = runCli({QStringLiteral("hex"), writeFile("in.hex", c.text)});
   EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
-  EXPECT_EQ(run.out, QString::fromUtf8(c.report));
+  // A failed load has no bounds to tell: only the result lines.
+  EXPECT_TRUE(run.out.startsWith(QString::fromUtf8(c.report))) << run.out.toStdString();
   if (c.exitCode != 0) {
-    const QString code =
-        QString::fromUtf8(c.report).section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('='), 1);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("ERROR(%1)=<").arg(code))) << run.err.toStdString();
+    const QString message = run.out.section(QStringLiteral("message="), 1).trimmed();
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_TRUE(run.err.contains(message)) << run.err.toStdString();
   }
 }
 
@@ -172,6 +174,8 @@ const TUsageCase usageCases[] = {
      {QStringLiteral("dict"), QStringLiteral("list"), QStringLiteral("--lang"), QStringLiteral("English")},
      2},
     {"update_unknown_option", {QStringLiteral("update"), QStringLiteral("--fast")}, 2},
+    {"json_and_quiet", {QStringLiteral("ports"), QStringLiteral("--json"), QStringLiteral("--quiet")}, 2},
+    {"json_of_a_log", {QStringLiteral("log"), QStringLiteral("--json")}, 2},
 
 };
 

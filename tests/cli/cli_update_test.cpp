@@ -96,7 +96,7 @@ TEST(CliUpdate, TwoAdaptersAtOnceBothSucceedWithoutDisturbingEachOther) {
     EXPECT_EQ(run->exitCode(), 0) << out.toStdString() << run->readAllStandardError().toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("UPGRADE ") + from + QStringLiteral(" ==> G01.05\n")));
     EXPECT_TRUE(out.contains(QStringLiteral("running version=<G01.05>\n")));
-    EXPECT_TRUE(out.endsWith(QStringLiteral("mode=LIVE\nresult=OK\n"))) << out.toStdString();
+    EXPECT_TRUE(out.endsWith(QStringLiteral("mode=LIVE\nverified=full\nresult=OK\n"))) << out.toStdString();
     const QString log = keptLogWith(QStringLiteral("UPGRADE ") + from);
     EXPECT_FALSE(log.isEmpty()) << serial.toStdString();
     EXPECT_FALSE(log.contains(serial == QStringLiteral("LINEA01") ? QStringLiteral("G01.04 ==>")
@@ -116,14 +116,17 @@ TEST(CliUpdate, ASecondRunOnAHeldAdapterIsRefusedAndTheFirstKeepsItsLog) {
     firstOut += first->readAllStandardOutput();
   ASSERT_TRUE(firstOut.contains("UPGRADE G01.03"));
 
-  for (const QStringList &args : {QStringList{QStringLiteral("--port"), QStringLiteral("HELD01")}, QStringList{}}) {
+  for (const QStringList &args :
+       {QStringList{QStringLiteral("--port"), QStringLiteral("HELD01")}, QStringList{}}) {
     auto second = startUpdate(sim.endpoint, args);
     ASSERT_TRUE(second->waitForFinished(runTimeoutMs));
     const QString err = QString::fromUtf8(second->readAllStandardError());
     EXPECT_EQ(second->exitCode(), 1) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("cannot open \"USB:[HELD01]\": in use by another program")))
         << err.toStdString();
-    EXPECT_TRUE(QString::fromUtf8(second->readAllStandardOutput()).endsWith(QStringLiteral("result=FAIL\ncode=717\nmessage=PORT NOT OPENED USB:[HELD01]\n")));
+    EXPECT_TRUE(
+        QString::fromUtf8(second->readAllStandardOutput())
+            .endsWith(QStringLiteral("result=FAIL\ncode=717\nmessage=PORT NOT OPENED USB:[HELD01]\n")));
   }
 
   ASSERT_TRUE(first->waitForFinished(runTimeoutMs));
@@ -154,10 +157,11 @@ TEST_P(CliUpdateInCircuit, BringsADeadInstrumentToTheNewVersion) {
   const QString mode = QString::fromLatin1(c.mode);
   EXPECT_EQ(run->exitCode(), 0) << out.toStdString() << run->readAllStandardError().toStdString();
   EXPECT_TRUE(out.contains(QStringLiteral("MODE=<") + mode + QStringLiteral(">\n")));
-  EXPECT_TRUE(out.contains(QStringLiteral("RECOVER  ==> G01.05\n"))) << out.toStdString();
-  EXPECT_TRUE(out.contains(QStringLiteral("result:OK\n")));
+  EXPECT_TRUE(out.contains(QStringLiteral("RECOVER ==> G01.05\n"))) << out.toStdString();
+  // The job's own result line stays in the log: stdout has one shape.
+  EXPECT_FALSE(out.contains(QStringLiteral("result:"))) << out.toStdString();
   EXPECT_TRUE(out.contains(QStringLiteral("running version=<G01.05>\n")));
-  EXPECT_TRUE(out.endsWith(QStringLiteral("mode=") + mode + QStringLiteral("\nresult=OK\n")))
+  EXPECT_TRUE(out.endsWith(QStringLiteral("mode=") + mode + QStringLiteral("\nverified=full\nresult=OK\n")))
       << out.toStdString();
   const QString state = sim.stop();
   EXPECT_TRUE(state.startsWith(QLatin1String(
@@ -231,7 +235,7 @@ TEST(CliUpdate, FirstCtrlCWarnsAndTheSecondStopsAfterTheCurrentRow) {
   const qsizetype stopped = err.indexOf(QStringLiteral("Stopping after the current row.\n"));
   EXPECT_EQ(err.indexOf(QLatin1String("progress "), stopped), -1) << "no progress once a stop is asked";
   EXPECT_EQ(err.indexOf(QLatin1String(" done in "), stopped), -1) << "no span closed as done";
-  EXPECT_TRUE(out.endsWith(QStringLiteral("mode=LIVE\nresult=FAIL\ncode=714\nmessage=STOPPED BY USER\n")))
+  EXPECT_TRUE(out.endsWith(QStringLiteral("mode=LIVE\nverified=none\nresult=FAIL\ncode=714\nmessage=STOPPED BY USER\n")))
       << out.toStdString();
   // Some application rows went in, not all; the boot loader stays and waits
   // for the next run.
@@ -268,7 +272,7 @@ TEST(CliUpdate, UnusableFirmwareFileFailsWithItsReason) {
     ASSERT_TRUE(run->waitForFinished(runTimeoutMs));
     EXPECT_EQ(run->exitCode(), 1);
     const QString out = QString::fromUtf8(run->readAllStandardOutput());
-    EXPECT_TRUE(out.endsWith(QStringLiteral("mode=NONE\nresult=FAIL\ncode=716\nmessage=") + message + u'\n'))
+    EXPECT_TRUE(out.endsWith(QStringLiteral("mode=NONE\nverified=none\nresult=FAIL\ncode=716\nmessage=") + message + u'\n'))
         << out.toStdString();
     EXPECT_TRUE(QString::fromUtf8(run->readAllStandardError()).contains(message));
   }
@@ -295,6 +299,6 @@ TEST(CliUpdate, NoAdapterEndsWithFailAndItsCode) {
   EXPECT_EQ(run->exitCode(), 1);
   EXPECT_TRUE(QString::fromUtf8(run->readAllStandardOutput())
                   .endsWith(QStringLiteral(
-                      "mode=NONE\nresult=FAIL\ncode=717\nmessage=PORT NOT OPENED USB:[NOSUCH1]\n")));
+                      "mode=NONE\nverified=none\nresult=FAIL\ncode=717\nmessage=PORT NOT OPENED USB:[NOSUCH1]\n")));
 }
 } // namespace

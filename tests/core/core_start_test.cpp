@@ -52,16 +52,17 @@ protected:
   QTemporaryDir dir;
 };
 
-TEST_F(CoreStart, CommandLineSharesTheWindowsFilesAndAppendsToItsLog) {
+// The window's log is the window's: a command line writes its own beside
+// it, and leaves the window's as it found it.
+TEST_F(CoreStart, CommandLineSharesTheWindowsFilesAndKeepsALogOfItsOwn) {
   CORE_Start(TCoreFrontEnd::CommandLine, dir.filePath(QStringLiteral("korvanite-cli")));
   EXPECT_EQ(SYS_Facts().AppName, QStringLiteral("Korvanite"));
   EXPECT_EQ(SYS_Facts().AppSettings, dir.filePath(QStringLiteral("Korvanite.ini")));
   EXPECT_EQ(LINK_ConfiguredDevice(), QStringLiteral("USB:[AB12] TMV-480Z"));
   EXPECT_TRUE(QFile::exists(temp(QStringLiteral("_flashData_.txt"))));
-  const QStringList lines = logLines();
-  ASSERT_GE(lines.size(), 3);
-  EXPECT_EQ(lines[0], QStringLiteral("FileType=<LogFile>"));
-  EXPECT_EQ(lines[1], windowLine);
+  EXPECT_EQ(logLines(), QStringList({QStringLiteral("FileType=<LogFile>"), windowLine}));
+  EXPECT_NE(LOG_FileName(), temp(QStringLiteral("_protocol_.log")));
+  EXPECT_TRUE(LOG_FileName().startsWith(temp(QStringLiteral("_protocol_")))) << LOG_FileName().toStdString();
   // Without a window, the start selects the firmware itself.
   EXPECT_NE(FW_Selection().fwVersion, QStringLiteral("?"));
 }

@@ -47,7 +47,7 @@ TEST_F(DictList, BuiltInDictionariesCarryEveryUsedTextWithValidChecksums) {
   // Non-ASCII texts survive the UTF-16 resource.
   ASSERT_TRUE(DICT_Select(0));
   EXPECT_EQ(DICT_Text(DICT_LanguageAbout, {}), QString::fromUtf8("Über die Sprachdatei"));
-  EXPECT_EQ(DICT_Text(DICT_DatasetImportSensor, {}), QString::fromUtf8("Sensor Stützkurve importieren"));
+  EXPECT_EQ(DICT_Text(DICT_DatasetImportSensor, {}), QString::fromUtf8("Sensor-Stützkurve importieren"));
   ASSERT_TRUE(DICT_Select(1));
   EXPECT_EQ(DICT_Text(DICT_LanguageAbout, {}), "About language");
 }

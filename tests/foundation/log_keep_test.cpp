@@ -1,7 +1,9 @@
 // Finished logs kept in the state folder: their names, what a previous run
 // left, and how many stay.
 #include "foundation/log.h"
+#include "foundation/log_hold.h"
 #include "foundation/log_keep.h"
+#include "foundation/temp_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,4 +80,46 @@ TEST_F(LogKeep, TheNewestRunsAndTheLastMonthStay) {
   EXPECT_EQ(names.size(), 50);
   EXPECT_EQ(names.first(), now.addDays(-55).toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + ".log");
 }
+// A log that a living process writes (a command line's update beside the
+// window) is held: neither kept away nor cleaned up until it is let go.
+// Another descriptor's lock stands for the other process.
+TEST_F(LogKeep, AHeldLogStaysWholeWhereItIsUntilItsWriterLetsGo) {
+  const QString running =
+      log(QStringLiteral("_protocol_20260304-050607-4711.log"),
+          {QStringLiteral("Now=<2026-03-04_05:06:07>"), QStringLiteral("serial number=<004711>")});
+  const QString ended = log(QStringLiteral("_protocol_.log"), {QStringLiteral("Now=<2026-03-04_04:00:00>")});
+  TLogHold writer;
+  ASSERT_TRUE(writer.hold(running));
+
+  LOG_KeepLeftovers(temp.path());
+  EXPECT_EQ(keptNames(), QStringList{"2026-03-04_04-00-00.log"});
+  EXPECT_FALSE(QFile::exists(ended));
+  EXPECT_EQ(SYS_CleanTempFolder(temp.path()), QStringList{QFileInfo(running).fileName()});
+  EXPECT_TRUE(QFile::exists(running));
+  EXPECT_TRUE(LOG_AppendLine(running, QStringLiteral("RESULT SUCCESS")));
+
+  writer.release();
+  EXPECT_EQ(QFileInfo(LOG_Keep(running, {}, {})).fileName(),
+            QStringLiteral("2026-03-04_05-06-07_004711.log"));
+  EXPECT_TRUE(LOG_ReadText(LOG_KeptFiles().constLast()).endsWith(QStringLiteral("RESULT SUCCESS\n")));
+}
+
+// The log's own writer holds it from its first line; letting go (to keep it)
+// and the next line hold it again.
+TEST_F(LogKeep, TheCurrentLogIsHeldWhileItIsWritten) {
+  const QString path = temp.filePath(QStringLiteral("_protocol_.log"));
+  LOG_SetFileName(path);
+  LOG_New();
+  LOG_Write(QStringLiteral("one"));
+  TLogHold keeper;
+  EXPECT_FALSE(keeper.take(path));
+  LOG_LetGo();
+  EXPECT_TRUE(keeper.take(path));
+  keeper.release();
+  LOG_Write(QStringLiteral("two"));
+  EXPECT_FALSE(keeper.take(path));
+  LOG_Reset();
+  EXPECT_TRUE(keeper.take(path));
+}
+
 } // namespace

@@ -1,4 +1,5 @@
-// korvanite-cli identify against a simulated part behind a virtual adapter.
+// korvanite-cli identify against a simulated instrument behind a virtual
+// adapter: its running firmware, then its part in circuit.
 #include "pic24/pic24_target.h"
 #include "sim_server.h"
 
@@ -39,7 +40,9 @@ TEST_P(TIdentifyCommandTest, PrintsThePartOrTheErrorAndReleasesThePins) {
   cli.start(QStringLiteral(KORVANITE_CLI_PATH), QStringList{QStringLiteral("identify")} + GetParam().args);
   ASSERT_TRUE(cli.waitForFinished(60000));
   EXPECT_EQ(cli.exitCode(), GetParam().exitCode);
-  EXPECT_EQ(QString::fromUtf8(cli.readAllStandardOutput()), QString::fromLatin1(GetParam().out));
+  const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+  const QString expected = QString::fromLatin1(GetParam().out);
+  EXPECT_TRUE(expected.isEmpty() ? out.isEmpty() : out.startsWith(expected)) << out.toStdString();
   EXPECT_TRUE(QString::fromUtf8(cli.readAllStandardError()).contains(QLatin1String(GetParam().err)));
   server.stop();
   if (GetParam().faultAfterPinWrites >= 0)
@@ -54,22 +57,30 @@ const TCliRow rows[] = {
      {},
      true,
      0,
-     "part=PIC24EP512GP806(A4)\nfamily=1\nexecutive=True\nversion=3.1\nresult=OK\n",
+     "firmware=G1.05.0\nserial=4800123\npart=PIC24EP512GP806(A4)\nfamily=1\nexecutive=yes\nexecutive_version="
+     "3.1\n"
+     "result=OK\n",
      ""},
     {"UnknownPort",
      {QStringLiteral("--port"), QStringLiteral("USB:[NOSUCH]")},
      false,
      1,
-     "result=FAIL\n",
+     "result=FAIL\ncode=717\nmessage=PORT NOT OPENED USB:[NOSUCH]\n",
      "cannot open \"USB:[NOSUCH]\""},
     {"StrayArgument", {QStringLiteral("now")}, false, 2, "", "identify takes no arguments"},
-    {"AdapterClosedMidway", {}, true, 1, "code=501\nresult=FAIL\n", "ERROR(501)-[ADAPTER FAILED [", 3000},
+    {"AdapterClosedMidway",
+     {},
+     true,
+     1,
+     "firmware=G1.05.0\nserial=4800123\nresult=FAIL\ncode=501\nmessage=ADAPTER FAILED [",
+     "ADAPTER FAILED [",
+     3000},
     {"AdapterFrozenMidway",
      {},
      true,
      1,
-     "code=501\nresult=FAIL\n",
-     "ERROR(501)-[ADAPTER FAILED [",
+     "firmware=G1.05.0\nserial=4800123\nresult=FAIL\ncode=501\nmessage=ADAPTER FAILED [",
+     "ADAPTER FAILED [",
      1500,
      true},
 };

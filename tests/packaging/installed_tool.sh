@@ -51,3 +51,28 @@ esac
 grep -q "\] settings folder: $home/.config/Korvanite" <<<"$report"
 grep -q "\] log folder: $home/.cache/Korvanite/" <<<"$report"
 grep -q "\] Dataset folder: $home/Documents/Dataset/" <<<"$report"
+
+# Run as root (as users of other flashing tools often do with sudo), the
+# installed tool still works in the per-user folders and writes nothing
+# beside its programs, where removing the package would leave it behind.
+if [ "$(id -u)" -eq 0 ]; then
+  roothome="$root/roothome"
+  mkdir -p "$roothome"
+  chmod u+w "$root/usr/bin"
+  marker="$root/marker"
+  touch "$marker"
+  sleep 1
+  rootrun=(env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME HOME="$roothome")
+  set +e
+  rootreport=$("${rootrun[@]}" "$cli" doctor)
+  "${rootrun[@]}" "$cli" hex "$root/none.hex" >/dev/null 2>&1
+  set -e
+  grep -q "^settings_file=$roothome/.config/Korvanite/Korvanite.ini$" <<<"$rootreport"
+  grep -q "^temp_folder=$roothome/.cache/Korvanite/$" <<<"$rootreport"
+  written=$(find "$root/usr" -newer "$marker")
+  if [ -n "$written" ]; then
+    echo "a root run wrote under /usr:"
+    echo "$written"
+    exit 1
+  fi
+fi

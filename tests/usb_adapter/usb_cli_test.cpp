@@ -49,8 +49,11 @@ TEST_F(UsbCli, IdentifiesThePartInCircuitAndHandsThePinsBack) {
   part.executive().install();
   const TRun run = runCli({QStringLiteral("identify")}, env);
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-  EXPECT_EQ(run.out,
-            QStringLiteral("part=PIC24EP512GP806(A4)\nfamily=1\nexecutive=True\nversion=3.1\nresult=OK\n"));
+  // The running firmware's version and serial first, then the part.
+  EXPECT_TRUE(run.out.startsWith(QStringLiteral("firmware="))) << run.out.toStdString();
+  EXPECT_TRUE(run.out.endsWith(QStringLiteral(
+      "\npart=PIC24EP512GP806(A4)\nfamily=1\nexecutive=yes\nexecutive_version=3.1\nresult=OK\n")))
+      << run.out.toStdString();
   const SimUsbCounters seen = usb->chip->counters();
   EXPECT_GT(seen.cbusWrites, 100);
   EXPECT_GT(seen.pinReads, 0);

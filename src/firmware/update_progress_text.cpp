@@ -1,4 +1,4 @@
-#include "cli/progress_line.h"
+#include "firmware/update_progress_text.h"
 
 #include <algorithm>
 
@@ -16,7 +16,7 @@ QString withPhase(const QString &phase, const QString &text) {
 }
 } // namespace
 
-QString CLI_PhaseName(TUpdPhase phase) {
+QString UPD_PhaseName(TUpdPhase phase) {
   switch (phase) {
   case TUpdPhase::Preparing: return {};
   case TUpdPhase::LiveBootArea: return QStringLiteral("boot area");
@@ -27,9 +27,9 @@ QString CLI_PhaseName(TUpdPhase phase) {
   return {};
 }
 
-QString CLI_StageName(const TUpdProgress &run) {
+QString UPD_StageName(const TUpdProgress &run) {
   if (run.phase == TUpdPhase::Preparing || run.phase == TUpdPhase::Finishing)
-    return CLI_PhaseName(run.phase);
+    return UPD_PhaseName(run.phase);
   switch (run.stage) {
   case TUpdStage::None: break;
   case TUpdStage::Erase: return QStringLiteral("erase");
@@ -38,26 +38,26 @@ QString CLI_StageName(const TUpdProgress &run) {
   case TUpdStage::Configuration: return QStringLiteral("configuration");
   case TUpdStage::Verify: return QStringLiteral("verify");
   }
-  return CLI_PhaseName(run.phase);
+  return UPD_PhaseName(run.phase);
 }
 
-QString CLI_RunSummary(const TUpdProgress &run, uint64_t elapsedMs) {
+QString UPD_RunSummary(const TUpdProgress &run, uint64_t elapsedMs) {
   return QStringLiteral("%1 rows (%2 bytes) written, %3 rows read back and verified, %4 rows proven by CRC, %5")
       .arg(run.rowsWritten)
       .arg(run.bytesWritten)
       .arg(run.rowsVerified)
       .arg(run.rowsProven)
-      .arg(CLI_DurationText(elapsedMs));
+      .arg(UPD_DurationText(elapsedMs));
 }
 
-QString CLI_DurationText(uint64_t ms) {
+QString UPD_DurationText(uint64_t ms) {
   const uint64_t s = (ms + 500) / 1000;
   if (s < 60)
     return QStringLiteral("%1 s").arg(s);
   return QStringLiteral("%1 min %2 s").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString CLI_ProgressLine(const QString &phase, int position, int maximum, uint32_t elapsedMs,
+QString UPD_ProgressLine(const QString &phase, int position, int maximum, uint32_t elapsedMs,
                          std::optional<uint64_t> leftMs) {
   const int percent = maximum > 0 ? int(int64_t(position) * 100 / maximum) : 100;
   const int filled = percent * barWidth / 100;
@@ -69,11 +69,11 @@ QString CLI_ProgressLine(const QString &phase, int position, int maximum, uint32
   if (position > 0)
     line += QStringLiteral("  ") + rateText(position, elapsedMs);
   if (leftMs)
-    line += QStringLiteral("  ") + CLI_DurationText(*leftMs) + QStringLiteral(" left");
+    line += QStringLiteral("  ") + UPD_DurationText(*leftMs) + QStringLiteral(" left");
   return withPhase(phase, line);
 }
 
-std::optional<uint64_t> CLI_InCircuitLeftMs(const TUpdProgress &run, uint32_t elapsedMs) {
+std::optional<uint64_t> UPD_InCircuitLeftMs(const TUpdProgress &run, uint32_t elapsedMs) {
   if (run.phase != TUpdPhase::InCircuit || run.workTotal == 0)
     return std::nullopt;
   const double left = double(run.workTotal - std::min(run.workDone, run.workTotal));
@@ -97,7 +97,7 @@ TStageCount::TShown TStageCount::next(const TUpdProgress &run, int position, int
   lastPosition = position;
   lastStepMs = nowMs;
   const uint32_t spanMs = nowMs - spanStartMs;
-  TShown shown{position, maximum, spanMs, CLI_InCircuitLeftMs(run, spanMs)};
+  TShown shown{position, maximum, spanMs, UPD_InCircuitLeftMs(run, spanMs)};
   if (!shown.leftMs && position > 0)
     shown.leftMs = uint64_t(spanMs) * uint64_t(std::max(maximum - position, 0)) / uint64_t(position);
   if (run.stageSteps > 0) {
@@ -109,7 +109,7 @@ TStageCount::TShown TStageCount::next(const TUpdProgress &run, int position, int
   return shown;
 }
 
-QString CLI_ProgressSummary(const QString &phase, int maximum, uint32_t elapsedMs) {
+QString UPD_ProgressSummary(const QString &phase, int maximum, uint32_t elapsedMs) {
   const QString text = QStringLiteral("%1 of %1 done in %2 s, %3")
                            .arg(maximum)
                            .arg(double(elapsedMs) / 1000.0, 0, 'f', 1)

@@ -1,6 +1,6 @@
 // The progress a terminal shows: every number with its unit, and a closing
 // line that says what was done in what time.
-#include "cli/progress_line.h"
+#include "firmware/update_progress_text.h"
 
 #include <gtest/gtest.h>
 #include <tuple>
@@ -12,16 +12,16 @@ TEST(ProgressLine, DurationsCarryTheirUnit) {
       {0, "0 s"}, {12400, "12 s"}, {59600, "1 min 00 s"}, {185000, "3 min 05 s"}, {3725000, "62 min 05 s"},
   };
   for (const auto &[ms, text] : cases)
-    EXPECT_EQ(CLI_DurationText(ms), QLatin1String(text)) << ms;
+    EXPECT_EQ(UPD_DurationText(ms), QLatin1String(text)) << ms;
 }
 
 TEST(ProgressLine, BarWithPhaseStepsRateAndTimeLeft) {
-  EXPECT_EQ(CLI_ProgressLine(QStringLiteral("application"), 338, 1352, 10000),
+  EXPECT_EQ(UPD_ProgressLine(QStringLiteral("application"), 338, 1352, 10000),
             QStringLiteral("application [#######.......................]  25%  338/1352  33.8/s  30 s left"));
-  EXPECT_EQ(CLI_ProgressLine(QString(), 0, 45, 0),
+  EXPECT_EQ(UPD_ProgressLine(QString(), 0, 45, 0),
             QStringLiteral("[..............................]   0%  0/45"))
       << "no rate and no time before the first step";
-  EXPECT_EQ(CLI_ProgressLine(QStringLiteral("in circuit"), 40, 40, 8000),
+  EXPECT_EQ(UPD_ProgressLine(QStringLiteral("in circuit"), 40, 40, 8000),
             QStringLiteral("in circuit [##############################] 100%  40/40  5.0/s  0 s left"));
 }
 
@@ -32,27 +32,27 @@ TEST(ProgressLine, InCircuitTimeLeftFollowsTheWorkNotTheSteps) {
   run.phase = TUpdPhase::InCircuit;
   run.workTotal = 100000;
   run.msPerTransfer = 1.0;
-  EXPECT_EQ(CLI_InCircuitLeftMs(run, 500), 100000u) << "before any work: the estimate";
+  EXPECT_EQ(UPD_InCircuitLeftMs(run, 500), 100000u) << "before any work: the estimate";
   run.workDone = 90000;
-  EXPECT_EQ(CLI_InCircuitLeftMs(run, 45000), 5000u) << "at the rate the work went";
-  EXPECT_EQ(CLI_ProgressLine(QStringLiteral("in circuit"), 9, 18, 45000, CLI_InCircuitLeftMs(run, 45000)),
+  EXPECT_EQ(UPD_InCircuitLeftMs(run, 45000), 5000u) << "at the rate the work went";
+  EXPECT_EQ(UPD_ProgressLine(QStringLiteral("in circuit"), 9, 18, 45000, UPD_InCircuitLeftMs(run, 45000)),
             QStringLiteral("in circuit [###############...............]  50%  9/18  0.2/s  5 s left"));
   run.phase = TUpdPhase::BootLoader;
-  EXPECT_FALSE(CLI_InCircuitLeftMs(run, 45000)) << "other phases go by their steps";
+  EXPECT_FALSE(UPD_InCircuitLeftMs(run, 45000)) << "other phases go by their steps";
 }
 
 TEST(ProgressLine, ClosingLineSaysWhatWasDoneInWhatTime) {
-  EXPECT_EQ(CLI_ProgressSummary(QStringLiteral("application"), 1352, 35600),
+  EXPECT_EQ(UPD_ProgressSummary(QStringLiteral("application"), 1352, 35600),
             QStringLiteral("application: 1352 of 1352 done in 35.6 s, 38.0/s"));
-  EXPECT_EQ(CLI_ProgressSummary(QString(), 45, 0), QStringLiteral("45 of 45 done in 0.0 s, -/s"));
+  EXPECT_EQ(UPD_ProgressSummary(QString(), 45, 0), QStringLiteral("45 of 45 done in 0.0 s, -/s"));
 }
 
 TEST(ProgressLine, TheBarNamesTheStageWithinThePhase) {
   TUpdProgress run;
   run.phase = TUpdPhase::Preparing;
-  EXPECT_TRUE(CLI_StageName(run).isEmpty());
+  EXPECT_TRUE(UPD_StageName(run).isEmpty());
   run.phase = TUpdPhase::InCircuit;
-  EXPECT_EQ(CLI_StageName(run), QStringLiteral("in circuit")) << "before its first stage";
+  EXPECT_EQ(UPD_StageName(run), QStringLiteral("in circuit")) << "before its first stage";
   const std::pair<TUpdStage, const char *> stages[] = {{TUpdStage::Erase, "erase"},
                                                        {TUpdStage::BootArea, "boot area"},
                                                        {TUpdStage::Rows, "rows"},
@@ -60,11 +60,11 @@ TEST(ProgressLine, TheBarNamesTheStageWithinThePhase) {
                                                        {TUpdStage::Verify, "verify"}};
   for (const auto &[stage, name] : stages) {
     run.stage = stage;
-    EXPECT_EQ(CLI_StageName(run), QLatin1String(name));
+    EXPECT_EQ(UPD_StageName(run), QLatin1String(name));
   }
   run.phase = TUpdPhase::Finishing;
   run.stage = TUpdStage::Configuration;
-  EXPECT_EQ(CLI_StageName(run), QStringLiteral("verify"))
+  EXPECT_EQ(UPD_StageName(run), QStringLiteral("verify"))
       << "the running version checked, whatever came last";
 }
 
@@ -74,16 +74,16 @@ TEST(ProgressLine, TheRunEndsWithWhatWasWrittenAndVerified) {
   run.bytesWritten = 522624;
   run.rowsVerified = 18;
   run.rowsProven = 1368;
-  EXPECT_EQ(CLI_RunSummary(run, 185000),
+  EXPECT_EQ(UPD_RunSummary(run, 185000),
             QStringLiteral("1361 rows (522624 bytes) written, 18 rows read back and verified, 1368 rows proven "
                            "by CRC, 3 min 05 s"));
 }
 
 TEST(ProgressLine, EveryPhaseOfAnUpdateHasAName) {
-  EXPECT_TRUE(CLI_PhaseName(TUpdPhase::Preparing).isEmpty());
+  EXPECT_TRUE(UPD_PhaseName(TUpdPhase::Preparing).isEmpty());
   for (TUpdPhase phase :
        {TUpdPhase::LiveBootArea, TUpdPhase::InCircuit, TUpdPhase::BootLoader, TUpdPhase::Finishing})
-    EXPECT_FALSE(CLI_PhaseName(phase).isEmpty());
+    EXPECT_FALSE(UPD_PhaseName(phase).isEmpty());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
-// What the terminal shows of a progress span: the bar with the phase's name,
-// steps done of all, the rate and the time left, and the closing line.
+// What a front end shows of an update's progress span: the bar with the
+// phase's name, steps done of all, the rate and the time left, and the
+// closing line. The command line and the window's bar say it alike.
 #include "firmware/update_state.h"
 
 #include <QString>
@@ -8,22 +9,22 @@
 #include <optional>
 
 // The phase of an update as the user knows it; empty outside an update.
-QString CLI_PhaseName(TUpdPhase phase);
+QString UPD_PhaseName(TUpdPhase phase);
 // The stage within the phase as the bar names it (erase, boot area, rows,
 // configuration, verify), the phase's name where it has none.
-QString CLI_StageName(const TUpdProgress &run);
+QString UPD_StageName(const TUpdProgress &run);
 // "1361 rows (522624 bytes) written, 18 rows read back and verified, 1368
 // rows proven by CRC, 41 s"
-QString CLI_RunSummary(const TUpdProgress &run, uint64_t elapsedMs);
+QString UPD_RunSummary(const TUpdProgress &run, uint64_t elapsedMs);
 // "12 s", "3 min 05 s".
-QString CLI_DurationText(uint64_t ms);
+QString UPD_DurationText(uint64_t ms);
 // "application [#####.....]  456/1352  38.0/s  23 s left"; leftMs, when
 // known, stands for the time left the steps would give.
-QString CLI_ProgressLine(const QString &phase, int position, int maximum, uint32_t elapsedMs,
+QString UPD_ProgressLine(const QString &phase, int position, int maximum, uint32_t elapsedMs,
                          std::optional<uint64_t> leftMs = std::nullopt);
 // In circuit the steps differ a hundredfold: the time left after
 // elapsedMs of the span, from the work the estimate counts.
-std::optional<uint64_t> CLI_InCircuitLeftMs(const TUpdProgress &run, uint32_t elapsedMs);
+std::optional<uint64_t> UPD_InCircuitLeftMs(const TUpdProgress &run, uint32_t elapsedMs);
 // What the bar counts as a span's steps come: the stage's own steps where
 // the run tells how many it takes (pages erased, rows written), else the
 // span's; and the time left of the whole span.
@@ -47,4 +48,4 @@ private:
   uint32_t lastStepMs = 0;
 };
 // "application: 1352 of 1352 done in 35.6 s, 38.0/s"
-QString CLI_ProgressSummary(const QString &phase, int maximum, uint32_t elapsedMs);
+QString UPD_ProgressSummary(const QString &phase, int maximum, uint32_t elapsedMs);

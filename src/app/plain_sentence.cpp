@@ -1,0 +1,63 @@
+#include "app/plain_sentence.h"
+
+#include "dictionary/dictionary.h"
+#include "foundation/job.h"
+
+#include <QRegularExpression>
+
+namespace {
+// The first hexadecimal number of the message (a row, an address), without
+// its leading zeros: "expected=<P 0x0013>" gives 0x13.
+QString firstNumber(const QString &message) {
+  static const QRegularExpression hex(QStringLiteral("0x([0-9A-Fa-f]+)"));
+  const QRegularExpressionMatch match = hex.match(message);
+  if (!match.hasMatch())
+    return QStringLiteral("?");
+  QString digits = match.captured(1).toUpper();
+  while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
+    digits.remove(0, 1);
+  return QStringLiteral("0x") + digits;
+}
+
+QString errorSentence(int code, const QString &message) {
+  const QString fallback =
+      DICT_Text(PLAIN_ErrorUnknown, QStringLiteral("The job stopped at this error (code %1)."));
+  QString text = DICT_Text(PLAIN_ErrorId(code), fallback);
+  if (text.contains(QLatin1String("%1")))
+    text = text.arg(text == fallback ? QString::number(code) : firstNumber(message));
+  return text;
+}
+
+QString resultSentence(bool ok, TJobKind kind) {
+  if (kind == TJobKind::Update)
+    return ok ? DICT_Text(PLAIN_UpdateDone,
+                          QStringLiteral("The firmware was written; the instrument starts it."))
+              : DICT_Text(PLAIN_UpdateFailed, QStringLiteral("The update did not finish: the firmware is "
+                                                             "incomplete. Press FLASH to write it again."));
+  return ok ? DICT_Text(PLAIN_JobDone, QStringLiteral("Done: the job finished without errors."))
+            : DICT_Text(PLAIN_JobFailed, QStringLiteral("The job did not finish; the line above says why."));
+}
+} // namespace
+
+uint32_t PLAIN_ErrorId(int code) {
+  bool ok = false;
+  const uint32_t digits = QString::number(code).toUInt(&ok, 16);
+  return ok && code > 0 && code < 10000 ? PLAIN_ErrorUnknown | digits : PLAIN_ErrorUnknown;
+}
+
+QString PLAIN_Sentence(const QString &line, TJobKind kind) {
+  static const QRegularExpression error(QStringLiteral("^ERROR\\((\\d+)\\)=<(.*)>$"));
+  const QRegularExpressionMatch match = error.match(line);
+  if (match.hasMatch())
+    return errorSentence(match.captured(1).toInt(), match.captured(2));
+  const TJobResult result = JOB_ResultOf(line);
+  if (result == TJobResult::None)
+    return {};
+  return resultSentence(result == TJobResult::Success, kind);
+}
+
+QString PLAIN_FirmwareIncompleteText() {
+  return DICT_Text(
+      PLAIN_FirmwareIncomplete,
+      QStringLiteral("The firmware in the instrument is incomplete.\nPress FLASH to recover it."));
+}

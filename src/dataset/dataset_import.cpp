@@ -63,6 +63,8 @@ void fail(TDS_IMPORT_RESULT &run, int code, const QString &message) {
   run.ok = false;
 }
 
+QString rowsText(qsizetype n) { return n == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(n); }
+
 bool writes(const TDS_ROW_PLAN &plan) { return plan.action == TDS_RowAction::Write; }
 
 // Every row checked before anything is written; a code given twice is
@@ -191,11 +193,11 @@ void importRows(const QStringList &rows, int firstLine, const TDS_OPTIONS &optio
   const auto refused = std::count_if(plans.begin(), plans.end(),
                                      [](const auto &p) { return p.action == TDS_RowAction::Refuse; });
   if (refused > 0 && !mode.skipBadRows) {
-    fail(run, IMP_REFUSED, QStringLiteral("%1 rows refused, nothing written").arg(refused));
+    fail(run, IMP_REFUSED, rowsText(refused) + QStringLiteral(" refused, nothing written"));
     holdBack(plans, QStringLiteral("not written, as rows of the list were refused"));
   } else if (refused > 0) {
     fail(run, IMP_REFUSED_LEFT,
-         QStringLiteral("%1 rows refused and left out, the others written").arg(refused));
+         rowsText(refused) + QStringLiteral(" refused and left out, the others written"));
   }
   const bool anyWrite = std::any_of(plans.begin(), plans.end(), [](const auto &p) {
     return p.outcome == TDS_RowOutcome::Pending && writes(p);
@@ -214,7 +216,9 @@ void importRows(const QStringList &rows, int firstLine, const TDS_OPTIONS &optio
   }
   if (run.failed > 0)
     fail(run, IMP_INCOMPLETE,
-         QStringLiteral("%1 values in the instrument are not those of the list").arg(run.failed));
+         QStringLiteral("%1 of the instrument's values %2 not those of the list")
+             .arg(run.failed)
+             .arg(run.failed == 1 ? QStringLiteral("is") : QStringLiteral("are")));
 }
 } // namespace
 

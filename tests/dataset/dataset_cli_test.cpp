@@ -222,7 +222,7 @@ TEST_F(TDatasetCliTest, AnEditedListIsCheckedBeforeAnythingIsWritten) {
   const TCliRun refused = run(import);
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_EQ(refused.value("code"), QStringLiteral("513"));
-  EXPECT_EQ(refused.value("message"), QStringLiteral("1 rows refused, nothing written"));
+  EXPECT_EQ(refused.value("message"), QStringLiteral("1 row refused, nothing written"));
   EXPECT_EQ(refused.out.filter(QStringLiteral("refused   line ")).size(), 1);
   EXPECT_EQ(
       refused.out.filter(QStringLiteral(", PRM 3001 \"Display contrast\", value \"abc\": not a whole number"))

@@ -67,7 +67,7 @@ QString rowsText(qsizetype n) { return n == 1 ? QStringLiteral("1 row") : QStrin
 
 bool writes(const TDS_ROW_PLAN &plan) { return plan.action == TDS_RowAction::Write; }
 
-// Every row checked before anything is written; a code given twice is
+// Every row checked before anything is written; a code written twice is
 // refused the second time, as either value could be meant.
 std::vector<TDS_ROW_PLAN> checkRows(const QStringList &rows, int firstLine, const TDS_OPTIONS &options) {
   std::vector<TDS_ROW_PLAN> plans;
@@ -76,7 +76,7 @@ std::vector<TDS_ROW_PLAN> checkRows(const QStringList &rows, int firstLine, cons
   for (qsizetype i = 0; i < rows.size(); ++i) {
     PRG_Step(int(i));
     TDS_ROW_PLAN plan = DS_CheckRow(rows[i], firstLine + int(i), options);
-    if (plan.code != 0 && plan.action != TDS_RowAction::Refuse) {
+    if (writes(plan)) {
       const auto [at, first] = seen.emplace(plan.code, plan.line);
       if (!first) {
         plan.action = TDS_RowAction::Refuse;

@@ -16,7 +16,7 @@ constexpr int maxDescriptors = 64;
 void checkRow(const TPRM_DATA &d) {
   PRM_FormatValue(d.val, d);
   const TDS_ROW row = DS_ReadRow(DS_Row(d));
-  if (row.id != d.cod || row.value != d.val)
+  if (row.id != QString::number(d.cod) || row.value != QString::number(d.val))
     abort();
 }
 } // namespace

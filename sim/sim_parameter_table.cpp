@@ -1,6 +1,6 @@
 // The parameter set of a simulated instrument: every class, every format
-// kind, live parameters, codes the tool never exports, and names in the
-// instrument's character set.
+// kind, live parameters that refuse writes, codes the tool never exports,
+// and names in the instrument's character set.
 #include "sim_parameters.h"
 
 namespace {
@@ -52,6 +52,7 @@ SimParameterSet::SimParameterSet() {
       number(1104, systemFlag, 0x0800, 0, 0x7FFFFFFF, 0x00AB12CD, "Hardware key", "", "0x00AB12CD"));
   SimParameter hours =
       number(1105, systemFlag | liveFlag, 0x0900, 0, 0x7FFFFFFF, 4444444, "Operating time", "h", "");
+  hours.writeRule = SimWriteRule::Refuse;
   set.push_back(hours);
   set.push_back(number(1200, 0, 0x0001, -50, 1000, 123, "Temperature offset",
                        "\x01"
@@ -81,16 +82,19 @@ SimParameterSet::SimParameterSet() {
   // ОБЪЁМ ТРУБЫ, in the instrument's character set.
   set.push_back(number(1500, 0, 0x0003, 0, 99999, 12500, "\x8E\x81\x9A\xCB\x8C \x92\x90\x93\x81\x9B", "m\x05",
                        "12.500"));
-  set.push_back(number(1600, liveFlag, 0x0001, -400, 1250, 215, "Measured temperature",
-                       "\x01"
-                       "C",
-                       ""));
+  SimParameter measured = number(1600, liveFlag, 0x0001, -400, 1250, 215, "Measured temperature",
+                                 "\x01"
+                                 "C",
+                                 "");
+  measured.writeRule = SimWriteRule::Refuse;
+  set.push_back(measured);
   set.push_back(number(1841, 0, 0x0004, 0, 99999, 10000, "Gain", "", "1.0000"));
   set.push_back(number(1850, systemFlag, 0x0000, -1000, 1000, -12, "Calibration offset", "", "-0012"));
   set.push_back(number(1899, 0, 0x0000, 0, 65535, 2024, "Calibration year", "", "02024"));
   for (const SimParameter &point : curve())
     set.push_back(point);
   set.push_back(number(2400, systemFlag, 0x0000, 0, 9, 2, "Curve type", "", "2"));
+  set.push_back(number(3001, 0, 0x0000, 0, 100, 60, "Display contrast", "%", "060"));
   set.push_back(number(10000, 0, 0x0000, 0, 9, 1, "Factory switch", "", "1"));
   set.push_back(number(10001, systemFlag, 0x0000, 0, 9, 4, "Factory mode", "", "4"));
 

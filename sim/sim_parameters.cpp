@@ -154,7 +154,22 @@ std::optional<QByteArray> SimParameterSet::readValue(const QByteArray &body) {
   return p == nullptr ? QByteArray() : BYT_FromLE(4, uint32_t(p->value));
 }
 
-// Values are clamped to the parameter's range; the reply is the value stored.
+void SimParameterSet::setWriteRule(uint16_t code, SimWriteRule rule,
+                                   std::optional<std::pair<int32_t, int32_t>> storeLimits) {
+  std::lock_guard lock(mutex_);
+  if (SimParameter *p = find(code)) {
+    p->writeRule = rule;
+    p->storeLimits = storeLimits;
+  }
+}
+
+void SimParameterSet::answerEndImport(bool on) {
+  std::lock_guard lock(mutex_);
+  answerEndImport_ = on;
+}
+
+// The reply is the value stored, except from a firmware that echoes the
+// request whatever it stored.
 std::optional<QByteArray> SimParameterSet::writeValue(const QByteArray &body) {
   std::lock_guard lock(mutex_);
   if (!answering() || body.size() != 7)
@@ -164,14 +179,20 @@ std::optional<QByteArray> SimParameterSet::writeValue(const QByteArray &body) {
   SimParameter *p = find(code);
   if (p == nullptr)
     return QByteArray();
-  p->value = Clamp(BYT_TakeSignedLE(request, 4), p->min, p->max);
+  if (p->writeRule == SimWriteRule::Silent)
+    return std::nullopt;
+  const int32_t sent = BYT_TakeSignedLE(request, 4);
   written_.push_back(code);
-  return BYT_FromLE(4, uint32_t(p->value));
+  if (p->writeRule == SimWriteRule::Refuse)
+    return BYT_FromLE(4, uint32_t(p->value));
+  const auto [low, high] = p->storeLimits.value_or(std::pair{p->min, p->max});
+  p->value = Clamp(sent, low, high);
+  return BYT_FromLE(4, uint32_t(p->writeRule == SimWriteRule::EchoClamp ? sent : p->value));
 }
 
 std::optional<QByteArray> SimParameterSet::endImport(const QByteArray &body) {
   std::lock_guard lock(mutex_);
-  if (body != QByteArray("\x01\x00", 2))
+  if (body != QByteArray("\x01\x00", 2) || !answerEndImport_)
     return std::nullopt;
   ++importsEnded_;
   return QByteArray();

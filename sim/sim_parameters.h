@@ -7,7 +7,16 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
+
+// How the instrument takes a value written to it.
+enum class SimWriteRule {
+  Clamp,     // stores it clamped to its limits and replies with what it stored
+  Refuse,    // keeps its value and replies with that (a computed or protected value)
+  EchoClamp, // replies with the value sent, but stores it clamped
+  Silent,    // does not answer the write
+};
 
 struct SimParameter {
   uint16_t code = 0;
@@ -23,6 +32,10 @@ struct SimParameter {
   // The initial value as the tool's parameter list shows it (blanks
   // removed); empty for live parameters, whose values change.
   QString shown;
+  SimWriteRule writeRule = SimWriteRule::Clamp;
+  // The limits the firmware clamps to when they are narrower than the ones
+  // its descriptor states; empty: the descriptor's.
+  std::optional<std::pair<int32_t, int32_t>> storeLimits;
 };
 
 struct SimValueText {
@@ -49,6 +62,10 @@ public:
   // Descriptor replies lose this many bytes from their end, as from a
   // firmware that miscounts its reply room; 0: whole replies.
   void cutDescriptorRepliesBy(int bytes);
+  void setWriteRule(uint16_t code, SimWriteRule rule,
+                    std::optional<std::pair<int32_t, int32_t>> storeLimits = std::nullopt);
+  // false: the end of an import goes unanswered.
+  void answerEndImport(bool on);
 
   // Request bodies of the parameter command; nothing means no reply.
   std::optional<QByteArray> readDescriptors(const QByteArray &body);
@@ -68,6 +85,7 @@ private:
   int importsEnded_ = 0;
   int answersLeft_ = -1;
   int descriptorCut_ = 0;
+  bool answerEndImport_ = true;
 };
 
 // One descriptor as its piece's content (without the length header).

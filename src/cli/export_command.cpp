@@ -25,6 +25,10 @@ int CLI_Export(const QStringList &args, QTextStream &out, QTextStream &err) {
       line.parser.isSet(folder) ? QDir(line.parser.value(folder)).absolutePath() : QString();
   const TDS_EXPORT_RESULT result = DS_ExportTo(options, target);
   CLI_Disconnect();
-  out << "output=" << result.path << '\n' << "objects=" << result.objects << '\n';
+  // read= agrees with params' objects=; the rest have no place in a list.
+  out << "output=" << result.path << '\n'
+      << "objects=" << result.objects << '\n'
+      << "read=" << result.read << '\n'
+      << "left_out=" << (result.ok ? result.read - result.objects : 0) << '\n';
   return CLI_Finish(result.ok, out);
 }

@@ -63,7 +63,8 @@ const TCliCommand commands[] = {
      CLI_Update, false, true},
     {"params", "params [--port NAME] [--tsv] [--summary]",
      "Read every parameter of the instrument and print it as a table on stdout: index, code, flags, value, "
-     "value text, name, unit; CSV (RFC 4180 quoting) or tab-separated with --tsv. objects= and result= go "
+     "value text, name, unit, minimum, maximum, decimals, read-only; CSV (RFC 4180 quoting) or tab-separated "
+     "with --tsv. objects= and result= go "
      "to stderr, or after the table with --summary.",
      CLI_Params, false, true},
     {"export", "export [--port NAME] [--plain] [--out FOLDER]",
@@ -71,10 +72,13 @@ const TCliCommand commands[] = {
      "(default: the Dataset folder beside the tool, or in the documents folder for an installed tool); print "
      "output, objects and result.",
      CLI_Export, false, true},
-    {"import", "import FILE (--settings | --curve) [--port NAME] [--dry-run]",
-     "Write the setup data or the sensor curve of a parameter list file into the instrument; --dry-run "
-     "writes nothing and lists each row as changed or unchanged with old and new value, or skipped with "
-     "its reason. Print imported, skipped and result; on failure code and message say why.",
+    {"import", "import FILE (--settings | --curve) [--port NAME] [--dry-run] [--skip-bad-rows] [--no-backup]",
+     "Write the setup data or the sensor curve of a parameter list file into the instrument. Every row is "
+     "checked first and listed as changed, unchanged, skipped, refused (with the value found and why), held "
+     "back or failed (read back as another value); a list with a refused row writes nothing unless "
+     "--skip-bad-rows. A sealed backup of the instrument's set goes to the Dataset folder first unless "
+     "--no-backup; --dry-run writes nothing and says the same. Print the row counts, backup and result; on "
+     "failure code and message say why.",
      CLI_Import, false, true},
     {"log", "log [--list | --last N | --follow]",
      "Print protocol logs as UTF-8 text: the window's log, and that of each command that speaks to an "

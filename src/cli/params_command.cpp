@@ -1,6 +1,6 @@
 // korvanite-cli params [--port NAME] [--tsv] [--summary]: every parameter of
 // the instrument as a table on stdout, CSV unless --tsv, for a quick look or
-// a spreadsheet.
+// a spreadsheet: the list's columns, then what a value may be.
 #include "cli/cli_command.h"
 #include "cli/cli_connect.h"
 #include "cli/cli_shell.h"
@@ -30,10 +30,10 @@ int CLI_Params(const QStringList &args, QTextStream &out, QTextStream &err) {
   const int count = PRM_Count();
   bool ok = DEV().lastResult == DEV_OK && count > 0;
   if (ok) {
-    const QStringList header = DS_HeaderLine().split(u',');
+    const QStringList header = DS_HeaderLine().split(u',') + DS_LimitHeaders();
     out << record(header, header.size()) << '\n';
     ok = DS_ReadDescriptors(
-        count, [&](int, const TPRM_DATA &d) { out << record(DS_RowFields(d), DS_FirstTextField) << '\n'; });
+        count, [&](int, const TPRM_DATA &d) { out << record(DS_TableFields(d), DS_FirstTextField) << '\n'; });
   }
   out.flush();
   CLI_Disconnect();

@@ -22,35 +22,30 @@ enum TExportError : int {
   EXP_WRITE = 504,
 };
 
-struct TExportRun {
-  TDS_EXPORT_RESULT result;
-  int error = 0;
-  QString message;
-
-  void fail(int code, const QString &text) {
-    error = code;
-    message = text;
-    result.objects = 0;
-  }
-};
+void fail(TDS_EXPORT_RESULT &result, int code, const QString &text) {
+  result.code = code;
+  result.message = text;
+  result.objects = 0;
+}
 
 // Reads the list; the first error stops the run.
-QStringList readList(const TDS_OPTIONS &options, TExportRun &run) {
+QStringList readList(const TDS_OPTIONS &options, TDS_EXPORT_RESULT &result) {
   QStringList lines{DS_TitleLine(PRM_ReadValue(serialNumberCode))};
   if (DEV().lastResult != DEV_OK) {
-    run.fail(EXP_NO_ANSWER, QStringLiteral("instrument did not answer"));
+    fail(result, EXP_NO_ANSWER, QStringLiteral("instrument did not answer"));
     return {};
   }
   lines.append(DS_HeaderLine());
   const int count = PRM_Count();
   if (DEV().lastResult != DEV_OK) {
-    run.fail(EXP_NO_ANSWER, QStringLiteral("instrument did not answer"));
+    fail(result, EXP_NO_ANSWER, QStringLiteral("instrument did not answer"));
     return {};
   }
   if (count == 0) {
-    run.fail(EXP_NO_PARAMETERS, QStringLiteral("instrument holds no parameters"));
+    fail(result, EXP_NO_PARAMETERS, QStringLiteral("instrument holds no parameters"));
     return {};
   }
+  result.read = count;
   PRG_Begin(QStringLiteral("SAVE"), 0, count - 1);
   int failedAt = 0;
   const bool complete = DS_ReadDescriptors(
@@ -59,57 +54,74 @@ QStringList readList(const TDS_OPTIONS &options, TExportRun &run) {
         if (!DS_Filter(d, options))
           return;
         lines.append(DS_Row(d));
-        ++run.result.objects;
+        ++result.objects;
       },
       &failedAt);
   PRG_End();
   if (!complete) {
-    run.fail(EXP_DESCRIPTORS,
-             QStringLiteral("no answer to the descriptor request at index %1").arg(failedAt));
+    fail(result, EXP_DESCRIPTORS,
+         QStringLiteral("no answer to the descriptor request at index %1").arg(failedAt));
     return {};
   }
   return lines;
 }
 
-void finish(const TExportRun &run, const QString &path) {
+QString leftOutReason(const TDS_OPTIONS &o) {
+  return o.sysData && o.calData && o.curveData && o.setupData
+             ? QStringLiteral("ID codes outside 1..9999")
+             : QStringLiteral("ID codes outside 1..9999 or classes not chosen");
+}
+
+void finish(const TDS_EXPORT_RESULT &result, const TDS_OPTIONS &options) {
   JOB_Log(QStringLiteral("...DATASET EXPORT FINISHED"));
-  if (run.error != 0) {
-    JOB_Log(QStringLiteral("ERROR(%1)=<%2>").arg(run.error).arg(run.message));
+  if (result.code != 0) {
+    JOB_Log(QStringLiteral("ERROR(%1)=<%2>").arg(result.code).arg(result.message));
   } else {
-    if (run.result.objects > 0)
-      JOB_Log(QStringLiteral("objects exported: %1").arg(run.result.objects));
-    const QFileInfo file(path);
+    if (result.objects > 0)
+      JOB_Log(QStringLiteral("objects exported: %1").arg(result.objects));
+    if (result.read > result.objects)
+      JOB_Log(QStringLiteral("objects left out: %1 of %2 read (%3)")
+                  .arg(result.read - result.objects)
+                  .arg(result.read)
+                  .arg(leftOutReason(options)));
+    const QFileInfo file(result.path);
     JOB_Log(QStringLiteral("path=\"") + file.absolutePath() + QStringLiteral("/\""));
     JOB_Log(QStringLiteral("file=\"") + file.fileName() + u'"');
   }
-  JOB_Log(QStringLiteral("result:") + (run.error == 0 ? QStringLiteral("OK") : QStringLiteral("FAIL")));
-  SND_Result(run.error == 0);
+  JOB_Log(QStringLiteral("result:") + (result.ok ? QStringLiteral("OK") : QStringLiteral("FAIL")));
+  SND_Result(result.ok);
   UI_SetBusy(false);
 }
 } // namespace
+
+TDS_EXPORT_RESULT DS_SaveList(const TDS_OPTIONS &options, const QString &folder) {
+  const QString path = DS_ExportFileName(folder);
+  TDS_EXPORT_RESULT result;
+  QStringList lines = readList(options, result);
+  if (result.code != 0)
+    return result;
+  if (options.sealed)
+    DS_ProtectList(lines);
+  if (!TXT_WriteFile(path, lines, TTextEncoding::Ansi)) {
+    fail(result, EXP_WRITE, QStringLiteral("cannot write <%1>").arg(path));
+    return result;
+  }
+  LOG_Write(QStringLiteral("Parameters saved to <") + path + u'>');
+  result.path = path;
+  result.ok = true;
+  return result;
+}
 
 TDS_EXPORT_RESULT DS_ExportTo(const TDS_OPTIONS &options, const QString &folder) {
   if (!UI_RequestAbort())
     return {};
   UI_SetBusy(true);
   JOB_Log(QStringLiteral("DATASET EXPORT..."));
-  const QString path = DS_ExportFileName(folder.isEmpty() ? DS_DatasetFolder() : folder);
-  TExportRun run;
-  QStringList lines = readList(options, run);
-  if (run.error == 0) {
-    if (options.sealed)
-      DS_ProtectList(lines);
-    if (TXT_WriteFile(path, lines, TTextEncoding::Ansi)) {
-      LOG_Write(QStringLiteral("Parameters saved to <") + path + u'>');
-      SHELL().rememberFile(path);
-      run.result.path = path;
-      run.result.ok = true;
-    } else {
-      run.fail(EXP_WRITE, QStringLiteral("cannot write <%1>").arg(path));
-    }
-  }
-  finish(run, path);
-  return run.result;
+  const TDS_EXPORT_RESULT result = DS_SaveList(options, folder.isEmpty() ? DS_DatasetFolder() : folder);
+  if (result.ok)
+    SHELL().rememberFile(result.path);
+  finish(result, options);
+  return result;
 }
 
 bool DS_Export(const TDS_OPTIONS &options) { return DS_ExportTo(options, {}).ok; }

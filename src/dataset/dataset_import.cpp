@@ -1,8 +1,11 @@
 #include "dataset/dataset_import.h"
 
-#include "dataset/dataset_classes.h"
+#include "dataset/dataset_export.h"
 #include "dataset/dataset_file.h"
+#include "dataset/import_check.h"
+#include "dataset/import_report.h"
 #include "dataset/parameter_list.h"
+#include "device/frame_protocol.h"
 #include "device/link_supervisor.h"
 #include "device/parameter_access.h"
 #include "foundation/facts.h"
@@ -10,23 +13,29 @@
 #include "foundation/job.h"
 #include "foundation/log.h"
 #include "foundation/shell.h"
-#include "foundation/strings.h"
 #include "foundation/textfile.h"
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 namespace {
-constexpr int liveFlag = 0x1000;
 // An index that names no sound: the system's default beep.
 constexpr int defaultBeep = 127;
 
 enum TImportError : int {
   IMP_NOT_IMPORTED = 511,
-  IMP_INCOMPLETE = 512,
+  IMP_INCOMPLETE = 512,   // values the instrument did not take as written
+  IMP_REFUSED = 513,      // rows refused: nothing written
+  IMP_REFUSED_LEFT = 514, // rows refused and left out, the good ones written
+  IMP_NOT_ENDED = 515,    // no answer to the end of the import
+  IMP_NO_BACKUP = 516,    // no backup could be saved: nothing written
 };
 
 struct TImportState {
   TDS_FileImport importFile = nullptr;
   TDS_ImportRefusal refusal = nullptr;
-  bool dryRun = false;
+  TDS_IMPORT_MODE mode;
   TDS_IMPORT_RESULT last;
 };
 
@@ -45,74 +54,171 @@ void logOptions(const TDS_OPTIONS &options) {
       JOB_Log(QLatin1String(caption));
 }
 
-QString lineTag(int k) { return QStringLiteral(" LINE(%1)").arg(k); }
-
-// A dry run shows every row: what it would change and why a row is skipped.
-void dryRunSkip(int32_t id, const QString &name, const char *why) {
-  if (state().dryRun)
-    JOB_Log(QStringLiteral("skipped   PRM %1 \"%2\": %3").arg(id).arg(name, QLatin1String(why)));
+// The first error is the one reported; later ones show in the row lines.
+void fail(TDS_IMPORT_RESULT &run, int code, const QString &message) {
+  if (run.code == 0) {
+    run.code = code;
+    run.message = message;
+  }
+  run.ok = false;
 }
 
-// One data row; k counts rows from 1.
-void importRow(const QString &row, int k, const TDS_OPTIONS &options, TDS_IMPORT_RESULT &run) {
-  const auto [id, value, name] = DS_ReadRow(row);
+QString rowsText(qsizetype n) { return n == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(n); }
 
-  if (id < 1000 || id > 9999) {
-    if (id != 0)
-      LOG_Write(lineTag(k) + QStringLiteral(" id code #%1 is out of range").arg(id));
-    dryRunSkip(id, name, "code out of range");
-    ++run.skipped;
-    run.ok = false;
-    return;
+bool writes(const TDS_ROW_PLAN &plan) { return plan.action == TDS_RowAction::Write; }
+
+// Every row checked before anything is written; a code written twice is
+// refused the second time, as either value could be meant.
+std::vector<TDS_ROW_PLAN> checkRows(const QStringList &rows, int firstLine, const TDS_OPTIONS &options) {
+  std::vector<TDS_ROW_PLAN> plans;
+  std::map<int32_t, int> seen;
+  PRG_Begin(QStringLiteral("CHECK"), 0, int(rows.size()) - 1);
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    PRG_Step(int(i));
+    TDS_ROW_PLAN plan = DS_CheckRow(rows[i], firstLine + int(i), options);
+    if (writes(plan)) {
+      const auto [at, first] = seen.emplace(plan.code, plan.line);
+      if (!first) {
+        plan.action = TDS_RowAction::Refuse;
+        plan.why = QStringLiteral("the ID is given before, on line %1").arg(at->second);
+      }
+    }
+    plans.push_back(plan);
   }
-  const TPRM_DATA d = PRM_ReadByCode(id);
-  if (d.cod != id) {
-    LOG_Write(lineTag(k) + QStringLiteral(" PRM %1 %2 unsupported data skipped").arg(id).arg(name));
-    dryRunSkip(id, name, "not in the instrument");
-    ++run.skipped;
-    run.ok = false;
-    return;
+  PRG_End();
+  return plans;
+}
+
+void holdBack(std::vector<TDS_ROW_PLAN> &plans, const QString &why) {
+  for (TDS_ROW_PLAN &plan : plans)
+    if (writes(plan)) {
+      plan.outcome = TDS_RowOutcome::HeldBack;
+      plan.why = plan.why.isEmpty() ? why : plan.why + QStringLiteral("; ") + why;
+    }
+}
+
+// The instrument's whole set as a sealed list, before anything changes it.
+bool saveBackup(TDS_IMPORT_RESULT &run) {
+  const QString folder = state().mode.backupFolder;
+  const TDS_EXPORT_RESULT backup =
+      DS_SaveList({true, true, true, true, true}, folder.isEmpty() ? DS_DatasetFolder() : folder);
+  if (!backup.ok) {
+    fail(run, IMP_NO_BACKUP,
+         QStringLiteral("no backup of the instrument's settings could be saved (%1), nothing written")
+             .arg(backup.message));
+    return false;
   }
-  if ((d.flg & liveFlag) != 0) {
-    dryRunSkip(id, d.nam[0], "read-only (a live value)");
-    return;
-  }
-  if (!DS_Filter(d, options)) {
-    LOG_Write(lineTag(k) + QStringLiteral(" PRM %1 skipped").arg(id));
-    dryRunSkip(id, d.nam[0], "class filtered out");
-    ++run.skipped;
-    return;
-  }
-  if (state().dryRun) {
-    JOB_Log((d.val == value ? QStringLiteral("unchanged PRM %1 \"%2\": %3 -> %4")
-                            : QStringLiteral("changed   PRM %1 \"%2\": %3 -> %4"))
-                .arg(id)
-                .arg(d.nam[0])
-                .arg(d.val)
-                .arg(value));
-    ++run.imported;
-    return;
-  }
-  if (PRM_WriteValue(id, value, false)) {
-    ++run.imported;
+  run.backupPath = backup.path;
+  JOB_Log(QStringLiteral("backup saved: \"%1\"").arg(backup.path));
+  JOB_Log(QStringLiteral("importing the backup the same way undoes this import"));
+  return true;
+}
+
+void writeRows(std::vector<TDS_ROW_PLAN> &plans) {
+  PRG_Begin(QStringLiteral("LOAD"), 0, int(plans.size()) - 1);
+  for (size_t i = 0; i < plans.size(); ++i) {
+    PRG_Step(int(i));
+    TDS_ROW_PLAN &plan = plans[i];
+    if (!writes(plan) || plan.outcome != TDS_RowOutcome::Pending)
+      continue;
+    // The reply's echo is not trusted: the value is read back below.
+    PRM_WriteValue(plan.code, plan.value, false);
+    plan.outcome = TDS_RowOutcome::Written;
     if (SYS_Facts().Devl)
-      LOG_Write(QStringLiteral("pimp:%1").arg(id, 4, 10, QLatin1Char('0')));
-  } else {
-    LOG_Write(lineTag(k) + QStringLiteral(" PRM %1 import trouble").arg(id));
-    ++run.skipped;
-    run.ok = false;
+      LOG_Write(QStringLiteral("pimp:%1").arg(plan.code, 4, 10, QLatin1Char('0')));
   }
+  PRG_End();
+}
+
+// What was written is what the instrument holds, or the row says otherwise.
+void readBack(std::vector<TDS_ROW_PLAN> &plans) {
+  PRG_Begin(QStringLiteral("VERIFY"), 0, int(plans.size()) - 1);
+  for (size_t i = 0; i < plans.size(); ++i) {
+    PRG_Step(int(i));
+    TDS_ROW_PLAN &plan = plans[i];
+    if (plan.outcome != TDS_RowOutcome::Written)
+      continue;
+    plan.holds = PRM_ReadValue(plan.code);
+    if (DEV().lastResult != DEV_OK) {
+      plan.outcome = TDS_RowOutcome::Unread;
+      plan.why = QStringLiteral("no answer when read back");
+    } else if (plan.holds != plan.value) {
+      plan.outcome = TDS_RowOutcome::Differs;
+      plan.why = QStringLiteral("the instrument holds %1").arg(plan.holds);
+    }
+  }
+  PRG_End();
+}
+
+void count(const TDS_ROW_PLAN &plan, TDS_IMPORT_RESULT &run) {
+  switch (plan.action) {
+  case TDS_RowAction::Skip: ++run.skipped; return;
+  case TDS_RowAction::Refuse: ++run.refused; return;
+  case TDS_RowAction::Write: break;
+  }
+  switch (plan.outcome) {
+  case TDS_RowOutcome::HeldBack: ++run.heldBack; return;
+  case TDS_RowOutcome::Differs:
+  case TDS_RowOutcome::Unread: ++run.failed; return;
+  case TDS_RowOutcome::Pending:
+  case TDS_RowOutcome::Written: break;
+  }
+  ++run.imported;
+  if (plan.value != plan.before)
+    ++run.changed;
+}
+
+void logCount(const QString &what, int n) {
+  if (n > 0)
+    JOB_Log(QStringLiteral("objects %1: %2").arg(what).arg(n));
 }
 
 void logResult(const TDS_IMPORT_RESULT &run) {
   JOB_Log(QStringLiteral("...DATASET IMPORT FINISHED"));
-  if (run.imported > 0)
-    JOB_Log((run.dryRun ? QStringLiteral("objects that would be imported: %1")
-                        : QStringLiteral("objects imported: %1"))
-                .arg(run.imported));
-  if (run.skipped > 0)
-    JOB_Log(QStringLiteral("objects skipped: %1").arg(run.skipped));
+  logCount(run.dryRun ? QStringLiteral("that would be imported") : QStringLiteral("imported"), run.imported);
+  logCount(run.dryRun ? QStringLiteral("that would change") : QStringLiteral("changed"), run.changed);
+  logCount(QStringLiteral("skipped"), run.skipped);
+  logCount(QStringLiteral("refused"), run.refused);
+  logCount(QStringLiteral("held back"), run.heldBack);
+  logCount(QStringLiteral("failed"), run.failed);
   JOB_Log(QStringLiteral("result:") + (run.ok ? QStringLiteral("OK") : QStringLiteral("FAIL")));
+}
+
+// Checks every row, then writes the good ones (all of them or, with refused
+// rows, none unless told to leave those out), ends the import and reads
+// every written value back.
+void importRows(const QStringList &rows, int firstLine, const TDS_OPTIONS &options, TDS_IMPORT_RESULT &run) {
+  const TDS_IMPORT_MODE &mode = state().mode;
+  std::vector<TDS_ROW_PLAN> plans = checkRows(rows, firstLine, options);
+  const auto refused = std::count_if(plans.begin(), plans.end(),
+                                     [](const auto &p) { return p.action == TDS_RowAction::Refuse; });
+  if (refused > 0 && !mode.skipBadRows) {
+    fail(run, IMP_REFUSED, rowsText(refused) + QStringLiteral(" refused, nothing written"));
+    holdBack(plans, QStringLiteral("not written, as rows of the list were refused"));
+  } else if (refused > 0) {
+    fail(run, IMP_REFUSED_LEFT,
+         rowsText(refused) + QStringLiteral(" refused and left out, the others written"));
+  }
+  const bool anyWrite = std::any_of(plans.begin(), plans.end(), [](const auto &p) {
+    return p.outcome == TDS_RowOutcome::Pending && writes(p);
+  });
+  if (!mode.dryRun && anyWrite && mode.backup && !saveBackup(run))
+    holdBack(plans, QStringLiteral("not written, as no backup could be saved"));
+  if (!mode.dryRun) {
+    writeRows(plans);
+    if (!PRM_EndImport())
+      fail(run, IMP_NOT_ENDED, QStringLiteral("the instrument did not answer the end of the import"));
+    readBack(plans);
+  }
+  for (const TDS_ROW_PLAN &plan : plans) {
+    JOB_Log(DS_RowLine(plan));
+    count(plan, run);
+  }
+  if (run.failed > 0)
+    fail(run, IMP_INCOMPLETE,
+         QStringLiteral("%1 of the instrument's values %2 not those of the list")
+             .arg(run.failed)
+             .arg(run.failed == 1 ? QStringLiteral("is") : QStringLiteral("are")));
 }
 } // namespace
 
@@ -123,7 +229,7 @@ void DS_Initialize(TDS_FileImport importFile, TDS_ImportRefusal refusal) {
 
 void DS_ResetForTests() { state() = TImportState{}; }
 
-void DS_SetDryRun(bool on) { state().dryRun = on; }
+void DS_SetImportMode(const TDS_IMPORT_MODE &mode) { state().mode = mode; }
 
 TDS_OPTIONS DS_CurveOptions() { return {false, false, true, false, true}; }
 TDS_OPTIONS DS_SettingsOptions() { return {false, false, false, true, true}; }
@@ -132,7 +238,7 @@ bool DS_Import(const QStringList &lines, const TDS_OPTIONS &options) {
   TDS_IMPORT_RESULT run;
   run.ran = true;
   run.ok = true;
-  run.dryRun = state().dryRun;
+  run.dryRun = state().mode.dryRun;
   UI_SetBusy(true);
   JOB_Log(QStringLiteral("DATASET IMPORT..."));
   logOptions(options);
@@ -140,22 +246,17 @@ bool DS_Import(const QStringList &lines, const TDS_OPTIONS &options) {
     TXT_WriteFile(SYS_Facts().TempFolder + QStringLiteral("_dataSetDecoded_.txt"), lines,
                   TTextEncoding::Utf16LE);
   QStringList rows = lines;
-  if (rows.size() >= 2 && rows.first().contains(DS_ListTitle))
+  // Rows are named by their line in the file, as an editor counts them.
+  int firstLine = 1;
+  if (rows.size() >= 2 && rows.first().contains(DS_ListTitle)) {
     rows.remove(0, 2);
-  PRG_Begin(QStringLiteral("LOAD"), 0, int(rows.size()) - 1);
-  for (qsizetype i = 0; i < rows.size(); ++i) {
-    PRG_Step(int(i));
-    importRow(rows[i], int(i + 1), options, run);
+    firstLine = 3;
   }
-  PRG_End();
-  if (!state().dryRun)
-    PRM_EndImport();
+  importRows(rows, firstLine, options, run);
   LOG_Write(QStringLiteral("RESULT=") + (run.ok ? QStringLiteral("OK") : QStringLiteral("FAIL")));
   if (!run.ok) {
     SND_Play(defaultBeep);
     JOB_Log(QStringLiteral("import was not fully successful"));
-    run.code = IMP_INCOMPLETE;
-    run.message = QStringLiteral("import was not fully successful");
     JOB_Log(QStringLiteral("ERROR(%1)=<%2>").arg(run.code).arg(run.message));
   }
   logResult(run);

@@ -14,22 +14,40 @@ using TDS_FileImport = bool (*)(const QString &fileName, bool onlyNewer, const T
 // Why the file import refused its last file.
 using TDS_ImportRefusal = QString (*)();
 void DS_Initialize(TDS_FileImport importFile, TDS_ImportRefusal refusal);
-// Forgets the file import and the dry run (tests).
+// Forgets the file import and the import mode (tests).
 void DS_ResetForTests();
 
 bool DS_Import(const QStringList &lines, const TDS_OPTIONS &options);
 
-// A dry run reads but writes nothing: it lists each parameter it would
-// write and sends no end-of-import command.
-void DS_SetDryRun(bool on);
+// How the next imports run.
+struct TDS_IMPORT_MODE {
+  // Check and list every row, write nothing, send no end-of-import command.
+  bool dryRun = false;
+  // A list with refused rows writes its good rows; otherwise it writes none.
+  bool skipBadRows = false;
+  // Before the first write, the instrument's whole set is saved as a sealed
+  // list, so importing that file undoes the import.
+  bool backup = true;
+  QString backupFolder; // empty: the Dataset folder
+};
+void DS_SetImportMode(const TDS_IMPORT_MODE &mode);
 
+// Every row of the list is one of: imported (written and read back, changed
+// or not), skipped, refused, held back (good, but not written because of
+// refused rows or a missing backup) or failed (the instrument holds another
+// value afterwards).
 struct TDS_IMPORT_RESULT {
   bool ran = false; // false: no list reached the instrument
   bool ok = false;
-  bool dryRun = false; // imported counts what would have been written
+  bool dryRun = false; // imported and changed count what would have been written
   int imported = 0;
+  int changed = 0; // of those imported, with a value other than the instrument's
   int skipped = 0;
-  int code = 0; // on failure, with what went wrong
+  int refused = 0;
+  int heldBack = 0;
+  int failed = 0;
+  QString backupPath; // the backup list made before writing; empty when none was
+  int code = 0;       // on failure, with what went wrong
   QString message;
 };
 // The file import on the file, then FAIL with nothing imported when no list

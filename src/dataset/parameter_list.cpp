@@ -7,8 +7,18 @@
 #include "foundation/job.h"
 #include "foundation/strings.h"
 
+#include <utility>
+
 namespace {
 QString quoted(const QString &text) { return u'"' + text + u'"'; }
+
+// The quotes around a text field; those inside it stay.
+QString unquoted(QString text) {
+  text = text.trimmed();
+  if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
+    return text.mid(1, text.size() - 2);
+  return text;
+}
 } // namespace
 
 QString DS_TitleLine(int32_t serial) {
@@ -34,15 +44,41 @@ QString DS_Row(const TPRM_DATA &d) {
   return fields.join(u',');
 }
 
-TDS_ROW DS_ReadRow(QString row) {
+TDS_ROW DS_ReadRow(const QString &row) {
+  QStringList fields;
+  QString field;
+  bool quoted = false;
+  for (const QChar ch : row) {
+    if (ch == u'"')
+      quoted = !quoted;
+    if (ch == u',' && !quoted) {
+      fields.append(std::exchange(field, QString()));
+      continue;
+    }
+    field.append(ch);
+  }
+  fields.append(field);
   TDS_ROW read;
-  STR_NextItemQuoted(row, u','); // Index
-  read.id = STR_ToInt(STR_NextItemQuoted(row, u','));
-  STR_NextItemQuoted(row, u','); // Flags
-  read.value = STR_ToInt(STR_NextItemQuoted(row, u','));
-  STR_NextItemQuoted(row, u','); // Value_txt
-  read.name = STR_NextItemQuoted(row, u',');
+  read.fields = fields.size();
+  read.id = fields.value(1).trimmed();
+  read.value = fields.value(3).trimmed();
+  read.text = unquoted(fields.value(4));
+  read.name = unquoted(fields.value(5));
   return read;
+}
+
+QStringList DS_LimitHeaders() {
+  return {QStringLiteral("Minimum"), QStringLiteral("Maximum"), QStringLiteral("Decimals"),
+          QStringLiteral("Read_only")};
+}
+
+QStringList DS_TableFields(const TPRM_DATA &d) {
+  QStringList fields = DS_RowFields(d);
+  if (PRM_IsEnumeration(d))
+    fields[DS_FirstTextField] = unquoted(fields[DS_FirstTextField]);
+  return fields + QStringList{QString::number(d.min), QString::number(d.max),
+                              QString::number(PRM_Decimals(d)),
+                              PRM_IsReadOnly(d) ? QStringLiteral("yes") : QStringLiteral("no")};
 }
 
 bool DS_ReadDescriptors(int count, const TDS_DescriptorSink &sink, int *failedAt) {

@@ -18,13 +18,27 @@ constexpr qsizetype DS_FirstTextField = 4;
 // inside not doubled: the file format the instrument's lists have always had.
 QString DS_Row(const TPRM_DATA &descriptor);
 
-// What an import takes from a row: the ID, the value and the name.
+// What an import takes from a row, each field as written. Fields are
+// separated by ","; a comma inside double quotes separates nothing, and an
+// empty field stays empty. The texts lose the quotes the list puts around them.
 struct TDS_ROW {
-  int32_t id = 0;
-  int32_t value = 0;
+  qsizetype fields = 0; // how many the row has
+  QString id;
+  QString value; // Value_num
+  QString text;  // Value_txt
   QString name;
 };
-TDS_ROW DS_ReadRow(QString row);
+TDS_ROW DS_ReadRow(const QString &row);
+// A list row has Index, ID, Flags, Value_num, Value_txt and Name, and the
+// export adds Unit.
+constexpr qsizetype DS_RowFieldsNeeded = 6;
+
+// The columns of a parameter table for reading: the row's fields, an
+// enumeration's text without the quotes that mark it in the list, then
+// Minimum, Maximum, Decimals (places of Value_txt; Value_num holds the value
+// times ten to that power) and Read_only ("yes" or "no").
+QStringList DS_LimitHeaders();
+QStringList DS_TableFields(const TPRM_DATA &descriptor);
 
 // Reads descriptors 0..count-1 in as few requests as the instrument allows
 // and hands each on. False, after index `failedAt`, when a request went

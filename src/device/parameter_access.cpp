@@ -33,4 +33,7 @@ bool PRM_WriteValue(int code, int32_t value, bool flag) {
   return reply.size() >= 4 && BYT_TakeSignedLE(reply, 4) == value;
 }
 
-void PRM_EndImport() { DEV_Command(DEV_EndImportCode, DEV_EndImportArgument, QByteArray("\x01\x00", 2)); }
+bool PRM_EndImport() {
+  DEV_Command(DEV_EndImportCode, DEV_EndImportArgument, QByteArray("\x01\x00", 2));
+  return DEV().lastResult == DEV_OK;
+}

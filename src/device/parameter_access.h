@@ -16,5 +16,6 @@ QByteArray PRM_ReadDescriptors(int first, int count);
 int32_t PRM_ReadValue(int code);
 // True when the instrument echoes the value as stored.
 bool PRM_WriteValue(int code, int32_t value, bool flag);
-// Tells the instrument that a dataset import has ended.
-void PRM_EndImport();
+// Tells the instrument that a dataset import has ended; false when it did
+// not answer.
+bool PRM_EndImport();

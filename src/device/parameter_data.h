@@ -27,6 +27,11 @@ struct TPRM_DATA {
   std::array<QString, 10> nam; // nam0 ... nam9; the tool shows nam0
 };
 
+// Flags bit 12: the instrument computes the value itself (a measurement, an
+// hour counter); a write cannot set it.
+constexpr int32_t PRM_LiveFlag = 0x1000;
+inline bool PRM_IsReadOnly(const TPRM_DATA &d) { return (d.flg & PRM_LiveFlag) != 0; }
+
 // Takes the next descriptor piece from the head of bytes. What the piece
 // lacks reads as 0 and empty texts; no piece gives an all-zero descriptor.
 TPRM_DATA PRM_ParseDescriptor(QByteArray &bytes);

@@ -19,6 +19,8 @@ QStringList &textCache() {
   return cache;
 }
 
+int formatKind(const TPRM_DATA &d) { return (d.fmt >> 8) & 0xF; }
+
 int digitCount(int32_t min, int32_t max) {
   const int64_t larger = std::max(std::llabs(int64_t(min)), std::llabs(int64_t(max)));
   return larger == 0 ? 0 : int(QString::number(larger).size());
@@ -87,11 +89,17 @@ TPRM_VALUE_TEXT PRM_ValueText(int tableCode, int32_t value, int column) {
   return result;
 }
 
+bool PRM_IsEnumeration(const TPRM_DATA &d) { return (d.fmt & enumerationMask) == enumerationFormat; }
+
+bool PRM_IsDecimalFormat(const TPRM_DATA &d) { return !PRM_IsEnumeration(d) && formatKind(d) <= 1; }
+
+int PRM_Decimals(const TPRM_DATA &d) { return PRM_IsDecimalFormat(d) ? d.fmt & 0xF : 0; }
+
 QString PRM_FormatValue(int32_t value, const TPRM_DATA &d) {
-  if ((d.fmt & enumerationMask) == enumerationFormat)
+  if (PRM_IsEnumeration(d))
     return PRM_ValueText(d.fmt, value, 0).text;
   const int decimals = d.fmt & 0xF;
-  switch ((d.fmt >> 8) & 0xF) {
+  switch (formatKind(d)) {
   case 0: return numberText(value, d, decimals);
   case 1: return value == d.def ? dashes(d) : numberText(value, d, decimals);
   case 8: return FMT_Number(value, QStringLiteral("0X8"));

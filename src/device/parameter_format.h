@@ -7,6 +7,11 @@
 #include <cstdint>
 
 QString PRM_FormatValue(int32_t value, const TPRM_DATA &descriptor);
+// Format kinds 0 and 1: a decimal number shown with PRM_Decimals places.
+bool PRM_IsDecimalFormat(const TPRM_DATA &descriptor);
+bool PRM_IsEnumeration(const TPRM_DATA &descriptor);
+// Places after the decimal point of a decimal format; 0 for every other.
+int PRM_Decimals(const TPRM_DATA &descriptor);
 
 struct TPRM_VALUE_TEXT {
   QString text;   // quoted entry text, or "?" value "?" when there is none

@@ -119,6 +119,16 @@ TEST_F(WindowDatasetTest, ExportThenImportSettingsFromTheMenu) {
   EXPECT_EQ(set().value(1200), 123);
   EXPECT_EQ(set().value(2100), 999) << "the sensor curve is not part of the settings";
   EXPECT_FALSE(UI_Busy());
+  // The settings as they were before, saved beside the export and named in the memo.
+  const QStringList after = QDir(SYS_Facts().WorkFolder + QStringLiteral("Dataset")).entryList(QDir::Files);
+  ASSERT_EQ(after.size(), 2);
+  const QString backup = after.constFirst() == files.constFirst() ? after.constLast() : after.constFirst();
+  EXPECT_EQ(memoAtOk.filter(QStringLiteral("backup saved: \"")).size(), 1)
+      << qPrintable(memoAtOk.join(u'\n'));
+  EXPECT_TRUE(memoAtOk.filter(QStringLiteral("backup saved: \"")).constFirst().endsWith(backup + u'"'));
+  EXPECT_TRUE(
+      memoAtOk.contains(QStringLiteral("changed   line 6, PRM 1200 \"Temperature offset\": 999 -> 123")))
+      << qPrintable(memoAtOk.join(u'\n'));
 }
 
 TEST_F(WindowDatasetTest, CancelledImportChangesNothing) {

@@ -94,12 +94,17 @@ TEST_F(TDatasetCliTest, ParamsPrintsCsvThatACsvReaderReadsBack) {
 
   const QList<QStringList> records = readCsv(params.out);
   ASSERT_EQ(records.size(), qsizetype(1 + all.size()));
-  EXPECT_EQ(records[0], QStringLiteral("Index,ID,Flags,Value_num,Value_txt,Name,Unit").split(u','));
+  EXPECT_EQ(records[0],
+            QStringLiteral("Index,ID,Flags,Value_num,Value_txt,Name,Unit,Minimum,Maximum,Decimals,Read_only")
+                .split(u','));
   for (size_t i = 0; i < all.size(); ++i) {
     const QStringList &fields = records[qsizetype(i + 1)];
-    ASSERT_EQ(fields.size(), 7) << i;
+    ASSERT_EQ(fields.size(), 11) << i;
     EXPECT_EQ(fields[1], QString::number(all[i].code));
     EXPECT_EQ(fields[3], QString::number(all[i].value));
+    EXPECT_EQ(fields[7], QString::number(all[i].min));
+    EXPECT_EQ(fields[8], QString::number(all[i].max));
+    EXPECT_EQ(fields[10], (all[i].flags & 0x1000) != 0 ? QStringLiteral("yes") : QStringLiteral("no"));
   }
   const auto row = [&](const char *code) {
     for (const QStringList &fields : records)
@@ -107,11 +112,17 @@ TEST_F(TDatasetCliTest, ParamsPrintsCsvThatACsvReaderReadsBack) {
         return fields;
     return QStringList();
   };
-  EXPECT_EQ(row("1400").mid(4),
-            (QStringList{QStringLiteral("\"Liter\""), QStringLiteral("Volume unit"), QString()}))
-      << "quotes inside a text come back as they are";
-  EXPECT_EQ(row("1500").mid(4), (QStringList{QStringLiteral("12.500"), QString::fromUtf8("ОБЪЁМ ТРУБЫ"),
-                                             QString::fromUtf8("m³")}));
+  EXPECT_EQ(row("1400").mid(4), (QStringList{QStringLiteral("Liter"), QStringLiteral("Volume unit"),
+                                             QString(), QStringLiteral("0"), QStringLiteral("3"),
+                                             QStringLiteral("0"), QStringLiteral("no")}))
+      << "a choice's text without the list's quotes";
+  EXPECT_EQ(
+      row("1500").mid(4),
+      (QStringList{QStringLiteral("12.500"), QString::fromUtf8("ОБЪЁМ ТРУБЫ"), QString::fromUtf8("m³"),
+                   QStringLiteral("0"), QStringLiteral("99999"), QStringLiteral("3"), QStringLiteral("no")}));
+  EXPECT_EQ(row("1600").mid(7), (QStringList{QStringLiteral("-400"), QStringLiteral("1250"),
+                                             QStringLiteral("1"), QStringLiteral("yes")}));
+  EXPECT_TRUE(params.out.filter(QStringLiteral("\"\"\"")).isEmpty()) << "no doubled quotes";
 }
 
 TEST_F(TDatasetCliTest, ParamsAsTabSeparatedValuesWithTheSummaryAfterThem) {
@@ -120,9 +131,14 @@ TEST_F(TDatasetCliTest, ParamsAsTabSeparatedValuesWithTheSummaryAfterThem) {
   ASSERT_EQ(params.exitCode, 0) << qPrintable(params.err);
   const size_t count = set().parameters().size();
   ASSERT_EQ(params.out.size(), qsizetype(1 + count + 2));
-  EXPECT_EQ(params.out[0], QStringLiteral("Index\tID\tFlags\tValue_num\tValue_txt\tName\tUnit"));
-  EXPECT_EQ(params.out[1], QStringLiteral("0\t0\t0x0000\t1\t00001\tParameter set version\t"));
-  EXPECT_TRUE(params.out.contains(QStringLiteral("12\t1400\t0x0000\t3\t\"Liter\"\tVolume unit\t")));
+  EXPECT_EQ(params.out[0],
+            QStringLiteral("Index\tID\tFlags\tValue_num\tValue_txt\tName\tUnit\tMinimum\tMaximum\t"
+                           "Decimals\tRead_only"));
+  EXPECT_EQ(params.out[1],
+            QStringLiteral("0\t0\t0x0000\t1\t00001\tParameter set version\t\t0\t65535\t0\tno"));
+  EXPECT_TRUE(params.out.contains(QStringLiteral("12\t1400\t0x0000\t3\tLiter\tVolume unit\t\t0\t3\t0\tno")));
+  EXPECT_TRUE(params.out.contains(
+      QStringLiteral("7\t1211\t0x0000\t1234\t12.34\tWarning limit\tm³/h\t0\t5000\t2\tno")));
   EXPECT_EQ(params.value("objects"), QString::number(count));
   EXPECT_EQ(params.out.constLast(), QStringLiteral("result=OK"));
 }
@@ -131,7 +147,12 @@ TEST_F(TDatasetCliTest, ExportSealedAndPlainThenImportTheCurve) {
   const TCliRun sealed = exportList();
   ASSERT_EQ(sealed.exitCode, 0) << qPrintable(sealed.err);
   EXPECT_TRUE(sealed.out.contains(QStringLiteral("DATASET EXPORT..."))) << "memo lines on stdout";
-  EXPECT_EQ(sealed.value("objects"), QStringLiteral("46"));
+  EXPECT_EQ(sealed.value("objects"), QStringLiteral("47"));
+  // Counts that agree with params: what was read, and what has no place in a list.
+  EXPECT_EQ(sealed.value("read"), QString::number(set().parameters().size()));
+  EXPECT_EQ(sealed.value("left_out"), QStringLiteral("3"));
+  EXPECT_TRUE(
+      sealed.out.contains(QStringLiteral("objects left out: 3 of 50 read (ID codes outside 1..9999)")));
   EXPECT_EQ(sealed.out.constLast(), QStringLiteral("result=OK"));
   const QString file = sealed.value("output");
   EXPECT_EQ(QFileInfo(file).absolutePath(), QDir(dir.path()).absolutePath());
@@ -147,11 +168,15 @@ TEST_F(TDatasetCliTest, ExportSealedAndPlainThenImportTheCurve) {
   const TCliRun dry =
       run({QStringLiteral("import"), file, QStringLiteral("--curve"), QStringLiteral("--dry-run")});
   ASSERT_EQ(dry.exitCode, 0) << qPrintable(dry.err);
-  EXPECT_TRUE(dry.out.contains(QStringLiteral("changed   PRM 2100 \"Curve point 1\": 777 -> -2000")));
-  EXPECT_TRUE(
-      dry.out.contains(QStringLiteral("skipped   PRM 1200 \"Temperature offset\": class filtered out")));
-  EXPECT_EQ(dry.out.filter(QRegularExpression(QStringLiteral("^(changed  |unchanged) PRM "))).size(), 25);
+  EXPECT_EQ(dry.out.filter(QStringLiteral(", PRM 2100 \"Curve point 1\": 777 -> -2000")).size(), 1);
+  EXPECT_EQ(
+      dry.out.filter(QStringLiteral(", PRM 1200 \"Temperature offset\": setup data, not part of this import"))
+          .size(),
+      1);
+  EXPECT_EQ(dry.out.filter(QRegularExpression(QStringLiteral("^(changed  |unchanged) line "))).size(), 25);
   EXPECT_EQ(dry.value("would_import"), QStringLiteral("25"));
+  EXPECT_EQ(dry.value("changed"), QStringLiteral("1"));
+  EXPECT_EQ(dry.value("backup"), QString()) << "a dry run saves none";
   EXPECT_EQ(dry.value("imported"), QString()) << "a dry run claims no import";
   EXPECT_TRUE(dry.out.filter(QStringLiteral("objects imported")).isEmpty());
   EXPECT_TRUE(dry.out.contains(QStringLiteral("objects that would be imported: 25")));
@@ -160,11 +185,67 @@ TEST_F(TDatasetCliTest, ExportSealedAndPlainThenImportTheCurve) {
   const TCliRun curve = run({QStringLiteral("import"), file, QStringLiteral("--curve")});
   ASSERT_EQ(curve.exitCode, 0) << qPrintable(curve.err);
   EXPECT_EQ(curve.value("imported"), QStringLiteral("25"));
-  EXPECT_EQ(curve.value("skipped"), QStringLiteral("19"));
+  EXPECT_EQ(curve.value("changed"), QStringLiteral("1"));
+  EXPECT_EQ(curve.value("skipped"), QStringLiteral("22"));
+  EXPECT_EQ(curve.value("refused"), QStringLiteral("0"));
   EXPECT_EQ(curve.out.constLast(), QStringLiteral("result=OK"));
+  // The settings as they were, in the Dataset folder beside the tool.
+  const QString backup = curve.value("backup");
+  EXPECT_TRUE(QFileInfo(backup).isFile()) << qPrintable(backup);
+  EXPECT_EQ(QFileInfo(backup).dir().dirName(), QStringLiteral("Dataset"));
+  QFile::remove(backup);
+  QDir().rmdir(QFileInfo(backup).absolutePath());
   EXPECT_EQ(set().value(2100), -2000);
   EXPECT_EQ(set().value(1200), 777) << "setup data is not part of the curve";
   EXPECT_EQ(set().writtenCodes().size(), 25u);
+}
+
+// A technician's edit of an exported plain list: a value that is no number
+// stops the import with every row named; told to, the tool writes the rest.
+TEST_F(TDatasetCliTest, AnEditedListIsCheckedBeforeAnythingIsWritten) {
+  const TCliRun plain = exportList({QStringLiteral("--plain")});
+  ASSERT_EQ(plain.exitCode, 0) << qPrintable(plain.err);
+  QStringList lines;
+  ASSERT_TRUE(TXT_ReadFile(plain.value("output"), lines));
+  const auto edit = [&](const char *code, const char *from, const char *to) {
+    for (QString &line : lines)
+      if (line.section(u',', 1, 1) == QLatin1String(code))
+        line.replace(QLatin1String(from), QLatin1String(to));
+  };
+  edit("3001", ",60,", ",abc,");
+  edit("1211", ",1234,\"12.34\",", ",1250,\"12.50\",");
+  const QString file = dir.filePath(QStringLiteral("TMV480Z_PRM_edited.txt"));
+  ASSERT_TRUE(TXT_WriteFile(file, lines, TTextEncoding::Ansi));
+  const QStringList import{QStringLiteral("import"), file, QStringLiteral("--settings"),
+                           QStringLiteral("--no-backup")};
+
+  const TCliRun refused = run(import);
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.value("code"), QStringLiteral("513"));
+  EXPECT_EQ(refused.value("message"), QStringLiteral("1 row refused, nothing written"));
+  EXPECT_EQ(refused.out.filter(QStringLiteral("refused   line ")).size(), 1);
+  EXPECT_EQ(
+      refused.out.filter(QStringLiteral(", PRM 3001 \"Display contrast\", value \"abc\": not a whole number"))
+          .size(),
+      1)
+      << qPrintable(refused.out.join(u'\n'));
+  EXPECT_EQ(refused.value("imported"), QStringLiteral("0"));
+  EXPECT_NE(refused.value("held_back").toInt(), 0);
+  EXPECT_TRUE(set().writtenCodes().empty());
+
+  const TCliRun dry = run(import + QStringList{QStringLiteral("--dry-run")});
+  EXPECT_EQ(dry.exitCode, 1);
+  EXPECT_EQ(dry.out.filter(QStringLiteral("refused   line ")),
+            refused.out.filter(QStringLiteral("refused   line ")))
+      << "the dry run's words";
+
+  const TCliRun skipping = run(import + QStringList{QStringLiteral("--skip-bad-rows")});
+  EXPECT_EQ(skipping.exitCode, 1);
+  EXPECT_EQ(skipping.value("code"), QStringLiteral("514"));
+  EXPECT_EQ(skipping.value("changed"), QStringLiteral("1"));
+  EXPECT_EQ(skipping.value("backup"), QString()) << "--no-backup";
+  EXPECT_EQ(set().value(3001), 60);
+  EXPECT_EQ(set().value(1211), 1250);
 }
 
 TEST_F(TDatasetCliTest, AFailedImportSaysWhy) {

@@ -51,6 +51,9 @@ TEST_F(TDatasetExportTest, PlainListMatchesTheInstrumentRowForRow) {
   EXPECT_EQ(shell.memo,
             (QStringList{QStringLiteral("DATASET EXPORT..."), QStringLiteral("...DATASET EXPORT FINISHED"),
                          QStringLiteral("objects exported: %1").arg(expected.size()),
+                         QStringLiteral("objects left out: %1 of %2 read (ID codes outside 1..9999)")
+                             .arg(all.size() - size_t(expected.size()))
+                             .arg(all.size()),
                          QStringLiteral("path=\"%1/\"").arg(out.path()),
                          QStringLiteral("file=\"%1\"").arg(QFileInfo(result.path).fileName()),
                          QStringLiteral("result:OK")}));

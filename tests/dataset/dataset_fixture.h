@@ -13,7 +13,11 @@
 #include "foundation/textfile.h"
 
 #include <QDir>
+#include <ostream>
 #include <vector>
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 class TRecordingShell : public TShell {
 public:
@@ -48,6 +52,9 @@ protected:
     PRM_ClearTextCache();
     SHELL_Install(&shell);
     CORE_ConnectDataset();
+    // Backups of an import go where the test can see them.
+    ASSERT_TRUE(backups.isValid());
+    setImportMode({});
     LINK_DeviceMonitor().state = LINK_Present;
   }
   void TearDown() override {
@@ -60,6 +67,11 @@ protected:
     TDeviceLinkFixture::TearDown();
   }
   SimParameterSet &set() { return instrument().parameters(); }
+  void setImportMode(TDS_IMPORT_MODE mode) {
+    mode.backupFolder = backups.path();
+    DS_SetImportMode(mode);
+  }
+  QStringList backupFiles() const { return QDir(backups.path()).entryList(QDir::Files, QDir::Name); }
   QStringList outFiles() const { return QDir(out.path()).entryList(QDir::Files, QDir::Name); }
   QStringList readLines(const QString &path) const {
     QStringList lines;
@@ -68,5 +80,6 @@ protected:
   }
 
   QTemporaryDir out;
+  QTemporaryDir backups;
   TRecordingShell shell;
 };

@@ -8,7 +8,6 @@
 #include <set>
 
 namespace {
-constexpr int liveFlag = 0x1000;
 
 class TDatasetImportTest : public TDatasetFixture {
 protected:
@@ -64,7 +63,7 @@ TEST_P(TDatasetImportClass, WritesExactlyItsClass) {
   for (const SimParameter &p : original) {
     if (p.code >= 1 && p.code <= 9999)
       ++exportedRows;
-    if (GetParam().inClass(p) && (p.flags & liveFlag) == 0)
+    if (GetParam().inClass(p) && (p.flags & PRM_LiveFlag) == 0)
       expected.insert(p.code);
   }
   EXPECT_EQ(restoredCodes(), expected);
@@ -77,8 +76,11 @@ TEST_P(TDatasetImportClass, WritesExactlyItsClass) {
       EXPECT_EQ(p.value, was->value) << p.code;
     }
   EXPECT_EQ(result.imported, int(expected.size()));
-  // Live parameters are neither imported nor skipped.
-  EXPECT_EQ(result.imported + result.skipped, exportedRows - 2);
+  // Every row is listed and counted; live parameters as skipped.
+  EXPECT_EQ(result.imported + result.skipped, exportedRows);
+  EXPECT_EQ(
+      shell.memo.filter(QRegularExpression(QStringLiteral("^(changed  |unchanged|skipped  ) line "))).size(),
+      exportedRows);
   EXPECT_EQ(set().importsEnded(), 1);
   EXPECT_EQ(shell.memo.constLast(), QStringLiteral("ImportFile \"%1\" OK").arg(path));
   EXPECT_TRUE(shell.memo.contains(QStringLiteral("result:OK")));
@@ -121,22 +123,27 @@ TEST_F(TDatasetImportTest, TamperedSealedFileIsRefusedWithNothingWritten) {
 
 TEST_F(TDatasetImportTest, DryRunListsWhatItWouldWriteAndWritesNothing) {
   const QString path = exportedThenChanged(true);
-  DS_SetDryRun(true);
+  TDS_IMPORT_MODE dryRun;
+  dryRun.dryRun = true;
+  setImportMode(dryRun);
   const TDS_IMPORT_RESULT result = DS_ImportFile(path, DS_CurveOptions());
   EXPECT_TRUE(result.ok);
   EXPECT_GT(result.imported, 0);
   EXPECT_TRUE(set().writtenCodes().empty());
   EXPECT_EQ(set().importsEnded(), 0);
   EXPECT_TRUE(restoredCodes().empty());
+  EXPECT_TRUE(backupFiles().isEmpty());
   const QStringList listed =
-      shell.memo.filter(QRegularExpression(QStringLiteral("^(changed  |unchanged) PRM ")));
+      shell.memo.filter(QRegularExpression(QStringLiteral("^(changed  |unchanged) line ")));
   EXPECT_EQ(listed.size(), result.imported);
-  EXPECT_FALSE(shell.memo.filter(QStringLiteral(": class filtered out")).isEmpty());
+  EXPECT_EQ(result.changed, result.imported) << "every value was changed after the export";
+  EXPECT_FALSE(shell.memo.filter(QStringLiteral(": setup data, not part of this import")).isEmpty());
   const auto point =
       std::find_if(original.begin(), original.end(), [](const auto &p) { return p.code == 2100; });
-  EXPECT_TRUE(
-      listed.contains(QStringLiteral("changed   PRM 2100 \"Curve point 1\": -20000 -> %1").arg(point->value)))
+  EXPECT_EQ(
+      listed.filter(QStringLiteral(", PRM 2100 \"Curve point 1\": -20000 -> %1").arg(point->value)).size(), 1)
       << qPrintable(listed.join(u'\n'));
+  EXPECT_TRUE(shell.memo.contains(QStringLiteral("objects that would change: %1").arg(result.changed)));
 }
 
 TEST_F(TDatasetImportTest, NoInstrumentPresentImportsNothingAndFails) {
@@ -151,9 +158,11 @@ TEST_F(TDatasetImportTest, NoInstrumentPresentImportsNothingAndFails) {
   EXPECT_EQ(shell.sounds, (std::vector<int>{30, 21}));
 }
 
-TEST_F(TDatasetImportTest, RowsThatCannotBeImportedAreSkippedOneByOne) {
+// Lines handed over as they are: the title in another case is no title, so
+// rows count from the first line.
+TEST_F(TDatasetImportTest, EveryBadRowIsNamedAndAListWithOneWritesNothing) {
   const QStringList lines{
-      QStringLiteral("tmv480z PARAMETER LIST, serial=[480123]"), // another case: not removed here
+      QStringLiteral("tmv480z PARAMETER LIST, serial=[480123]"),
       QStringLiteral("999,999,0x0000,1,\"1\",\"Too low\",\"\""),
       QString(),
       QStringLiteral("3,4711,0x0000,1,\"1\",\"Nowhere\",\"\""),
@@ -162,21 +171,64 @@ TEST_F(TDatasetImportTest, RowsThatCannotBeImportedAreSkippedOneByOne) {
       QStringLiteral("6,1600,0x1000,7,\"7\",\"Measured temperature\",\"\""),
       QStringLiteral("7,1201,0x0000,-3,\"-000.3\",\"Temperature trim, second\",\"°C\""),
   };
-  EXPECT_FALSE(DS_Import(lines, DS_SettingsOptions()));
-  EXPECT_EQ(set().writtenCodes(), (std::vector<uint16_t>{1200, 1201}));
-  EXPECT_EQ(set().value(1201), -3);
-  EXPECT_EQ(set().importsEnded(), 1);
-  const QStringList log = DEV_TestLogLines();
-  for (const char *line :
-       {" LINE(2) id code #999 is out of range", " LINE(4) PRM 4711 \"Nowhere\" unsupported data skipped",
-        " LINE(5) PRM 1200 import trouble", " LINE(6) PRM 1841 skipped", "RESULT=FAIL"})
-    EXPECT_TRUE(log.contains(QLatin1String(line))) << line << "\n" << qPrintable(log.join(u'\n'));
-  EXPECT_TRUE(log.filter(QStringLiteral("LINE(1)")).isEmpty()) << "a title with ID 0 has no message";
-  EXPECT_TRUE(log.filter(QStringLiteral("LINE(3)")).isEmpty()) << "an empty line has no message";
-  EXPECT_EQ(shell.memo.mid(shell.memo.size() - 4),
-            (QStringList{QStringLiteral("...DATASET IMPORT FINISHED"), QStringLiteral("objects imported: 1"),
-                         QStringLiteral("objects skipped: 6"), QStringLiteral("result:FAIL")}));
-  EXPECT_TRUE(shell.memo.contains(QStringLiteral("import was not fully successful")));
-  EXPECT_EQ(shell.sounds.back(), 21);
+  const QStringList named{
+      QStringLiteral("refused   line 1, value \"\": the row has 2 fields, a list row at least 6"),
+      QStringLiteral("refused   line 2, value \"1\": the ID 999 lies outside 1000 ... 9999"),
+      QStringLiteral("skipped   line 3: empty line"),
+      QStringLiteral("refused   line 4, PRM 4711 \"Nowhere\", value \"1\": the instrument has no parameter "
+                     "with this ID"),
+      QStringLiteral("refused   line 5, PRM 1200 \"Temperature offset\", value \"5000\": above the maximum "
+                     "1000 (100.0)"),
+      QStringLiteral("skipped   line 6, PRM 1841 \"Gain\": calibration data, not part of this import"),
+      QStringLiteral("skipped   line 7, PRM 1600 \"Measured temperature\": read-only"),
+  };
+  struct TRowsCase {
+    bool skipBadRows;
+    const char *last;
+    int code;
+    int32_t trim;
+    QStringList counts;
+  };
+  const TRowsCase cases[] = {
+      {false,
+       "held back line 8, PRM 1201 \"Temperature trim\": -7 -> -3; not written, as rows of the list were "
+       "refused",
+       513,
+       -7,
+       {QStringLiteral("objects skipped: 3"), QStringLiteral("objects refused: 4"),
+        QStringLiteral("objects held back: 1")}},
+      {true,
+       "changed   line 8, PRM 1201 \"Temperature trim\": -7 -> -3",
+       514,
+       -3,
+       {QStringLiteral("objects imported: 1"), QStringLiteral("objects changed: 1"),
+        QStringLiteral("objects skipped: 3"), QStringLiteral("objects refused: 4")}},
+  };
+  for (const TRowsCase &c : cases) {
+    SCOPED_TRACE(c.code);
+    set().setValue(1201, -7);
+    shell.memo.clear();
+    shell.sounds.clear();
+    TDS_IMPORT_MODE mode;
+    mode.skipBadRows = c.skipBadRows;
+    setImportMode(mode);
+    EXPECT_FALSE(DS_Import(lines, DS_SettingsOptions()));
+    EXPECT_EQ(set().value(1201), c.trim);
+    EXPECT_EQ(set().value(1200), 123);
+    const qsizetype first = shell.memo.indexOf(named.constFirst());
+    ASSERT_GE(first, 0) << qPrintable(shell.memo.join(u'\n'));
+    EXPECT_EQ(shell.memo.mid(first, 8), named + QStringList{QLatin1String(c.last)});
+    EXPECT_TRUE(shell.memo.contains(QStringLiteral("import was not fully successful")));
+    EXPECT_EQ(shell.memo.filter(QStringLiteral("ERROR(%1)=<4 rows refused").arg(c.code)).size(), 1);
+    EXPECT_EQ(shell.memo.mid(shell.memo.size() - c.counts.size() - 2),
+              QStringList{QStringLiteral("...DATASET IMPORT FINISHED")} + c.counts +
+                  QStringList{QStringLiteral("result:FAIL")});
+    EXPECT_EQ(shell.sounds.back(), 21);
+    // The log names the rows too.
+    EXPECT_TRUE(DEV_TestLogLines().contains(named[3])) << qPrintable(DEV_TestLogLines().join(u'\n'));
+  }
+  EXPECT_EQ(set().writtenCodes(), (std::vector<uint16_t>{1201}));
+  EXPECT_EQ(set().importsEnded(), 2);
+  EXPECT_EQ(backupFiles().size(), 1u) << "only the import that wrote saved a backup";
 }
 } // namespace

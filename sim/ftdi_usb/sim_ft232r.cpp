@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <thread>
 
 namespace {
 constexpr uint8_t cbusBitBang = 0x20;
@@ -56,8 +57,14 @@ QByteArray SimFt232r::descriptors() {
   return QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes);
 }
 
+void SimFt232r::setControlDelay(std::chrono::microseconds delay) {
+  std::lock_guard lock(mutex_);
+  controlDelay_ = delay;
+}
+
 SimUsbAnswer SimFt232r::control(const SimUsbSetup &setup, const QByteArray &outData) {
   (void)outData; // no request of this chip carries OUT data
+  std::chrono::microseconds delay{0};
   {
     std::lock_guard lock(mutex_);
     ++counters_.control;
@@ -65,9 +72,12 @@ SimUsbAnswer SimFt232r::control(const SimUsbSetup &setup, const QByteArray &outD
       requests_.push_back(setup);
       ++requestCounts_[setup.request];
     }
+    delay = controlDelay_;
   }
   if ((setup.requestType & typeMask) != typeVendor)
     return standard(setup);
+  if (delay.count() > 0)
+    std::this_thread::sleep_for(delay);
   if (setup.requestType & directionIn)
     return vendorIn(setup);
   return {!vendorOut(setup), {}};

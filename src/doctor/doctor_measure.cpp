@@ -1,0 +1,39 @@
+#include "doctor/doctor_measure.h"
+
+#include "icsp/pic_state.h"
+#include "icsp/pic_wire.h"
+
+namespace {
+// The reads are a fraction of the writes in every in-circuit sequence:
+// REGOUT's 16 samples beside some 1,500 pin writes per instruction pair.
+constexpr double readsPerWrite = 0.03;
+} // namespace
+
+bool DOC_MeasureAdapter(TAdapterTiming &timing, QString &why) {
+  const TCTRL_BITS &c = PIC().ctrlBits;
+  PIC_ClearError();
+  const uint8_t found = PIC_Image();
+  // Reset an output driven low (released), the LED line an output.
+  const auto low =
+      uint8_t((found & 0x0F & ~(c.bitRES | c.bitLED)) | (found & 0xF0) | c.bitRES << 4 | c.bitQLED);
+  const auto high = uint8_t(low | c.bitLED);
+  const TPicTransferClock t0 = PIC_TransferClock();
+  for (int i = 0; i < DOC_MeasuredWrites && PIC_Ok(); ++i) {
+    PIC_WriteCBus(i % 2 == 0 ? high : low);
+    PIC_Flush();
+  }
+  const TPicTransferClock t1 = PIC_TransferClock();
+  for (int i = 0; i < DOC_MeasuredReads && PIC_Ok(); ++i)
+    PIC_ReadCBus();
+  const TPicTransferClock t2 = PIC_TransferClock();
+  PIC_WriteCBus(found);
+  PIC_Flush();
+  if (!PIC_Ok()) {
+    why = PIC_ErrorText();
+    return false;
+  }
+  timing.msPerWrite = PIC_MsPerTransfer(t0, t1);
+  timing.msPerRead = PIC_MsPerTransfer(t1, t2);
+  timing.msPerTransfer = (timing.msPerWrite + readsPerWrite * timing.msPerRead) / (1 + readsPerWrite);
+  return true;
+}

@@ -19,6 +19,7 @@
 #include "icsp/pic_state.h"
 #include "seriallink/d2xx_library_backend.h"
 #include "seriallink/ftdi_backends.h"
+#include "seriallink/libftdi_backend.h"
 #include "seriallink/ser_obj.h"
 
 #include <QCommandLineParser>
@@ -63,20 +64,32 @@ int measure(const QString &portArgument, QTextStream &out) {
   const QString port = portArgument.isEmpty() ? CLI_DefaultPort() : CLI_PortName(portArgument);
   if (port.isEmpty())
     return failed(out, UPD_E_NO_PORT, QStringLiteral("no adapter \"TMV-480Z\" found"));
-  if (!SER().serOpen(port, 0, 500000, 8, 1, 0, 100, 1, 1))
-    return failed(out, UPD_E_NO_PORT, CLI_CannotOpen(port));
-  out << "adapter=" << port << Qt::endl;
   TAdapterTiming timing;
+  double msPerQueuedWrite = 0;
   QString why;
-  const bool measured = DOC_MeasureAdapter(timing, why);
-  const bool lost = !measured && SER().serAdapterLost();
-  SER().serClose();
-  if (lost)
-    return failed(out, UPD_E_ADAPTER_LOST, QStringLiteral("ADAPTER LOST: ") + why);
-  if (!measured)
-    return failed(out, PIC().err.cod, why);
+  // Each change waited for, then the same changes queued ([Interface]
+  // QueuedCbus), whatever the settings say.
+  for (const int window : {0, DOC_QueuedWindow}) {
+    FTDI_OverrideQueuedCbus(window);
+    const bool opened = SER().serOpen(port, 0, 500000, 8, 1, 0, 100, 1, 1);
+    FTDI_OverrideQueuedCbus(-1);
+    if (!opened)
+      return failed(out, UPD_E_NO_PORT, CLI_CannotOpen(port));
+    if (window == 0)
+      out << "adapter=" << port << Qt::endl;
+    const bool measured =
+        window == 0 ? DOC_MeasureAdapter(timing, why) : DOC_MeasureQueuedWrites(msPerQueuedWrite, why);
+    const bool lost = !measured && SER().serAdapterLost();
+    SER().serClose();
+    if (lost)
+      return failed(out, UPD_E_ADAPTER_LOST, QStringLiteral("ADAPTER LOST: ") + why);
+    if (!measured)
+      return failed(out, PIC().err.cod, why);
+  }
   out << "cbus writes=" << DOC_MeasuredWrites << " ms per write=" << ms(timing.msPerWrite) << '\n'
       << "pin reads=" << DOC_MeasuredReads << " ms per read=" << ms(timing.msPerRead) << '\n'
+      << "queued cbus writes=" << DOC_MeasuredWrites << " window=" << DOC_QueuedWindow
+      << " ms per write=" << ms(msPerQueuedWrite) << '\n'
       << "ms per transfer=" << ms(timing.msPerTransfer) << '\n';
   const std::vector<TModeEstimate> estimates = DOC_InCircuitEstimates(timing.msPerTransfer, why);
   if (estimates.empty())

@@ -7,6 +7,8 @@
 
 inline constexpr int DOC_MeasuredWrites = 1000;
 inline constexpr int DOC_MeasuredReads = 100;
+// Changes in flight when the queued way is timed.
+inline constexpr int DOC_QueuedWindow = 8;
 
 struct TAdapterTiming {
   double msPerWrite = 0; // one CBUS change, waited for
@@ -21,6 +23,8 @@ struct TAdapterTiming {
 // mask found is written back at the end. False, with why, when a transfer
 // failed.
 bool DOC_MeasureAdapter(TAdapterTiming &timing, QString &why);
+// The same changes queued and sent in one go: milliseconds per change.
+bool DOC_MeasureQueuedWrites(double &msPerWrite, QString &why);
 
 struct TModeEstimate {
   QString mode; // "RECOVERY", "PRIME", "IMAGE CHECK"

@@ -14,6 +14,7 @@ constexpr int PendingChunk = 4096;
 constexpr int DefaultWriteTimeoutMs = 5000;
 constexpr int MaxQueuedCbus = 64;
 uint64_t roundTrips = 0;
+int queuedCbusOverride = -1;
 
 class TLibftdiAdapter final : public TFtdiAdapter {
 public:
@@ -263,6 +264,8 @@ private:
 std::shared_ptr<TFtdiBackend> FTDI_CreateLibftdiBackend() { return std::make_shared<TLibftdiBackend>(); }
 
 uint64_t FTDI_LibftdiRoundTrips() { return roundTrips; }
+
+void FTDI_OverrideQueuedCbus(int window) { queuedCbusOverride = window; }
 
 QString FTDI_LibftdiVersionText() {
   QString why;

@@ -45,8 +45,9 @@ TEST_F(UsbCli, DoctorFindsTheAdapterOpenable) {
       << run.out.toStdString();
 }
 
-// The adapter timed where it is used: each of its transfers takes half a
-// millisecond here, and the instrument never sees reset or a clock edge.
+// The adapter timed where it is used, each change waited for and queued:
+// each of its transfers takes half a millisecond here, and the instrument
+// never sees reset or a clock edge.
 TEST_F(UsbCli, DoctorMeasureTimesTheTransfersAndLeavesTheInstrumentRunning) {
   usb->chip->setControlDelay(std::chrono::microseconds(500));
   const uint8_t maskBefore = adapter->lineState().bitMask;
@@ -65,6 +66,8 @@ TEST_F(UsbCli, DoctorMeasureTimesTheTransfersAndLeavesTheInstrumentRunning) {
   };
   EXPECT_GE(figure(QStringLiteral("ms per write=")), 0.5) << run.out.toStdString();
   EXPECT_GE(figure(QStringLiteral("ms per read=")), 0.5) << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("queued cbus writes=1000 window=8 ms per write=")))
+      << run.out.toStdString();
   for (const char *mode : {"RECOVERY", "PRIME", "IMAGE CHECK"})
     EXPECT_TRUE(run.out.contains(QStringLiteral("estimate %1: transfers=").arg(QLatin1String(mode))))
         << run.out.toStdString();
@@ -78,7 +81,8 @@ TEST_F(UsbCli, DoctorMeasureTimesTheTransfersAndLeavesTheInstrumentRunning) {
     EXPECT_EQ(mask & 0x01, 0) << "reset held at write " << writes;
     EXPECT_EQ(mask & 0x66, maskBefore & 0x66) << "PGC or PGD moved at write " << writes;
   }
-  EXPECT_EQ(writes, 1001); // the last puts the mask found back
+  // Each way 1,000 changes and one that puts the mask found back.
+  EXPECT_EQ(writes, 2 * 1001);
   EXPECT_EQ(usb->chip->requestCount(FTDI_ReadPins), 100);
   EXPECT_EQ(adapter->lineState().bitMask, maskBefore);
   EXPECT_EQ(part.icspEntries(), 0);

@@ -6,7 +6,10 @@
 namespace {
 constexpr uint8_t vendorOut =
     uint8_t(LIBUSB_REQUEST_TYPE_VENDOR) | uint8_t(LIBUSB_RECIPIENT_DEVICE) | uint8_t(LIBUSB_ENDPOINT_OUT);
+constexpr uint8_t vendorIn =
+    uint8_t(LIBUSB_REQUEST_TYPE_VENDOR) | uint8_t(LIBUSB_RECIPIENT_DEVICE) | uint8_t(LIBUSB_ENDPOINT_IN);
 constexpr uint8_t setBitMode = 0x0B;
+constexpr uint8_t readPins = 0x0C;
 constexpr uint16_t cbusBitBang = 0x20 << 8;
 constexpr int pollMs = 50;
 // Cancelled transfers come back at once; one that does not is lost.
@@ -15,7 +18,8 @@ constexpr int cancelWaitMs = 200;
 
 struct TCbusQueue::Slot {
   libusb_transfer *transfer = nullptr;
-  unsigned char setup[LIBUSB_CONTROL_SETUP_SIZE] = {};
+  unsigned char buffer[LIBUSB_CONTROL_SETUP_SIZE + 1] = {}; // setup, then a read's byte
+  bool read = false;
   int completed = 0;
   libusb_transfer_status status = LIBUSB_TRANSFER_COMPLETED;
 };
@@ -44,11 +48,15 @@ TCbusQueue::~TCbusQueue() {
       usb.libusb_free_transfer(slot->transfer);
 }
 
-int TCbusQueue::submit(Slot &slot, uint8_t mask) {
-  libusb_fill_control_setup(slot.setup, vendorOut, setBitMode, uint16_t(cbusBitBang | mask),
-                            uint16_t(ctx->index), 0);
-  libusb_fill_control_transfer(slot.transfer, ctx->usb_dev, slot.setup, finished, &slot.completed,
+int TCbusQueue::submit(Slot &slot, bool read, uint8_t mask) {
+  if (read)
+    libusb_fill_control_setup(slot.buffer, vendorIn, readPins, 0, uint16_t(ctx->index), 1);
+  else
+    libusb_fill_control_setup(slot.buffer, vendorOut, setBitMode, uint16_t(cbusBitBang | mask),
+                              uint16_t(ctx->index), 0);
+  libusb_fill_control_transfer(slot.transfer, ctx->usb_dev, slot.buffer, finished, &slot.completed,
                                unsigned(ctx->usb_write_timeout));
+  slot.read = read;
   slot.completed = 0;
   return usb.libusb_submit_transfer(slot.transfer);
 }
@@ -83,19 +91,26 @@ void TCbusQueue::abandonInFlight() {
   }
 }
 
-TCbusQueue::TResult TCbusQueue::send(const QByteArray &masks) {
+TCbusQueue::TResult TCbusQueue::send(const QByteArray &masks, const std::vector<qsizetype> &sampleAfter,
+                                     QByteArray &samples) {
   if (ring.empty() || std::any_of(ring.begin(), ring.end(), [](const auto &s) { return !s->transfer; }))
     return TResult::Failed;
   TResult result = TResult::Done;
   qsizetype next = 0;
-  while (result == TResult::Done && (next < masks.size() || inFlight > 0)) {
-    if (next < masks.size() && inFlight < ring.size()) {
+  size_t point = 0;
+  const auto readDue = [&] { return point < sampleAfter.size() && sampleAfter[point] <= next; };
+  while (result == TResult::Done && (next < masks.size() || readDue() || inFlight > 0)) {
+    if ((next < masks.size() || readDue()) && inFlight < ring.size()) {
       Slot &slot = *ring[(oldest + inFlight) % ring.size()];
-      if (const int status = submit(slot, uint8_t(masks[next])); status != 0) {
+      const bool read = readDue();
+      if (const int status = submit(slot, read, read ? 0 : uint8_t(masks[next])); status != 0) {
         result = status == LIBUSB_ERROR_NO_DEVICE ? TResult::Gone : TResult::Failed;
         break;
       }
-      ++next;
+      if (read)
+        ++point;
+      else
+        ++next;
       ++inFlight;
       continue;
     }
@@ -104,8 +119,10 @@ TCbusQueue::TResult TCbusQueue::send(const QByteArray &masks) {
       result = TResult::Failed;
     else if (done.status == LIBUSB_TRANSFER_NO_DEVICE)
       result = TResult::Gone;
-    else if (done.status != LIBUSB_TRANSFER_COMPLETED)
+    else if (done.status != LIBUSB_TRANSFER_COMPLETED || (done.read && done.transfer->actual_length != 1))
       result = TResult::Failed;
+    else if (done.read)
+      samples.append(char(done.buffer[LIBUSB_CONTROL_SETUP_SIZE]));
   }
   if (result != TResult::Done)
     abandonInFlight();

@@ -99,32 +99,17 @@ public:
     pins = raw;
     return status(result);
   }
-  // Queued: the writes up to each sample point go out as a window of
-  // transfers in flight, waited for once, then the pins are read.
+  // Queued: the writes and the pin reads among them go out as a window of
+  // transfers in flight, waited for once.
   int bitBang(const QByteArray &masks, const std::vector<qsizetype> &sampleAfter,
               QByteArray &samples) override {
     if (!queue)
       return TFtdiAdapter::bitBang(masks, sampleAfter, samples);
-    qsizetype sent = 0;
-    for (size_t point = 0; point <= sampleAfter.size(); ++point) {
-      const bool last = point == sampleAfter.size();
-      const qsizetype upTo = last ? masks.size() : std::min(sampleAfter[point], masks.size());
-      if (upTo > sent) {
-        ++roundTrips;
-        if (queue->send(masks.mid(sent, upTo - sent)) != TCbusQueue::TResult::Done) {
-          failed = true;
-          return FT_IO_ERROR;
-        }
-        sent = upTo;
-      }
-      if (last)
-        return FT_OK;
-      uint8_t levels = 0;
-      if (const int result = getBitMode(levels); result != FT_OK)
-        return result;
-      samples.append(char(levels));
-    }
-    return FT_OK;
+    ++roundTrips;
+    if (queue->send(masks, sampleAfter, samples) == TCbusQueue::TResult::Done)
+      return FT_OK;
+    failed = true;
+    return FT_IO_ERROR;
   }
   int cyclePort() override { return status(f.ftdi_usb_reset(ctx)); }
   // Reads are synchronous here; there is no receive task to stop.

@@ -6,8 +6,8 @@
 
 #include "cli/cli_command.h"
 #include "cli/cli_port.h"
+#include "cli/doctor_estimate.h"
 #include "doctor/doctor_checks.h"
-#include "doctor/doctor_measure.h"
 #include "firmware/executive_path.h"
 #include "firmware/firmware_resource.h"
 #include "firmware/update_firmware.h"
@@ -16,6 +16,7 @@
 #include "foundation/facts.h"
 #include "foundation/platform.h"
 #include "foundation/settings_file.h"
+#include "icsp/pic_adapter_timing.h"
 #include "icsp/pic_state.h"
 #include "seriallink/d2xx_library_backend.h"
 #include "seriallink/ftdi_backends.h"
@@ -64,12 +65,12 @@ int measure(const QString &portArgument, QTextStream &out) {
   const QString port = portArgument.isEmpty() ? CLI_DefaultPort() : CLI_PortName(portArgument);
   if (port.isEmpty())
     return failed(out, UPD_E_NO_PORT, QStringLiteral("no adapter \"TMV-480Z\" found"));
-  TAdapterTiming timing;
+  TPicAdapterTiming timing;
   double msPerQueuedWrite = 0;
   QString why;
   // Each change waited for, then the same changes queued ([Interface]
   // QueuedCbus), whatever the settings say.
-  for (const int window : {0, DOC_QueuedWindow}) {
+  for (const int window : {0, PIC_QueuedWindow}) {
     FTDI_OverrideQueuedCbus(window);
     const bool opened = SER().serOpen(port, 0, 500000, 8, 1, 0, 100, 1, 1);
     FTDI_OverrideQueuedCbus(-1);
@@ -78,7 +79,7 @@ int measure(const QString &portArgument, QTextStream &out) {
     if (window == 0)
       out << "adapter=" << port << Qt::endl;
     const bool measured =
-        window == 0 ? DOC_MeasureAdapter(timing, why) : DOC_MeasureQueuedWrites(msPerQueuedWrite, why);
+        window == 0 ? PIC_MeasureAdapter(timing, why) : PIC_MeasureQueuedWrites(msPerQueuedWrite, why);
     const bool lost = !measured && SER().serAdapterLost();
     SER().serClose();
     if (lost)
@@ -86,12 +87,12 @@ int measure(const QString &portArgument, QTextStream &out) {
     if (!measured)
       return failed(out, PIC().err.cod, why);
   }
-  out << "cbus writes=" << DOC_MeasuredWrites << " ms per write=" << ms(timing.msPerWrite) << '\n'
-      << "pin reads=" << DOC_MeasuredReads << " ms per read=" << ms(timing.msPerRead) << '\n'
-      << "queued cbus writes=" << DOC_MeasuredWrites << " window=" << DOC_QueuedWindow
+  out << "cbus writes=" << PIC_MeasuredWrites << " ms per write=" << ms(timing.msPerWrite) << '\n'
+      << "pin reads=" << PIC_MeasuredReads << " ms per read=" << ms(timing.msPerRead) << '\n'
+      << "queued cbus writes=" << PIC_MeasuredWrites << " window=" << PIC_QueuedWindow
       << " ms per write=" << ms(msPerQueuedWrite) << '\n'
       << "ms per transfer=" << ms(timing.msPerTransfer) << '\n';
-  const std::vector<TModeEstimate> estimates = DOC_InCircuitEstimates(timing.msPerTransfer, why);
+  const std::vector<TModeEstimate> estimates = CLI_InCircuitEstimates(timing.msPerTransfer, why);
   if (estimates.empty())
     out << "estimates=none (" << why << ")\n";
   for (const TModeEstimate &e : estimates)

@@ -1,4 +1,4 @@
-#include "doctor/doctor_measure.h"
+#include "cli/doctor_estimate.h"
 
 #include "firmware/boot_loader_transfer.h"
 #include "firmware/executive_path.h"
@@ -24,7 +24,7 @@ TModeEstimate estimate(const QString &mode, uint64_t transfers, double msPerTran
 }
 } // namespace
 
-std::vector<TModeEstimate> DOC_InCircuitEstimates(double msPerTransfer, QString &why) {
+std::vector<TModeEstimate> CLI_InCircuitEstimates(double msPerTransfer, QString &why) {
   FW_InitResources();
   QStringList lines;
   QByteArray image(imageBytes, char(0xFF));

@@ -1,4 +1,4 @@
-#include "doctor/doctor_measure.h"
+#include "icsp/pic_adapter_timing.h"
 
 #include "icsp/pic_state.h"
 #include "icsp/pic_wire.h"
@@ -32,16 +32,16 @@ bool restore(uint8_t found, QString &why) {
 }
 } // namespace
 
-bool DOC_MeasureAdapter(TAdapterTiming &timing, QString &why) {
+bool PIC_MeasureAdapter(TPicAdapterTiming &timing, QString &why) {
   PIC_ClearError();
   const TLedToggle led = ledToggle();
   const TPicTransferClock t0 = PIC_TransferClock();
-  for (int i = 0; i < DOC_MeasuredWrites && PIC_Ok(); ++i) {
+  for (int i = 0; i < PIC_MeasuredWrites && PIC_Ok(); ++i) {
     PIC_WriteCBus(i % 2 == 0 ? led.high : led.low);
     PIC_Flush();
   }
   const TPicTransferClock t1 = PIC_TransferClock();
-  for (int i = 0; i < DOC_MeasuredReads && PIC_Ok(); ++i)
+  for (int i = 0; i < PIC_MeasuredReads && PIC_Ok(); ++i)
     PIC_ReadCBus();
   const TPicTransferClock t2 = PIC_TransferClock();
   if (!restore(led.found, why))
@@ -52,11 +52,11 @@ bool DOC_MeasureAdapter(TAdapterTiming &timing, QString &why) {
   return true;
 }
 
-bool DOC_MeasureQueuedWrites(double &msPerWrite, QString &why) {
+bool PIC_MeasureQueuedWrites(double &msPerWrite, QString &why) {
   PIC_ClearError();
   const TLedToggle led = ledToggle();
   const TPicTransferClock t0 = PIC_TransferClock();
-  for (int i = 0; i < DOC_MeasuredWrites; ++i)
+  for (int i = 0; i < PIC_MeasuredWrites; ++i)
     PIC_WriteCBus(i % 2 == 0 ? led.high : led.low);
   PIC_Flush();
   const TPicTransferClock t1 = PIC_TransferClock();

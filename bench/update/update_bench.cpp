@@ -211,9 +211,10 @@ void report(benchmark::State &state, const char *phase, const TRowCost &cost, do
 // Rows written by ICSP (reset vector and boot loader area) and their
 // read-back: adapter requests, bit-bang writes and the modelled USB time
 // per row, with plain ICSP sequences (PRIME) and through the executive
-// (RECOVERY).
+// (RECOVERY); plain read-back straight into VISI or through W0-W5.
 void icspRows(benchmark::State &state) {
   const bool recovery = state.range(0) != 0;
+  const auto sequence = state.range(1) != 0 ? TPicReadBack::Registers : TPicReadBack::Visi;
   for (auto _ : state) {
     TBench bench(SimClock::manual());
     uint32_t now = 0;
@@ -227,6 +228,7 @@ void icspRows(benchmark::State &state) {
     }
     TRequestCountingPort port;
     PIC_Setup(&port, 0, 1, 2, 3, 0, 0);
+    PIC().readBack = sequence;
     PIC_ClearError();
     PIC_WriteCBus(0x70);
     PIC_DriveCtrlBits(true);
@@ -273,12 +275,15 @@ struct TInCircuitCase {
   bool service;     // ... and offers its flash service
   bool executive;   // the part holds the programming executive
   int useExecutive; // [Flash] UseExecutive
+  // [Flash] ReadBackThroughRegisters: Microchip's read-back sequence
+  bool registers = false;
 };
 constexpr TInCircuitCase inCircuitCases[] = {
     {"dead instrument", false, false, false, 1},
     {"live instrument without flash service", true, false, false, 1},
     {"executive present (RECOVERY)", false, false, true, 1},
     {"--no-executive", false, false, false, 0},
+    {"--no-executive, read back through W0-W5", false, false, false, 0, true},
     {"live update, executive in the part", true, true, true, 1},
 };
 
@@ -303,6 +308,7 @@ void inCircuitModes(benchmark::State &state) {
       return;
     }
     PIC_Setup(&port, 0, 1, 2, 3, 0, 0);
+    PIC().readBack = c.registers ? TPicReadBack::Registers : TPicReadBack::Visi;
     FW_Selection().fwLines = image("G01.05");
     FW_Selection().fwFile = QStringLiteral("full.hex");
     QString estimate;
@@ -341,12 +347,13 @@ void inCircuitModes(benchmark::State &state) {
     FW_ResetSelectionForTests();
   }
 }
-BENCHMARK(inCircuitModes)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(inCircuitModes)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 BENCHMARK(icspRows)
-    ->ArgName("recovery")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"recovery", "registers"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -1,7 +1,9 @@
 // What one row costs on the USB wire of an FT232R, emulated through
 // umockdev and driven by libftdi: control transfers per 128-instruction
 // row by plain ICSP and through the executive (each CBUS change or pin read
-// is one), and bulk transfers per boot loader row of a live update. Wall
+// is one), and the round trips the tool waits for, each waited for alone
+// and queued ([Interface] QueuedCbus); bulk transfers per boot loader row
+// of a live update. Wall
 // time per row is that of the emulation, a figure to compare runs by, not a
 // hardware timing. Run under umockdev's preload (the bench target does).
 #include "device/frame_protocol.h"
@@ -9,7 +11,9 @@
 #include "firmware/update_firmware.h"
 #include "firmware/update_state.h"
 #include "flash/sim_flash_runtime.h"
+#include "foundation/facts.h"
 #include "foundation/job.h"
+#include "foundation/settings.h"
 #include "foundation/shell.h"
 #include "ftdi_usb/sim_usb_testbed.h"
 #include "icsp/pic_operations.h"
@@ -17,11 +21,13 @@
 #include "icsp/pic_wire.h"
 #include "pic24/pic24_target.h"
 #include "seriallink/cbus_pin_map.h"
+#include "seriallink/libftdi_backend.h"
 #include "seriallink/ser_obj.h"
 #include "test_firmware_image.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
 
@@ -60,17 +66,21 @@ QByteArray testRow() {
 }
 
 void report(const char *what, const SimUsbCounters &before, const SimUsbCounters &after, int n, qint64 ns,
-            bool ok) {
-  std::printf("%-12s rows=%4d  control/row=%8.1f  bulkOut/row=%6.2f  bulkIn/row=%6.2f  ms/row=%8.2f  %s\n",
-              what, n, double(after.control - before.control) / n, double(after.bulkOut - before.bulkOut) / n,
-              double(after.bulkIn - before.bulkIn) / n, double(ns) / 1e6 / n, ok ? "ok" : "FAILED");
+            bool ok, uint64_t roundTrips = 0) {
+  std::printf(
+      "%-22s rows=%4d  control/row=%8.1f  round trips/row=%8.1f  bulkOut/row=%6.2f  bulkIn/row=%6.2f  "
+      "ms/row=%8.2f  %s\n",
+      what, n, double(after.control - before.control) / n, double(roundTrips) / n,
+      double(after.bulkOut - before.bulkOut) / n, double(after.bulkIn - before.bulkIn) / n,
+      double(ns) / 1e6 / n, ok ? "ok" : "FAILED");
 }
 
 bool open() {
   return SER().serOpen(QStringLiteral("USB:[SIM48001]"), 0, 500000, 8, 1, 0, DEV_LinkReadTimeoutMs, 1, 1);
 }
 
-void inCircuitRows(SimFt232r &usb, Pic24Target &part) {
+void inCircuitRows(SimFt232r &usb, Pic24Target &part, int queuedCbus) {
+  CFG_WriteValue(QStringLiteral("Interface"), QStringLiteral("QueuedCbus"), QString::number(queuedCbus));
   if (!open()) {
     std::printf("cannot open the emulated adapter\n");
     return;
@@ -82,14 +92,18 @@ void inCircuitRows(SimFt232r &usb, Pic24Target &part) {
   const QByteArray row = testRow();
   const auto measure = [&](const char *what, const std::function<bool(uint32_t)> &write) {
     const SimUsbCounters before = usb.counters();
+    const uint64_t roundTrips = FTDI_LibftdiRoundTrips();
     QElapsedTimer timer;
     timer.start();
     bool ok = true;
     for (int i = 0; i < rows; ++i)
       ok = write(0x000800 + uint32_t(i) * 0x100) && ok;
-    report(what, before, usb.counters(), rows, timer.nsecsElapsed(), ok && PIC_Ok());
+    const std::string label = std::string(what) + (queuedCbus > 1 ? " queued" : "");
+    report(label.c_str(), before, usb.counters(), rows, timer.nsecsElapsed(), ok && PIC_Ok(),
+           FTDI_LibftdiRoundTrips() - roundTrips);
   };
   measure("ICSP", [&](uint32_t a) { return PIC_WriteRowE(a, row); });
+  measure("ICSP read-back", [&](uint32_t a) { return PIC_ReadCodeE(a, 128) == PIC_UnpackRow(row); });
   PIC_EnterEicsp();
   measure("executive", [&](uint32_t a) { return PIC_ExecProgRow(a, row); });
   const bool same =
@@ -151,6 +165,10 @@ int main(int argc, char *argv[]) {
   JOB_ResetForTests();
   SER_Reset();
   PIC_Reset();
+  // A settings file of the bench's own, for [Interface] QueuedCbus.
+  QTemporaryDir home;
+  SYS_ResetForTests();
+  SYS_Startup(home.filePath(QStringLiteral("Korvanite")));
   auto adapter = std::make_shared<SimAdapter>();
   auto usb = std::make_shared<SimFt232r>(adapter, SimAdapterName{});
   SimUsbTestbed testbed(usb, SimUsbClients::InProcess);
@@ -158,11 +176,11 @@ int main(int argc, char *argv[]) {
     std::printf("umockdev's preload library is not loaded: run under umockdev-wrapper\n");
     return 1;
   }
-  {
+  for (const int queuedCbus : {0, 8}) {
     Pic24Target part(PIC24_EP512GP806());
     part.executive().install();
     adapter->setPinTarget(&part);
-    inCircuitRows(*usb, part);
+    inCircuitRows(*usb, part, queuedCbus);
     adapter->setPinTarget(nullptr);
   }
   Pic24Target part(PIC24_EP512GP806());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <thread>
 
 namespace {
 constexpr uint8_t cbusBitBang = 0x20;
@@ -56,18 +57,38 @@ QByteArray SimFt232r::descriptors() {
   return QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes);
 }
 
+void SimFt232r::setControlDelay(std::chrono::microseconds delay) {
+  std::lock_guard lock(mutex_);
+  controlDelay_ = delay;
+}
+
+void SimFt232r::stallControlAfter(int n) {
+  std::lock_guard lock(mutex_);
+  controlsBeforeStall_ = n;
+}
+
 SimUsbAnswer SimFt232r::control(const SimUsbSetup &setup, const QByteArray &outData) {
   (void)outData; // no request of this chip carries OUT data
+  std::chrono::microseconds delay{0};
+  bool stall = false;
   {
     std::lock_guard lock(mutex_);
     ++counters_.control;
     if ((setup.requestType & typeMask) == typeVendor) {
       requests_.push_back(setup);
       ++requestCounts_[setup.request];
+      stall = controlsBeforeStall_ == 0;
+      if (controlsBeforeStall_ > 0)
+        --controlsBeforeStall_;
     }
+    delay = controlDelay_;
   }
   if ((setup.requestType & typeMask) != typeVendor)
     return standard(setup);
+  if (stall)
+    return {true, {}};
+  if (delay.count() > 0)
+    std::this_thread::sleep_for(delay);
   if (setup.requestType & directionIn)
     return vendorIn(setup);
   return {!vendorOut(setup), {}};

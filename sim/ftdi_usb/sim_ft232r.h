@@ -9,6 +9,7 @@
 #include "sim_session.h"
 
 #include <QByteArray>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -76,6 +77,12 @@ public:
   static QByteArray descriptors();
 
   SimUsbAnswer control(const SimUsbSetup &setup, const QByteArray &outData);
+  // Every vendor control transfer takes this long before it is answered,
+  // as a real chip's round trip does; 0 (the default) answers at once.
+  void setControlDelay(std::chrono::microseconds delay);
+  // The vendor control transfer n from now, and every one after it, stalls:
+  // a chip that stopped taking requests. -1 (the default) never.
+  void stallControlAfter(int n);
   void bulkOut(const QByteArray &bytes);
   // One bulk IN transfer of up to max bytes: whole packets, the last one
   // short. With nothing to send the chip answers its status bytes alone
@@ -99,4 +106,6 @@ private:
   SimUsbCounters counters_;
   std::vector<SimUsbSetup> requests_;
   std::map<uint8_t, int> requestCounts_;
+  std::chrono::microseconds controlDelay_{0};
+  int controlsBeforeStall_ = -1;
 };

@@ -7,6 +7,7 @@ void Pic24Cpu::reset() {
   data.fill(0);
   programCounter = 0;
   gotoExtension = false;
+  pendingRead.reset();
   nvm.reset();
   memory.clearLatches();
 }
@@ -98,7 +99,31 @@ void Pic24Cpu::writeOperand(unsigned mode, int reg, bool byte, uint16_t value) {
     write16(ea, value);
 }
 
+uint16_t Pic24Cpu::regOut() {
+  if (pendingRead)
+    diag.fail("REGOUT while the table read " + PIC24_Hex(pendingRead->word, 6) + " needs " +
+              std::to_string(pendingRead->cyclesLeft) + " more cycles");
+  return visi();
+}
+
+void Pic24Cpu::tableReadCycle(uint32_t word) {
+  if (!pendingRead)
+    return;
+  if (word != 0)
+    diag.fail("cannot execute " + PIC24_Hex(word, 6) + " while the table read " +
+              PIC24_Hex(pendingRead->word, 6) + " runs");
+  if (word == 0 && --pendingRead->cyclesLeft > 0)
+    return;
+  const PendingRead done = *pendingRead;
+  pendingRead.reset();
+  if (done.byte)
+    write8(done.ea, uint8_t(done.value));
+  else
+    write16(done.ea, done.value);
+}
+
 void Pic24Cpu::execute(uint32_t word) {
+  tableReadCycle(word);
   const bool extension = gotoExtension;
   gotoExtension = false;
   const uint32_t op = word >> 16;
@@ -155,7 +180,14 @@ void Pic24Cpu::table(uint32_t word) {
       value = (addr & 1) ? 0 : uint16_t(cell >> 16 & 0xFF); // odd: phantom byte
     else
       value = uint16_t((addr & 1) ? cell >> 8 & 0xFF : cell & 0xFF);
-    writeOperand(dstMode, dst, byte, value);
+    // The destination's address is formed now, its word written when the
+    // read is done.
+    uint16_t target = uint16_t(2 * dst);
+    if (dstMode != 0 && !effective(dstMode, dst, step, target))
+      return;
+    pendingRead = PendingRead{word, target, byte, value, part.tableReadCycles};
+    if (part.tableReadCycles == 0)
+      tableReadCycle(0);
     return;
   }
   bool ok = true;

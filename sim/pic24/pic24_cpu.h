@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class Pic24Cpu {
 public:
@@ -17,6 +18,9 @@ public:
 
   uint16_t w(int n) const { return read16(uint16_t(2 * n)); }
   uint16_t visi() const { return read16(part.visi); }
+  // VISI as REGOUT clocks it out: a table read still under way has not
+  // reached it yet, which is recorded.
+  uint16_t regOut();
   uint16_t sfr(uint16_t addr) const { return read16(addr); }
   uint32_t pc() const { return programCounter; }
 
@@ -34,6 +38,9 @@ private:
   void writeOperand(unsigned mode, int reg, bool byte, uint16_t value);
 
   void table(uint32_t word);
+  // A table read runs for part.tableReadCycles instruction cycles; its word
+  // reaches the destination when they have passed.
+  void tableReadCycle(uint32_t word);
   uint32_t nvmTarget() const;
   void tableWrite(uint32_t addr, uint16_t value, bool high, bool byte);
 
@@ -44,4 +51,12 @@ private:
   std::array<uint8_t, 0x10000> data{};
   uint32_t programCounter = 0;
   bool gotoExtension = false;
+  struct PendingRead {
+    uint32_t word;
+    uint16_t ea;
+    bool byte;
+    uint16_t value;
+    int cyclesLeft;
+  };
+  std::optional<PendingRead> pendingRead;
 };

@@ -36,6 +36,9 @@ struct Pic24Part {
   // PIC24E loads its write latches at a page of their own; PIC24H latches
   // take the address of the table write itself.
   uint32_t latchPage = 0;
+  // Instruction cycles a table read takes before its word is at the
+  // destination: the NOPs the programming sequences give it.
+  int tableReadCycles = 0;
   Pic24NvmTimes nvmTimes;
 };
 

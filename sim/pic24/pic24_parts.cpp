@@ -23,6 +23,7 @@ Pic24Part PIC24_EP512GP806() {
   p.visi = 0xF88;
   p.keyRequired = true;
   p.latchPage = 0xFA;
+  p.tableReadCycles = 5;
   // Worst cases from Microchip's PIC24EP data sheet (row write, page erase,
   // word write cycle) and its flash programming document (chip erase).
   p.nvmTimes = {.bulkErase = 400000, .pageErase = 26500, .rowProgram = 1740, .wordProgram = 56};
@@ -49,5 +50,6 @@ Pic24Part PIC24_HJ128GP504() {
   p.nvmkey = 0x766;
   p.visi = 0x784;
   p.keyRequired = false;
+  p.tableReadCycles = 2;
   return p;
 }

@@ -139,7 +139,7 @@ void Pic24Target::icspBit(int pgd) {
     if (++bits == 8) {
       phase = Phase::RegOutData;
       bits = 0;
-      shift = core.visi();
+      shift = core.regOut();
     }
     return;
   case Phase::RegOutData:

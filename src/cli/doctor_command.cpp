@@ -1,21 +1,31 @@
 // korvanite-cli doctor: what a first start needs, one line per check and
 // one line that fixes each problem. Exit 0 when nothing blocks the tool.
+// doctor --measure [--port NAME]: the adapter's CBUS transfer times and
+// what they make of the in-circuit modes.
 #include "cli/doctor_command.h"
 
 #include "cli/cli_command.h"
 #include "cli/cli_output.h"
+#include "cli/cli_port.h"
+#include "cli/doctor_estimate.h"
 #include "doctor/doctor_checks.h"
 #include "firmware/executive_path.h"
 #include "firmware/firmware_resource.h"
 #include "firmware/update_firmware.h"
 #include "firmware/update_plan.h"
+#include "firmware/update_state.h"
 #include "foundation/facts.h"
 #include "foundation/log_keep.h"
 #include "foundation/platform.h"
 #include "foundation/settings_file.h"
+#include "icsp/pic_adapter_timing.h"
+#include "icsp/pic_state.h"
 #include "seriallink/d2xx_library_backend.h"
 #include "seriallink/ftdi_backends.h"
+#include "seriallink/libftdi_backend.h"
+#include "seriallink/ser_obj.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -42,13 +52,72 @@ const char *levelTag(TCheckLevel level) {
   }
   return "";
 }
+
+int failed(QTextStream &out, int code, const QString &message) {
+  out << "code=" << code << '\n' << "message=" << message << '\n' << "result=FAIL" << Qt::endl;
+  return CLI_Failure;
+}
+
+QString ms(double value) { return QString::number(value, 'f', 3); }
+
+QString duration(double seconds) {
+  return seconds < 120 ? QString::number(seconds, 'f', 1) + QStringLiteral(" s")
+                       : QString::number(seconds / 60, 'f', 1) + QStringLiteral(" min");
+}
+
+int measure(const QString &portArgument, QTextStream &out) {
+  const QString port = portArgument.isEmpty() ? CLI_DefaultPort() : CLI_PortName(portArgument);
+  if (port.isEmpty())
+    return failed(out, UPD_E_NO_PORT, QStringLiteral("no adapter \"TMV-480Z\" found"));
+  TPicAdapterTiming timing;
+  double msPerQueuedWrite = 0;
+  QString why;
+  // Each change waited for, then the same changes queued ([Interface]
+  // QueuedCbus), whatever the settings say.
+  for (const int window : {0, PIC_QueuedWindow}) {
+    FTDI_OverrideQueuedCbus(window);
+    const bool opened = SER().serOpen(port, 0, 500000, 8, 1, 0, 100, 1, 1);
+    FTDI_OverrideQueuedCbus(-1);
+    if (!opened)
+      return failed(out, UPD_E_NO_PORT, CLI_CannotOpen(port));
+    if (window == 0)
+      out << "adapter=" << port << Qt::endl;
+    const bool measured =
+        window == 0 ? PIC_MeasureAdapter(timing, why) : PIC_MeasureQueuedWrites(msPerQueuedWrite, why);
+    const bool lost = !measured && SER().serAdapterLost();
+    SER().serClose();
+    if (lost)
+      return failed(out, UPD_E_ADAPTER_LOST, QStringLiteral("ADAPTER LOST: ") + why);
+    if (!measured)
+      return failed(out, PIC().err.cod, why);
+  }
+  out << "cbus writes=" << PIC_MeasuredWrites << " ms per write=" << ms(timing.msPerWrite) << '\n'
+      << "pin reads=" << PIC_MeasuredReads << " ms per read=" << ms(timing.msPerRead) << '\n'
+      << "queued cbus writes=" << PIC_MeasuredWrites << " window=" << PIC_QueuedWindow
+      << " ms per write=" << ms(msPerQueuedWrite) << '\n'
+      << "ms per transfer=" << ms(timing.msPerTransfer) << '\n';
+  const std::vector<TModeEstimate> estimates = CLI_InCircuitEstimates(timing.msPerTransfer, why);
+  if (estimates.empty())
+    out << "estimates=none (" << why << ")\n";
+  for (const TModeEstimate &e : estimates)
+    out << "estimate " << e.mode << ": transfers=" << e.transfers << " time=" << duration(e.seconds) << '\n';
+  out << "result=OK" << Qt::endl;
+  return CLI_Success;
+}
 } // namespace
 
 int CLI_Doctor(const QStringList &args, QTextStream &out, QTextStream &err) {
-  if (!args.isEmpty()) {
-    err << "doctor takes no arguments" << Qt::endl;
+  QCommandLineParser parser;
+  const QCommandLineOption measureOption(QStringLiteral("measure"));
+  const QCommandLineOption portOption(QStringLiteral("port"), QString(), QStringLiteral("NAME"));
+  parser.addOptions({measureOption, portOption});
+  if (!parser.parse(QStringList{QStringLiteral("doctor")} + args) ||
+      !parser.positionalArguments().isEmpty() || (parser.isSet(portOption) && !parser.isSet(measureOption))) {
+    err << "doctor takes no arguments besides --measure [--port NAME]" << Qt::endl;
     return CLI_Usage;
   }
+  if (parser.isSet(measureOption))
+    return measure(parser.value(portOption), out);
   const QString binFolder = QCoreApplication::applicationDirPath();
   TDoctorEnvironment env;
   env.access = ACC_SystemEnvironment();

@@ -43,12 +43,15 @@ const TCliCommand commands[] = {
      "ports, virtual adapters) with serial, description, backend, whether this user can open it and why not, "
      "and the latency timer when it can be read. Ports that another program holds are not opened.",
      CLI_Ports},
-    {"doctor", "doctor",
+    {"doctor", "doctor [--measure [--port NAME]]",
      "Check what a first start needs (udev rule, adapter group, adapters that cannot be opened, D2XX "
      "library, "
      "audio output, settings, log and Dataset folders, configured port, latency timer) and give a one-line "
      "fix for each "
-     "problem. Exits 0 when nothing blocks using the tool.",
+     "problem. Exits 0 when nothing blocks using the tool. --measure times 1,000 CBUS changes and 100 pin "
+     "reads on the instrument's adapter (reset stays released, only the LED line moves), prints the time per "
+     "transfer and how long RECOVERY, PRIME and the image check would take on it, then result= and on "
+     "failure code= and message=.",
      CLI_Doctor},
     {"update", "update [--firmware FILE] [--port NAME] [--no-live] [--no-executive] [--debug]",
      "Write the firmware into the instrument as the update button does: live through its flash service, else "

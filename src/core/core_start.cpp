@@ -20,7 +20,10 @@ namespace {
 // command line finds what the window configured.
 const QString toolName = QStringLiteral("Korvanite");
 
-void setUpProgrammer() { PIC_Setup(&SER(), CBUS_PIN_RESET, CBUS_PIN_PGC, CBUS_PIN_PGD, CBUS_PIN_LED, 0, 0); }
+void setUpProgrammer() {
+  PIC_Setup(&SER(), CBUS_PIN_RESET, CBUS_PIN_PGC, CBUS_PIN_PGD, CBUS_PIN_LED, 0, 0);
+  PIC_LoadSettings();
+}
 } // namespace
 
 void CORE_Start(TCoreFrontEnd frontEnd, const QString &exePath) {

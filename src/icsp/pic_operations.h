@@ -2,6 +2,8 @@
 // What the firmware update does to a bare PIC24 through the wire layer:
 // enter (enhanced) ICSP, identify, erase, write rows and configuration
 // registers, and the same through the programming executive.
+#include "icsp/pic_state.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -48,6 +50,8 @@ bool PIC_WriteRow(uint32_t address, const QByteArray &packedRow);
 // count instructions from address by table reads; empty when the read
 // failed.
 std::vector<uint32_t> PIC_ReadCodeE(uint32_t address, int count);
+// The same with the given sequence rather than the configured one.
+std::vector<uint32_t> PIC_ReadCodeThroughE(TPicReadBack readBack, uint32_t address, int count);
 std::vector<uint32_t> PIC_ReadCode(uint32_t address, int count);
 
 bool PIC_WriteConfigE(uint32_t address, const QByteArray &values);

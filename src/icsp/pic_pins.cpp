@@ -5,6 +5,7 @@
 #include "foundation/tick.h"
 #include "seriallink/pin_port.h"
 
+#include <chrono>
 #include <utility>
 
 namespace {
@@ -18,6 +19,15 @@ void logPins(const char *what, uint8_t b) {
   const TCTRL_BITS &c = PIC().ctrlBits;
   LOG_Write(QLatin1String(what) + QLatin1Char(' ') + pinChar(b, c.bitPGC, c.bitQPGC) +
             pinChar(b, c.bitPGD, c.bitQPGD));
+}
+
+// A call that waits for the port, on the transfer clock.
+template <typename Call> bool timed(Call call) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const bool ok = call();
+  PIC().transferMs +=
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  return ok;
 }
 
 void adapterFailed(const char *what) {
@@ -88,7 +98,7 @@ uint8_t PIC_ReadCBus() {
   if (!pic.adapterFailed) {
     releaseHeldEdge();
     ++pic.transfers;
-    if (!pic.serObj || !pic.serObj->pinRead(levels))
+    if (!pic.serObj || !timed([&] { return pic.serObj->pinRead(levels); }))
       adapterFailed("pin read");
   }
   const auto b = uint8_t((PIC_Image() & 0xF0) | (levels & 0x0F));
@@ -102,7 +112,7 @@ bool PIC_Flush() {
   if (pic.adapterFailed)
     return false;
   releaseHeldEdge();
-  if (!pic.serObj || !pic.serObj->pinFlush())
+  if (!pic.serObj || !timed([&] { return pic.serObj->pinFlush(); }))
     adapterFailed("pin write");
   return !pic.adapterFailed;
 }
@@ -182,7 +192,7 @@ std::vector<uint16_t> collectWords() {
   const std::vector<TPicCfg::TPendingWord> words = std::exchange(pic.pendingWords, {});
   QByteArray samples;
   if (!words.empty() && !pic.adapterFailed) {
-    if (pic.serObj && pic.serObj->pinFlush())
+    if (pic.serObj && timed([&] { return pic.serObj->pinFlush(); }))
       samples = pic.serObj->pinTakeSamples();
     else
       adapterFailed("pin read");

@@ -55,6 +55,11 @@ enum TPicError : int32_t {
 // Instruction-sequence families.
 enum TPicFamily : int32_t { PIC_FAMILY_NONE = 0, PIC_FAMILY_E = 1, PIC_FAMILY_H = 2 };
 
+// How plain ICSP reads program memory back: each table read straight into
+// VISI (W7 holding its address), or Microchip's published sequence through
+// W0-W5, kept as the fallback ([Flash] ReadBackThroughRegisters).
+enum class TPicReadBack { Visi, Registers };
+
 struct TPicCfg {
   int32_t logLevel = 0;
   TPinPort *serObj = nullptr;
@@ -64,6 +69,7 @@ struct TPicCfg {
   int32_t family = PIC_FAMILY_NONE;
   const TPicFamilyOps *ops = nullptr; // set with PIC_SelectFamily
   uint8_t cBus = 0;
+  TPicReadBack readBack = TPicReadBack::Visi;
   // cBus lowers the clock and is held back, so that the next data bit can
   // ride on the same pin write.
   bool heldEdge = false;
@@ -81,6 +87,8 @@ struct TPicCfg {
   // CBUS transfers handed to the port: pin writes and pin reads. Each is
   // one USB control transfer on an FT232R.
   uint64_t transfers = 0;
+  // Time the port took to carry them, waits not included.
+  double transferMs = 0;
 };
 
 TPicCfg &PIC();
@@ -89,6 +97,8 @@ void PIC_Reset();
 
 void PIC_Setup(TPinPort *port, int res, int pgc, int pgd, int led, uint8_t clrBits, uint8_t setBits);
 void PIC_SetPins(int res, int pgc, int pgd, int led, uint8_t clrBits, uint8_t setBits);
+// The programmer's choices from the settings file.
+void PIC_LoadSettings();
 
 void PIC_ClearError();
 // Keeps the first error and logs it; later ones are only counted.
@@ -99,6 +109,17 @@ bool PIC_Ok();
 // Sends every pin change still queued, then PIC_Ok: an operation succeeds
 // only once its last pin change has reached the part.
 bool PIC_Finish();
+
+// The adapter's speed as the pins see it: transfers so far and the time the
+// port took for them. The update's estimate and doctor --measure both take
+// their figure from two readings of this clock.
+struct TPicTransferClock {
+  uint64_t transfers = 0;
+  double ms = 0;
+};
+TPicTransferClock PIC_TransferClock();
+// Milliseconds per transfer between two readings; 0 when none passed.
+double PIC_MsPerTransfer(const TPicTransferClock &from, const TPicTransferClock &to);
 
 // Upper-case hex with a fixed digit count, as log lines write numbers.
 QString PIC_Hex(uint32_t value, int digits);

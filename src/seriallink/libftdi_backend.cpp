@@ -1,6 +1,8 @@
 #include "seriallink/libftdi_backend.h"
 
 #include "foundation/log.h"
+#include "foundation/settings.h"
+#include "seriallink/cbus_queue_linux.h"
 #include "seriallink/libftdi_library_linux.h"
 #include "seriallink/usb_sysfs_scan_linux.h"
 
@@ -10,11 +12,15 @@
 namespace {
 constexpr int PendingChunk = 4096;
 constexpr int DefaultWriteTimeoutMs = 5000;
+constexpr int MaxQueuedCbus = 64;
+uint64_t roundTrips = 0;
+int queuedCbusOverride = -1;
 
 class TLibftdiAdapter final : public TFtdiAdapter {
 public:
-  TLibftdiAdapter(const TLibftdi &library, ftdi_context *context, const QString &usbNode)
-      : f(library), ctx(context), node(usbNode.toLocal8Bit()) {}
+  TLibftdiAdapter(const TLibftdi &library, ftdi_context *context, const QString &usbNode,
+                  std::unique_ptr<TCbusQueue> cbusQueue)
+      : f(library), ctx(context), node(usbNode.toLocal8Bit()), queue(std::move(cbusQueue)) {}
   ~TLibftdiAdapter() override { close(); }
   TLibftdiAdapter(const TLibftdiAdapter &) = delete;
   TLibftdiAdapter &operator=(const TLibftdiAdapter &) = delete;
@@ -82,12 +88,28 @@ public:
   int setLatencyTimer(uint8_t ms) override {
     return status(f.ftdi_set_latency_timer(ctx, ms), FT_INVALID_PARAMETER);
   }
-  int setBitMode(uint8_t mask, uint8_t mode) override { return status(f.ftdi_set_bitmode(ctx, mask, mode)); }
+  int setBitMode(uint8_t mask, uint8_t mode) override {
+    ++roundTrips;
+    return status(f.ftdi_set_bitmode(ctx, mask, mode));
+  }
   int getBitMode(uint8_t &pins) override {
+    ++roundTrips;
     unsigned char raw = 0;
     const int result = f.ftdi_read_pins(ctx, &raw);
     pins = raw;
     return status(result);
+  }
+  // Queued: the writes and the pin reads among them go out as a window of
+  // transfers in flight, waited for once.
+  int bitBang(const QByteArray &masks, const std::vector<qsizetype> &sampleAfter,
+              QByteArray &samples) override {
+    if (!queue)
+      return TFtdiAdapter::bitBang(masks, sampleAfter, samples);
+    ++roundTrips;
+    if (queue->send(masks, sampleAfter, samples) == TCbusQueue::TResult::Done)
+      return FT_OK;
+    failed = true;
+    return FT_IO_ERROR;
   }
   int cyclePort() override { return status(f.ftdi_usb_reset(ctx)); }
   // Reads are synchronous here; there is no receive task to stop.
@@ -104,6 +126,9 @@ public:
     return failed ? FT_IO_ERROR : FT_OK;
   }
   int close() override {
+    // The queue's transfers belong to the libusb context that closing
+    // ends.
+    queue.reset();
     if (ctx == nullptr)
       return FT_INVALID_HANDLE;
     const int result = f.ftdi_usb_close(ctx);
@@ -134,7 +159,26 @@ private:
   QByteArray pending;
   int readTimeoutMs = 0;
   bool failed = false;
+  std::unique_ptr<TCbusQueue> queue;
 };
+
+// [Interface] QueuedCbus: how many CBUS changes may be in flight at once;
+// 0 or 1 waits for each. Off until measured on hardware.
+std::unique_ptr<TCbusQueue> cbusQueue(ftdi_context *ctx, const QString &serial) {
+  const int window = std::clamp(
+      CFG_ReadValue(QStringLiteral("Interface"), QStringLiteral("QueuedCbus"), QStringLiteral("0")).toInt(),
+      0, MaxQueuedCbus);
+  if (window < 2)
+    return nullptr;
+  QString why;
+  const TLibusb *usb = FTDI_Libusb(why);
+  if (usb == nullptr) {
+    LOG_Write("USB adapter [" + serial + "]: CBUS changes not queued, libusb not loaded: " + why);
+    return nullptr;
+  }
+  LOG_Write(QStringLiteral("USB adapter [%1]: up to %2 CBUS changes in flight").arg(serial).arg(window));
+  return std::make_unique<TCbusQueue>(*usb, ctx, window);
+}
 
 QString usbNode(const TUsbFtdiDevice &device) {
   return QString::asprintf("/dev/bus/usb/%03d/%03d", device.busNumber, device.deviceNumber);
@@ -197,12 +241,16 @@ private:
       return nullptr;
     }
     status = FT_OK;
-    return std::make_unique<TLibftdiAdapter>(*f, ctx, node);
+    return std::make_unique<TLibftdiAdapter>(*f, ctx, node, cbusQueue(ctx, usb.serial));
   }
 };
 } // namespace
 
 std::shared_ptr<TFtdiBackend> FTDI_CreateLibftdiBackend() { return std::make_shared<TLibftdiBackend>(); }
+
+uint64_t FTDI_LibftdiRoundTrips() { return roundTrips; }
+
+void FTDI_OverrideQueuedCbus(int window) { queuedCbusOverride = window; }
 
 QString FTDI_LibftdiVersionText() {
   QString why;

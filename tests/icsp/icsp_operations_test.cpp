@@ -246,6 +246,67 @@ TEST_F(TIcspRowTest, CodeReadsByTableAndThroughTheExecutiveGiveWhatThePartHolds)
   EXPECT_EQ(chip.diag().errorCount(), 0) << chip.diag().firstError();
 }
 
+// The read straight into VISI and the published sequence through W0-W5
+// give the same words, whole rows, odd counts and unaligned starts alike,
+// and each costs what the setting promises.
+TEST_F(TIcspRowTest, BothReadBackSequencesReadTheSameWords) {
+  struct Read {
+    uint32_t address;
+    int count;
+  };
+  const Read reads[] = {{0x000400, 128}, {0x000806, 3}, {0x000C02, 5}, {0xF80004, 8}, {0x800FF0, 1}};
+  for (const Read &r : reads)
+    for (int i = 0; i < r.count; ++i)
+      chip.memory().poke(r.address + 2 * uint32_t(i), 0x3C0000 ^ (r.address * 7 + uint32_t(i) * 0x010203));
+  for (const Read &r : reads) {
+    std::vector<uint32_t> expected;
+    for (int i = 0; i < r.count; ++i)
+      expected.push_back(chip.memory().read(r.address + 2 * uint32_t(i)));
+    const std::vector<uint32_t> visi = PIC_ReadCodeThroughE(TPicReadBack::Visi, r.address, r.count);
+    const std::vector<uint32_t> registers = PIC_ReadCodeThroughE(TPicReadBack::Registers, r.address, r.count);
+    EXPECT_EQ(visi, expected) << "into VISI at " << std::hex << r.address;
+    EXPECT_EQ(registers, expected) << "through W0-W5 at " << std::hex << r.address;
+  }
+  EXPECT_EQ(PIC().err.cod, 0) << PIC_ErrorText().toStdString();
+  EXPECT_EQ(chip.diag().errorCount(), 0) << chip.diag().firstError();
+
+  const auto sixesFor = [this](TPicReadBack readBack) {
+    const int before = chip.sixCount();
+    PIC_ReadCodeThroughE(readBack, 0x000400, 128);
+    return chip.sixCount() - before;
+  };
+  EXPECT_LT(sixesFor(TPicReadBack::Visi) * 4, sixesFor(TPicReadBack::Registers) * 3);
+  PIC().readBack = TPicReadBack::Registers;
+  EXPECT_EQ(PIC_ReadCodeE(0x000806, 3), PIC_ReadCodeThroughE(TPicReadBack::Visi, 0x000806, 3));
+}
+
+// A table read takes its cycles: VISI clocked out, or another instruction
+// run, before they have passed is recorded, and VISI still holds the old
+// word.
+TEST_F(TIcspRowTest, TableReadBeforeItsCyclesHavePassedIsRecorded) {
+  chip.memory().poke(0x000400, 0x123456);
+  PIC_ExitResetVector();
+  PIC_WriteSfr(0, 0x54, 0);
+  PIC_MovLit(6, 0x0400);
+  PIC_MovLit(7, 0xF88);
+  PIC_MovLit(1, 0xBEEF);
+  PIC_Six(0x887C41); // MOV W1, VISI
+  PIC_Nop(1);
+  PIC_Six(0xBA0B96); // TBLRDL [W6], [W7]
+  PIC_Nop(4);
+  EXPECT_EQ(PIC_RegOut(), 0xBEEF);
+  EXPECT_EQ(chip.diag().firstError(), "REGOUT while the table read 0xBA0B96 needs 1 more cycles");
+  PIC_Nop(1);
+  EXPECT_EQ(PIC_RegOut(), 0x3456);
+
+  chip.clearDiag();
+  PIC_Six(0xBADBB6); // TBLRDH.B [W6++], [W7++]
+  PIC_Nop(2);
+  PIC_Six(0x887C41);
+  ASSERT_TRUE(PIC_Flush());
+  EXPECT_EQ(chip.diag().firstError(), "cannot execute 0x887C41 while the table read 0xBADBB6 runs");
+}
+
 TEST_F(TIcspRowTest, WriteFaultsReportTheirCodes) {
   struct Row {
     bool writeError;

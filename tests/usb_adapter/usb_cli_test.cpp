@@ -45,6 +45,50 @@ TEST_F(UsbCli, DoctorFindsTheAdapterOpenable) {
       << run.out.toStdString();
 }
 
+// The adapter timed where it is used, each change waited for and queued:
+// each of its transfers takes half a millisecond here, and the instrument
+// never sees reset or a clock edge.
+TEST_F(UsbCli, DoctorMeasureTimesTheTransfersAndLeavesTheInstrumentRunning) {
+  usb->chip->setControlDelay(std::chrono::microseconds(500));
+  const uint8_t maskBefore = adapter->lineState().bitMask;
+
+  const TRun run = runCli({QStringLiteral("doctor"), QStringLiteral("--measure")}, env);
+
+  ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+  const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_EQ(lines.constLast(), QStringLiteral("result=OK"));
+  const auto figure = [&lines](const QString &key) {
+    for (const QString &line : lines)
+      if (const qsizetype at = line.indexOf(key); at >= 0)
+        return line.mid(at + key.size()).section(' ', 0, 0).toDouble();
+    return -1.0;
+  };
+  EXPECT_GE(figure(QStringLiteral("ms per write=")), 0.5) << run.out.toStdString();
+  EXPECT_GE(figure(QStringLiteral("ms per read=")), 0.5) << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("queued cbus writes=1000 window=8 ms per write=")))
+      << run.out.toStdString();
+  for (const char *mode : {"RECOVERY", "PRIME", "IMAGE CHECK"})
+    EXPECT_TRUE(run.out.contains(QStringLiteral("estimate %1: transfers=").arg(QLatin1String(mode))))
+        << run.out.toStdString();
+
+  int writes = 0;
+  for (const SimUsbSetup &r : usb->chip->requests()) {
+    if (r.request != FTDI_SetBitMode || (r.value >> 8) != 0x20)
+      continue;
+    ++writes;
+    const auto mask = uint8_t(r.value);
+    EXPECT_EQ(mask & 0x01, 0) << "reset held at write " << writes;
+    EXPECT_EQ(mask & 0x66, maskBefore & 0x66) << "PGC or PGD moved at write " << writes;
+  }
+  // Each way 1,000 changes and one that puts the mask found back.
+  EXPECT_EQ(writes, 2 * 1001);
+  EXPECT_EQ(usb->chip->requestCount(FTDI_ReadPins), 100);
+  EXPECT_EQ(adapter->lineState().bitMask, maskBefore);
+  EXPECT_EQ(part.icspEntries(), 0);
+  EXPECT_EQ(part.mode(), Pic24Target::Mode::Run);
+}
+
 TEST_F(UsbCli, IdentifiesThePartInCircuitAndHandsThePinsBack) {
   part.executive().install();
   const TRun run = runCli({QStringLiteral("identify")}, env);

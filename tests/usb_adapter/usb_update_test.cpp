@@ -6,7 +6,13 @@
 #include "usb_adapter.h"
 
 #include "foundation/textfile.h"
+#include "icsp/pic_operations.h"
+#include "icsp/pic_wire.h"
+#include "seriallink/cbus_pin_map.h"
+#include "seriallink/libftdi_backend.h"
 #include "test_firmware_image.h"
+
+#include <tuple>
 
 namespace {
 class UsbUpdate : public TUpdateFixture {
@@ -23,6 +29,13 @@ protected:
     usb.reset();
   }
   SimUsbCounters seen() const { return usb->chip->counters(); }
+  // [Interface] QueuedCbus, taken when the adapter opens.
+  void queueCbus(int window) {
+    CFG_WriteValue(QStringLiteral("Interface"), QStringLiteral("QueuedCbus"), QString::number(window));
+    SER().serClose();
+    ASSERT_TRUE(
+        SER().serOpen(QStringLiteral("USB:[SIM48001]"), 0, 500000, 8, 1, 0, DEV_LinkReadTimeoutMs, 1, 1));
+  }
 
   std::unique_ptr<TUsbAdapter> usb;
 };
@@ -32,6 +45,7 @@ struct TUsbModeCase {
   bool blank;
   bool executive;
   const char *mode;
+  int queuedCbus = 0;
 };
 void PrintTo(const TUsbModeCase &c, std::ostream *out) { *out << c.name; }
 
@@ -43,6 +57,8 @@ TEST_P(UsbUpdateModes, LeavesTheImageRunning) {
     blankPart();
   if (c.executive)
     chip.executive().install();
+  if (c.queuedCbus > 0)
+    queueCbus(c.queuedCbus);
 
   const TUPD_RESULT result = updateFirmware();
 
@@ -64,13 +80,16 @@ TEST_P(UsbUpdateModes, LeavesTheImageRunning) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, UsbUpdateModes,
                          ::testing::Values(TUsbModeCase{"Live", false, false, "LIVE"},
-                                           TUsbModeCase{"Recovery", true, true, "RECOVERY"}),
+                                           TUsbModeCase{"Recovery", true, true, "RECOVERY"},
+                                           TUsbModeCase{"LiveQueued", false, false, "LIVE", 8},
+                                           TUsbModeCase{"RecoveryQueued", true, true, "RECOVERY", 8}),
                          [](const auto &param) { return std::string(param.param.name); });
 // A row written by ICSP pin changes alone is some 60,000 control transfers,
 // about 14 s on the emulation, and the stand-in executive has nine: PRIME
 // with it runs by hand only (--gtest_also_run_disabled_tests).
 INSTANTIATE_TEST_SUITE_P(DISABLED_InCircuit, UsbUpdateModes,
-                         ::testing::Values(TUsbModeCase{"Prime", true, false, "PRIME"}),
+                         ::testing::Values(TUsbModeCase{"Prime", true, false, "PRIME"},
+                                           TUsbModeCase{"PrimeQueued", true, false, "PRIME", 8}),
                          [](const auto &param) { return std::string(param.param.name); });
 
 // PRIME on a dead part with an executive of one code row and its ID row:
@@ -112,6 +131,7 @@ struct TUnplugCase {
   SimUpdateFaults sim;
   int pinWrites; // pulled on this CBUS write; -1 never
   const char *mode;
+  int queuedCbus = 0;
 };
 void PrintTo(const TUnplugCase &c, std::ostream *out) { *out << c.name; }
 
@@ -123,6 +143,8 @@ TEST_P(UsbUnplug, FailsNamingTheLostAdapterAndFindsItAgain) {
     blankPart();
   runtime.setFaults(c.sim);
   adapter->failAfterPinWrites(c.pinWrites, false);
+  if (c.queuedCbus > 0)
+    queueCbus(c.queuedCbus);
 
   const TUPD_RESULT failed = updateFirmware();
 
@@ -147,6 +169,65 @@ TEST_P(UsbUnplug, FailsNamingTheLostAdapterAndFindsItAgain) {
 INSTANTIATE_TEST_SUITE_P(
     Unplugged, UsbUnplug,
     ::testing::Values(TUnplugCase{"DuringTheBootLoaderRows", false, {.unplugAt = 2}, -1, "LIVE"},
-                      TUnplugCase{"DuringTheInCircuitWrite", true, {}, 5000, "PRIME"}),
+                      TUnplugCase{"DuringTheInCircuitWrite", true, {}, 5000, "PRIME"},
+                      // pulled in the middle of a window of changes in flight
+                      TUnplugCase{"DuringTheInCircuitWriteQueued", true, {}, 5003, "PRIME", 8}),
     [](const auto &param) { return std::string(param.param.name); });
+// The vendor requests the chip saw, in order, and the round trips the tool
+// waited for, while it identifies the part and reads some words back.
+struct TPinRun {
+  std::vector<std::tuple<int, int, int>> requests;
+  uint64_t roundTrips = 0;
+  std::vector<uint32_t> words;
+};
+
+TPinRun identifyAndReadBack(SimFt232r &chip) {
+  chip.clearLog();
+  const uint64_t before = FTDI_LibftdiRoundTrips();
+  PIC_ClearError();
+  PIC_WriteCBus(CBUS_ProgrammerIdle);
+  PIC_EnterIcsp();
+  PIC_Identify();
+  TPinRun run;
+  run.words = PIC_ReadCodeE(0x000000, 16);
+  PIC_WriteCBus(0);
+  PIC_Flush();
+  run.roundTrips = FTDI_LibftdiRoundTrips() - before;
+  for (const SimUsbSetup &r : chip.requests())
+    run.requests.emplace_back(r.request, r.value, r.index);
+  return run;
+}
+
+TEST_F(UsbUpdate, QueuedCbusSendsTheSameRequestsInOrderWithFewerRoundTrips) {
+  const TPinRun waited = identifyAndReadBack(*usb->chip);
+  queueCbus(8);
+  const TPinRun queued = identifyAndReadBack(*usb->chip);
+
+  EXPECT_EQ(PIC_ErrorText(), "");
+  EXPECT_EQ(chip.diag().errorCount(), 0) << chip.diag().firstError();
+  ASSERT_EQ(queued.words.size(), 16u);
+  EXPECT_EQ(queued.words, waited.words);
+  EXPECT_GT(queued.requests.size(), 5000u);
+  EXPECT_TRUE(queued.requests == waited.requests) << "the changes went out in another order";
+  EXPECT_LT(queued.roundTrips * 4, waited.roundTrips);
+  RecordProperty("round_trips_waited", std::to_string(waited.roundTrips));
+  RecordProperty("round_trips_queued", std::to_string(queued.roundTrips));
+}
+
+// A transfer the chip refuses ends the run at once with the adapter's
+// failure; at most the window already in flight went out after it.
+TEST_F(UsbUpdate, QueuedCbusStopsAtTheFirstFailedTransfer) {
+  constexpr int window = 8, stallAt = 300;
+  queueCbus(window);
+  usb->chip->clearLog();
+  usb->chip->stallControlAfter(stallAt);
+
+  PIC_ClearError();
+  PIC_WriteCBus(CBUS_ProgrammerIdle);
+  PIC_EnterIcsp();
+  PIC_Identify();
+
+  EXPECT_EQ(PIC().err.cod, PIC_AdapterFailed) << PIC_ErrorText().toStdString();
+  EXPECT_LE(usb->chip->requests().size(), size_t(stallAt + window));
+}
 } // namespace

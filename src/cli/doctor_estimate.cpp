@@ -41,17 +41,22 @@ std::vector<TModeEstimate> CLI_InCircuitEstimates(double msPerTransfer, QString 
     why = QStringLiteral("no programming executive at hand (see the log)");
     return {};
   }
-  TFLUSHY_CAPA capa;
-  FLS_Defaults(chipType, capa);
+  TUpdatePlan plan;
+  FLS_Defaults(chipType, plan.geometry);
+  const TFLUSHY_CAPA &capa = plan.geometry;
+  for (uint32_t r = capa.bootRowFirst; r <= capa.bootRowLast; ++r)
+    if (auto row = UPD_CutRow(image, r, capa.rowAdr, int(part.instPerRow)))
+      plan.bootRows.push_back(std::move(*row));
+  plan.executiveRows = executive;
   TUpdWorkload work;
   work.execRowFirst = capa.execRowFirst;
   work.configBytes = int(part.confRegs);
   work.loaderRows = 0; // the serial link's share is no adapter transfer
   work.recovery = true;
-  work.rows = FW_ChipRowList(image, capa, {});
+  work.rows = FW_ChipRowList(plan, false);
   const uint64_t recovery = UPD_InCircuitTransfers(work);
   work.recovery = false;
-  work.rows = FW_ChipRowList(image, capa, executive);
+  work.rows = FW_ChipRowList(plan, true);
   const uint64_t prime = UPD_InCircuitTransfers(work);
   return {estimate(QStringLiteral("RECOVERY"), recovery, msPerTransfer),
           estimate(QStringLiteral("PRIME"), prime, msPerTransfer),

@@ -8,7 +8,7 @@ namespace {
 // instructions loaded, a table read one per instruction; the executive's
 // PROGP always carries a whole row, its READP costs per instruction.
 constexpr uint64_t plainWriteRow = 3900, plainWriteGroup = 1792;
-constexpr uint64_t plainReadRow = 1240, plainReadInstruction = 864;
+constexpr uint64_t plainReadRow = 1240, plainReadInstruction = 780;
 constexpr uint64_t execWriteRow = 6360;
 constexpr uint64_t execReadRow = 230, execReadInstruction = 72;
 constexpr uint64_t plainConfigByte = 3000, execConfigByte = 250;

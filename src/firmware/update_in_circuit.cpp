@@ -30,8 +30,8 @@ QString minutesText(uint64_t seconds) {
 }
 
 // From the rows each way and the time a transfer took while the part was
-// identified.
-void logEstimate(uint32_t t0, uint64_t transfers, const TUpdatePlan &plan, TUpdateRun &run, bool recovery) {
+// identified, measured as doctor --measure measures it.
+void logEstimate(uint32_t t0, double msPerTransfer, const TUpdatePlan &plan, TUpdateRun &run, bool recovery) {
   const TUpdateRows executive = run.sendExecutive ? plan.executiveRows : TUpdateRows{};
   TUpdWorkload work;
   work.rows = FW_ChipRowList(plan, run.sendExecutive);
@@ -41,7 +41,7 @@ void logEstimate(uint32_t t0, uint64_t transfers, const TUpdatePlan &plan, TUpda
   work.configBytes = int(plan.configBytes.size());
   work.loaderRows = int(plan.applicationRows.size() + executive.size());
   TUpdProgress &progress = run.progress();
-  progress.msPerTransfer = transfers > 0 ? double(t0) / double(transfers) : 1.0;
+  progress.msPerTransfer = msPerTransfer > 0 ? msPerTransfer : 1.0;
   progress.workTotal = UPD_InCircuitTransfers(work);
   progress.workDone = 0;
   const uint64_t u = UPD_Estimate(work, progress.msPerTransfer);
@@ -82,8 +82,9 @@ void UPD_WriteBootAreaInCircuit(const TUpdatePlan &plan, TUpdateRun &run) {
   run.mode = QStringLiteral("PRIME");
   UPD_EnterIcsp();
   const uint32_t t = SYS_GetTick();
-  const uint64_t transfers = PIC().transfers;
+  const TPicTransferClock before = PIC_TransferClock();
   const TCHIP_CONNECTION chip = FW_ConnectChip(plan.options.useExecutive);
+  const double msPerTransfer = PIC_MsPerTransfer(before, PIC_TransferClock());
   const uint32_t t0 = SYS_GetTick() - t;
   run.takeIcspError();
   run.icsp.identified = chip.found && run.ok();
@@ -93,7 +94,7 @@ void UPD_WriteBootAreaInCircuit(const TUpdatePlan &plan, TUpdateRun &run) {
     const bool recovery = plan.options.useExecutive && chip.executive;
     run.mode = recovery ? QStringLiteral("RECOVERY") : QStringLiteral("PRIME");
     JOB_Log(QStringLiteral("MODE=<") + run.mode + QLatin1Char('>'));
-    logEstimate(t0, PIC().transfers - transfers, plan, run, recovery);
+    logEstimate(t0, msPerTransfer, plan, run, recovery);
     FW_ProgramChip(plan, run, run.sendExecutive, recovery);
   }
   if (run.debug)

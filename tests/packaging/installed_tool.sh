@@ -45,7 +45,7 @@ set -e
 echo "$report"
 case $status in
   0) [ "$(tail -n1 <<<"$report")" = "result=OK" ] ;;
-  1) [ "$(tail -n1 <<<"$report")" = "result=FAIL" ] ;;
+  1) grep -qx 'result=FAIL' <<<"$report" && grep -q '^code=' <<<"$report" ;;
   *) echo "doctor exited with $status"; exit 1 ;;
 esac
 grep -q "\] settings folder: $home/.config/Korvanite" <<<"$report"

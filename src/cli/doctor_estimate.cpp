@@ -14,10 +14,10 @@ namespace {
 constexpr int chipType = 2;
 // HEX byte addresses up to the end of the configuration registers.
 constexpr uint32_t imageBytes = 0x2100000;
-// The image check after a live update: ICSP entry, identification,
-// enhanced ICSP entry and the executive's CRC of the application, as
-// bench_update counts it.
-constexpr uint64_t imageCheckTransfers = 4700;
+// The image check after a live update: enhanced ICSP entry, the
+// executive's version, its CRC of the application and the configuration
+// bytes read back, as bench_update counts it.
+constexpr uint64_t imageCheckTransfers = 1500;
 
 TModeEstimate estimate(const QString &mode, uint64_t transfers, double msPerTransfer) {
   return {mode, transfers, double(transfers) * msPerTransfer / 1000.0};

@@ -53,7 +53,7 @@ const TCliCommand commands[] = {
      "transfer and how long RECOVERY, PRIME and the image check would take on it, then result= and on "
      "failure code= and message=.",
      CLI_Doctor},
-    {"update", "update [--firmware FILE] [--port NAME] [--no-live] [--no-executive] [--debug]",
+    {"update", "update [--firmware FILE] [--port NAME] [--no-live] [--no-executive] [--require-verified] [--debug]",
      "Write the firmware into the instrument as the update button does: live through its flash service, else "
      "in "
      "circuit (PRIME or RECOVERY), then the application through the boot loader. --firmware takes a HEX file "
@@ -62,7 +62,8 @@ const TCliCommand commands[] = {
      "serial "
      "number; --no-live, --no-executive and --debug set [Flash] Experimental=0, UseExecutive=0 and Debug=1 "
      "for "
-     "this run. Prints the job's lines, then mode=, result= and on failure code= and message=.",
+     "this run; --require-verified fails a success the executive's CRC did not prove in full. Prints the "
+     "job's lines, then mode=, verified=full|version|none, result= and on failure code= and message=.",
      CLI_Update, false, true},
     {"params", "params [--port NAME] [--tsv] [--summary]",
      "Read every parameter of the instrument and print it as a table on stdout: index, code, flags, value, "

@@ -10,6 +10,8 @@
 #include "icsp/pic_state.h"
 #include "seriallink/ser_obj.h"
 
+#include <algorithm>
+
 namespace {
 constexpr uint64_t estimateShownAbove = 30;
 
@@ -84,8 +86,13 @@ void UPD_WriteBootAreaInCircuit(const TUpdatePlan &plan, TUpdateRun &run) {
   const uint32_t t = SYS_GetTick();
   const TPicTransferClock before = PIC_TransferClock();
   const TCHIP_CONNECTION chip = FW_ConnectChip(plan.options.useExecutive);
-  const double msPerTransfer = PIC_MsPerTransfer(before, PIC_TransferClock());
+  const TPicTransferClock after = PIC_TransferClock();
   const uint32_t t0 = SYS_GetTick() - t;
+  // The adapter's own time per transfer, as doctor --measure takes it; a
+  // modelled adapter's time shows only on the tick, so the larger figure.
+  const uint64_t transfers = after.transfers - before.transfers;
+  const double msPerTransfer = std::max(PIC_MsPerTransfer(before, after),
+                                        transfers > 0 ? double(t0) / double(transfers) : 0.0);
   run.takeIcspError();
   run.icsp.identified = chip.found && run.ok();
   if (run.ok() && isThePlannedPart(plan.part, run))

@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 #include <functional>
 #include <utility>
 
@@ -84,19 +85,21 @@ TEST(VirtualAdapterHex, RejectsMalformedData) {
 }
 
 // An endpoint that accepts connections and then says nothing, or answers
-// only its first few requests, as a frozen simulator does.
+// only its first few requests, as a frozen simulator does; or answers each
+// only after delayMs, as a busy one does.
 class TSilentEndpoint : public QObject {
 public:
-  explicit TSilentEndpoint(int answered) : answersLeft(answered) {
-    connect(&server, &QTcpServer::newConnection, this, [this] {
+  explicit TSilentEndpoint(int answered, int delayMs = 0) : answersLeft(answered) {
+    connect(&server, &QTcpServer::newConnection, this, [this, delayMs] {
       while (QTcpSocket *client = server.nextPendingConnection()) {
         ++connections;
-        connect(client, &QTcpSocket::readyRead, client, [this, client] {
+        connect(client, &QTcpSocket::readyRead, client, [this, client, delayMs] {
           while (client->canReadLine()) {
             const QByteArray request = client->readLine().trimmed();
             if (answersLeft-- <= 0)
               continue;
-            client->write(request == "INFO" ? "INFO SILENT1 0 TMV-480Z\n" : "OK\n");
+            const QByteArray answer = request == "INFO" ? "INFO SILENT1 0 TMV-480Z\n" : "OK\n";
+            QTimer::singleShot(delayMs, client, [client, answer] { client->write(answer); });
           }
         });
       }
@@ -113,11 +116,11 @@ public:
 // timed against it.
 class TSilentEndpointThread {
 public:
-  explicit TSilentEndpointThread(int answered) {
+  explicit TSilentEndpointThread(int answered, int delayMs = 0) {
     context.moveToThread(&thread);
     thread.start();
     QMetaObject::invokeMethod(
-        &context, [this, answered] { endpoint = std::make_unique<TSilentEndpoint>(answered); },
+        &context, [this, answered, delayMs] { endpoint = std::make_unique<TSilentEndpoint>(answered, delayMs); },
         Qt::BlockingQueuedConnection);
   }
   ~TSilentEndpointThread() {
@@ -154,6 +157,27 @@ TEST(VirtualAdapterSilence, SilentEndpointCostsOneShortWaitThenIsLeftAlone) {
   int status = 0;
   EXPECT_EQ(backend->openBySerial(QStringLiteral("SILENT1"), status), nullptr);
   EXPECT_EQ(silent.connections(), 1) << "a silent endpoint was tried again at once";
+}
+
+// A server that answers, only slowly (a loaded machine, a busy rig), is
+// passed by the window's quick look but found by a patient one: the command
+// line's, and the look that decides whether an adapter is gone. So a slow
+// adapter is neither "no adapter found" nor "unplugged".
+TEST(VirtualAdapterSilence, ASlowServerIsFoundByAPatientLook) {
+  TSilentEndpointThread slow(100, 500);
+  auto backend = FTDI_CreateVirtualBackend({slow.endpoint->endpoint()});
+  ASSERT_NE(backend, nullptr);
+  EXPECT_TRUE(backend->listDevices().empty());
+
+  const TPatientDiscovery patient;
+  const std::vector<TFtdiDeviceInfo> devices = backend->listDevices();
+  ASSERT_EQ(devices.size(), 1u);
+  EXPECT_EQ(devices[0].serial, QStringLiteral("SILENT1"));
+  int status = -1;
+  const std::unique_ptr<TFtdiAdapter> adapter = backend->openBySerial(QStringLiteral("SILENT1"), status);
+  EXPECT_NE(adapter, nullptr);
+  EXPECT_EQ(status, FT_OK);
+  EXPECT_EQ(adapter->setLatencyTimer(2), FT_OK);
 }
 
 // An opened adapter that stops answering is gone after a short wait on its

@@ -45,7 +45,7 @@ void CORE_Start(TCoreFrontEnd frontEnd, const QString &exePath) {
 void CORE_ConnectDataset() {
   DS_Initialize(ImportFile, FW_ImportRefusal);
   FW_SetDatasetImportHook(
-      [](const QStringList &lines, const TDS_OPTIONS &options) { DS_Import(lines, options); });
+      [](const QStringList &lines, const TDS_OPTIONS &options) { return DS_Import(lines, options); });
 }
 
 void SYS_AutoLoadFirmware() {

@@ -99,8 +99,9 @@ bool importLines(const QString &fileName, QStringList lines, bool onlyNewer, con
   switch (kind) {
   case TFileKind::Firmware: return takeFirmware(fileName, lines, onlyNewer);
   case TFileKind::ParameterList:
+    // The file's line says how the import ended, not only that it was taken.
     if (LINK_DeviceMonitor().state == LINK_Present && datasetImport() != nullptr)
-      datasetImport()(lines, options);
+      return datasetImport()(lines, options);
     return true;
   case TFileKind::None: return true;
   }

@@ -13,5 +13,6 @@ QString FW_ImportRefusal();
 
 // The dataset import that takes a parameter list while an instrument is
 // present; nothing is imported while none is set.
-using TFW_DatasetImport = void (*)(const QStringList &lines, const TDS_OPTIONS &options);
+// True when the import wrote what the list asked for.
+using TFW_DatasetImport = bool (*)(const QStringList &lines, const TDS_OPTIONS &options);
 void FW_SetDatasetImportHook(TFW_DatasetImport hook);

@@ -150,9 +150,12 @@ TEST_F(ImportFileTest, MissingFileFails) {
 
 QStringList importedLines;
 TDS_OPTIONS importedOptions;
-void recordDatasetImport(const QStringList &lines, const TDS_OPTIONS &options) {
+bool datasetImportSucceeds = true;
+
+bool recordDatasetImport(const QStringList &lines, const TDS_OPTIONS &options) {
   importedLines = lines;
   importedOptions = options;
+  return datasetImportSucceeds;
 }
 
 TEST_F(ImportFileTest, ParameterListGoesToTheDatasetImportOnlyWithAnInstrument) {
@@ -170,6 +173,10 @@ TEST_F(ImportFileTest, ParameterListGoesToTheDatasetImportOnlyWithAnInstrument) 
   EXPECT_EQ(importedLines, list);
   EXPECT_TRUE(importedOptions.curveData);
   EXPECT_FALSE(importedOptions.sysData);
+  // An import that fails makes the file's line say FAILED.
+  datasetImportSucceeds = false;
+  EXPECT_FALSE(ImportFile(path, false, options));
+  datasetImportSucceeds = true;
   FW_SetDatasetImportHook(nullptr);
   EXPECT_TRUE(ImportFile(path, false, options));
 }

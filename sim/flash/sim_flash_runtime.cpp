@@ -26,6 +26,8 @@ SimFlashRuntime::~SimFlashRuntime() { instrument_.setRawReceiver({}); }
 
 void SimFlashRuntime::drive(uint8_t outputs, uint8_t levels) {
   std::lock_guard lock(mutex_);
+  if (faults_.pinsUnwired)
+    return;
   const bool wasRunning = chip_.mode() == Pic24Target::Mode::Run;
   chip_.drive(outputs, levels);
   const bool running = chip_.mode() == Pic24Target::Mode::Run;
@@ -37,7 +39,10 @@ void SimFlashRuntime::drive(uint8_t outputs, uint8_t levels) {
   }
 }
 
-uint8_t SimFlashRuntime::sense() const { return chip_.sense(); }
+uint8_t SimFlashRuntime::sense() const {
+  std::lock_guard lock(mutex_);
+  return faults_.pinsUnwired ? 0 : chip_.sense();
+}
 
 uint8_t SimFlashRuntime::drivenByTarget() const { return chip_.drivenByTarget(); }
 

@@ -27,6 +27,8 @@ struct SimUpdateFaults {
   // command letter then or skips every byte but the erase command's.
   int bootWindowMs = 1000;
   bool bootWindowOnlyErase = false;
+  // The adapter's CBUS pins are not wired to the part: no reset, no ICSP.
+  bool pinsUnwired = false;
   // The boot loader answers the erase with this many 'E' messages in all
   // (-1: one per page it erases) before its 'X'.
   int eraseMessages = -1;

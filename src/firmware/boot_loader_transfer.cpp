@@ -230,16 +230,30 @@ bool isStart(const QByteArray &received) {
 }
 } // namespace
 
-bool BL_AwaitStart(TUpdateRun &run) {
-  const QByteArray received = startMessage();
+namespace {
+void logStart(const QByteArray &received, const TUpdateRun &run) {
   const QString line = QStringLiteral("flushyStartMsg=<") + BYT_ToHex(received) + QLatin1Char('>');
   JOB_Log(line);
   if (run.debug)
     JOB_Log(line);
+}
+} // namespace
+
+bool BL_AwaitStart(TUpdateRun &run) {
+  const QByteArray received = startMessage();
+  logStart(received, run);
   const bool ok = isStart(received);
   if (!ok)
     run.fail(UPD_E_START, QStringLiteral("FLUSHY error ") + BYT_ToHex(received));
   return ok;
+}
+
+bool BL_TakeStartIfAny(TUpdateRun &run) {
+  const QByteArray received = startMessage();
+  if (!isStart(received))
+    return false;
+  logStart(received, run);
+  return true;
 }
 
 TUpdateRows BL_BuildRowList(const QByteArray &image, const TFLUSHY_CAPA &capa, const TUpdateRows &executive) {

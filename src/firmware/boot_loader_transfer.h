@@ -12,6 +12,9 @@ struct TUpdatePlan;
 // Takes the start message as soon as its three bytes are in; 801 when it
 // is not "A" with a version of at least 0x0417 within 250 ms.
 bool BL_AwaitStart(TUpdateRun &run);
+// The same without failing: false when no start message came, as when a
+// reset pulse did not reach the part and its application still runs.
+bool BL_TakeStartIfAny(TUpdateRun &run);
 // Application rows with data (boot loader rows skipped), then the
 // executive rows from the last to the first.
 TUpdateRows BL_BuildRowList(const QByteArray &image, const TFLUSHY_CAPA &capa, const TUpdateRows &executive);

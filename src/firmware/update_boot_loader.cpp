@@ -4,7 +4,7 @@
 #include "foundation/job.h"
 
 void UPD_WriteApplication(const TUpdatePlan &plan, TUpdateRun &run) {
-  if (!BL_AwaitStart(run))
+  if (!run.startTaken && !BL_AwaitStart(run))
     return;
   // Nothing is erased yet: a stop leaves what the part holds, and a boot
   // loader that hears no erase starts the application by itself.

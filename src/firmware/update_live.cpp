@@ -1,3 +1,4 @@
+#include "firmware/boot_loader_transfer.h"
 #include "firmware/executive_path.h"
 #include "firmware/flash_service.h"
 #include "firmware/update_firmware.h"
@@ -62,7 +63,9 @@ void UPD_WriteBootAreaLive(const TUpdatePlan &plan, TUpdateRun &run) {
     return;
   }
   // The boot area is new and whole: a look at the executive over the pins
-  // restarts the part into it, as the service's restart would.
+  // restarts the part into it, as the service's restart would. Pins that
+  // do not reach the part leave its application running: the service then
+  // restarts it.
   const QString missing = UPD_ReachExecutive(plan.part, run);
   PIC_ClearError();
   run.sendExecutive = !missing.isEmpty();
@@ -70,4 +73,7 @@ void UPD_WriteBootAreaLive(const TUpdatePlan &plan, TUpdateRun &run) {
     JOB_Log(QStringLiteral("executive rows sent along with the application: ") + missing);
   SER().serPurge();
   UPD_ResetPulse();
+  run.startTaken = BL_TakeStartIfAny(run);
+  if (!run.startTaken)
+    FLS_EnterLoader();
 }

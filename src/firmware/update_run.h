@@ -46,6 +46,8 @@ public:
   QString mode = QStringLiteral("NONE"); // LIVE, PRIME or RECOVERY
   // The boot loader was started: a failure after it restarts the part.
   bool loaderStarted = false;
+  // Its start message is taken already.
+  bool startTaken = false;
   // The executive's CRC matched the image over every range written.
   bool imageProven = false;
   TUpdVerified verified = TUpdVerified::None;

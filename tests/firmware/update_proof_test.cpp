@@ -59,6 +59,23 @@ TEST_P(UpdateProof, TheLevelReachedIsSaidAndCanBeRequired) {
 INSTANTIATE_TEST_SUITE_P(Levels, UpdateProof, ::testing::ValuesIn(proofCases),
                          [](const ::testing::TestParamInfo<TProofCase> &param) { return std::string(param.param.name); });
 
+// An adapter whose CBUS pins do not reach the part: the look for the
+// executive and the reset pulse after it do nothing, the running firmware
+// restarts into its boot loader as without them, and only the version can
+// be proven.
+class UpdateWithoutPins : public TUpdateFixture {};
+
+TEST_F(UpdateWithoutPins, PinsThatDoNotReachThePartLeaveTheVersionOnly) {
+  runtime.setFaults({.pinsUnwired = true});
+  const TUPD_RESULT result = update();
+  EXPECT_TRUE(result.ok) << result.code << " " << result.message.toStdString();
+  EXPECT_EQ(result.mode, QStringLiteral("LIVE"));
+  EXPECT_EQ(result.verified, TUpdVerified::Version);
+  EXPECT_EQ(shell.lines.filter(QStringLiteral("image not verified in full:")).size(), 1);
+  EXPECT_EQ(adapter->instrument().identity().vers, QStringLiteral("G01.05"));
+  EXPECT_EQ(runtime.protocolErrors(), 0) << runtime.firstProtocolError();
+}
+
 struct TEraseCase {
   const char *name;
   int messages; // 'E' messages before 'X'

@@ -253,7 +253,8 @@ void icspRows(benchmark::State &state) {
     const bool viaExecutive = recovery && chip.executive;
     const TRowCost write = rowCost(port, [&] { FW_ProgramChip(plan, run, false, viaExecutive); });
     int step = 0;
-    const TRowCost readBack = rowCost(port, [&] { FW_ReadBackRows(rows, capa.rowAdr, viaExecutive, step, run); });
+    const TRowCost readBack =
+        rowCost(port, [&] { FW_ReadBackRows(rows, capa.rowAdr, viaExecutive, step, run); });
     if (!run.ok())
       state.SkipWithError(qPrintable(run.text()));
     state.counters["rows"] = double(rows.size());

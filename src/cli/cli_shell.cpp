@@ -1,8 +1,8 @@
 #include "cli/cli_shell.h"
 
 #include "cli/cli_output.h"
-#include "firmware/update_progress_text.h"
 #include "cli/stop_warning.h"
+#include "firmware/update_progress_text.h"
 #include "foundation/job.h"
 #include "foundation/tick.h"
 

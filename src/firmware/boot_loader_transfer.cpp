@@ -131,7 +131,8 @@ bool erase(TBootLoaderExchange &bl, bool withExecutive, int pages, int &step) {
   int erased = 0;
   while (bl.take(messageTimeoutMs, UPD_E_ERASE_TIMEOUT, QStringLiteral("FLUSHY ERASE TIMEOUT"), m)) {
     if (m.letter == 'X' && erased == 0) {
-      bl.run.fail(UPD_E_ERASE_NOT_DONE, QStringLiteral("FLUSHY ERASE FAILED: finished without erasing a page"));
+      bl.run.fail(UPD_E_ERASE_NOT_DONE,
+                  QStringLiteral("FLUSHY ERASE FAILED: finished without erasing a page"));
       return false;
     }
     if (m.letter == 'X')
@@ -197,7 +198,7 @@ bool finish(TBootLoaderExchange &bl, const QByteArray &configBytes) {
       return false;
     if (m.value != count) {
       bl.run.fail(UPD_E_CONFIG_MISMATCH,
-               QStringLiteral("FLUSHY CONFIG MISMATCH sent=<%1> answered=<%2>").arg(count).arg(m.value));
+                  QStringLiteral("FLUSHY CONFIG MISMATCH sent=<%1> answered=<%2>").arg(count).arg(m.value));
       return false;
     }
     bootTimeoutMs = fusesTimeoutMs;

@@ -41,7 +41,8 @@ bool matches(uint32_t address, const std::vector<uint32_t> &wrote, bool viaExecu
 }
 } // namespace
 
-bool FW_ReadBackRows(const TUpdateRows &rows, uint32_t rowAdr, bool viaExecutive, int &step, TUpdateRun &run) {
+bool FW_ReadBackRows(const TUpdateRows &rows, uint32_t rowAdr, bool viaExecutive, int &step,
+                     TUpdateRun &run) {
   run.enterStage(TUpdStage::Verify, int(rows.size()));
   for (const TUpdateRow &row : rows) {
     if (!run.goOn())

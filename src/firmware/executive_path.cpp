@@ -192,7 +192,8 @@ public:
       if (run_.debug)
         JOB_Log(QStringLiteral("prog 0x") + PIC_Hex(address, 6) + QLatin1Char(' ') + BYT_ToHex(row.packed));
       const uint32_t t = SYS_GetTick();
-      const bool ok = viaExecutive_ ? PIC_ExecProgRow(address, row.packed) : PIC_WriteRow(address, row.packed);
+      const bool ok =
+          viaExecutive_ ? PIC_ExecProgRow(address, row.packed) : PIC_WriteRow(address, row.packed);
       run_.progress().workDone += UPD_RowWriteTransfers(row, viaExecutive_);
       if (run_.debug)
         JOB_Log(QStringLiteral("WRITE_0x") + PIC_Hex(address, 6) + QLatin1Char(' ') +
@@ -208,8 +209,7 @@ public:
   }
 
   bool readBack(const TUpdateRows &rows) {
-    return !plan_.options.verify ||
-           FW_ReadBackRows(rows, plan_.geometry.rowAdr, viaExecutive_, step_, run_);
+    return !plan_.options.verify || FW_ReadBackRows(rows, plan_.geometry.rowAdr, viaExecutive_, step_, run_);
   }
 
   // The executive plain ICSP has just written takes over.
@@ -226,7 +226,8 @@ public:
       const uint32_t address = PIC().curChip.confAddr + 2 * uint32_t(i);
       const uint8_t value = uint8_t(configBytes[i]);
       if (run_.debug)
-        LOG_Write(QStringLiteral("FUSE 0x") + PIC_Hex(address, 6) + QStringLiteral("=0x") + PIC_Hex(value, 2));
+        LOG_Write(QStringLiteral("FUSE 0x") + PIC_Hex(address, 6) + QStringLiteral("=0x") +
+                  PIC_Hex(value, 2));
       if (viaExecutive_)
         PIC_ExecProgConfig(address, value);
       else

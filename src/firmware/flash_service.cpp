@@ -68,6 +68,4 @@ bool FLS_WriteRow(uint32_t address, const QByteArray &packedRow, bool debug) {
   return ok;
 }
 
-void FLS_EnterLoader() {
-  DEV_Command(DEV_FlashCode, DEV_FlashLoaderArgument, {}, DEV_SendOnly);
-}
+void FLS_EnterLoader() { DEV_Command(DEV_FlashCode, DEV_FlashLoaderArgument, {}, DEV_SendOnly); }

@@ -37,8 +37,9 @@ void UPD_CheckApplication(const TUpdatePlan &plan, TUpdateRun &run) {
   }
   JOB_Log(QStringLiteral("running version=<") + identity.vers + QLatin1Char('>'));
   if (!plan.imageVersion.isEmpty() && identity.vers != plan.imageVersion) {
-    run.fail(UPD_E_VERSION,
-             QStringLiteral("VERSION MISMATCH running=<%1> image=<%2>").arg(identity.vers, plan.imageVersion));
+    run.fail(
+        UPD_E_VERSION,
+        QStringLiteral("VERSION MISMATCH running=<%1> image=<%2>").arg(identity.vers, plan.imageVersion));
     return;
   }
   run.verified = run.imageProven ? TUpdVerified::Full : TUpdVerified::Version;

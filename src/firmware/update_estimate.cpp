@@ -23,7 +23,9 @@ constexpr double loaderRowMs = 390 * 10 / 500.0 + 1.5 + 1.0;
 uint64_t instructions(const TUpdateRow &row) { return uint64_t(row.packed.size()) / 3; }
 
 // A plain row write loads every latch of the row.
-uint64_t loadedGroups(const QByteArray &packed) { return uint64_t(packed.size() + groupBytes - 1) / groupBytes; }
+uint64_t loadedGroups(const QByteArray &packed) {
+  return uint64_t(packed.size() + groupBytes - 1) / groupBytes;
+}
 } // namespace
 
 uint64_t UPD_RowWriteTransfers(const TUpdateRow &row, bool viaExecutive) {

@@ -23,7 +23,8 @@ struct TUPD_RESULT {
 // (the shell's OK). Nothing to write (no firmware at all) is not a success.
 // control, when given, carries the front end's stop request and receives
 // the run's progress.
-TUPD_RESULT updateFirmware(const TUpdateOptions &options = UPD_ReadOptions(), TUpdateControl *control = nullptr);
+TUPD_RESULT updateFirmware(const TUpdateOptions &options = UPD_ReadOptions(),
+                           TUpdateControl *control = nullptr);
 // Restarts the instrument through its reset line and hands the CBUS pins
 // back as inputs.
 void UPD_ResetPulse();

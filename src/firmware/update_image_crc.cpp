@@ -35,9 +35,8 @@ TCrcRange applicationRange(const TUpdatePlan &plan) {
 // The executive rows the boot loader wrote, from the first to the last;
 // rows between them hold no data and are erased, all 0xFF when packed.
 TCrcRange executiveRange(const TUpdateRows &rows, const TFLUSHY_CAPA &capa) {
-  const auto [low, high] = std::minmax_element(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
-    return a.row < b.row;
-  });
+  const auto [low, high] = std::minmax_element(rows.begin(), rows.end(),
+                                               [](const auto &a, const auto &b) { return a.row < b.row; });
   const uint32_t first = low->row;
   const uint32_t span = high->row - first + 1;
   QByteArray packed(qsizetype(span * capa.rowBytes), char(0xFF));
@@ -47,7 +46,8 @@ TCrcRange executiveRange(const TUpdateRows &rows, const TFLUSHY_CAPA &capa) {
 }
 
 QString rangeText(const TCrcRange &range) {
-  return QStringLiteral("0x%1-0x%2").arg(PIC_Hex(range.address, 6), PIC_Hex(range.address + 2 * range.count - 2, 6));
+  return QStringLiteral("0x%1-0x%2")
+      .arg(PIC_Hex(range.address, 6), PIC_Hex(range.address + 2 * range.count - 2, 6));
 }
 
 bool rangeMatches(const TCrcRange &range, TUpdateRun &run) {
@@ -82,9 +82,10 @@ bool configMatches(const TUpdatePlan &plan, TUpdateRun &run) {
   }
   for (qsizetype i = 0; i < count; ++i)
     if ((read[size_t(i)] & configMask) != uint8_t(bytes[i])) {
-      run.fail(UPD_E_IMAGE_CRC, QStringLiteral("CONFIGURATION MISMATCH 0x%1 part=0x%2 image=0x%3")
-                                    .arg(PIC_Hex(PIC().curChip.confAddr + 2 * uint32_t(i), 6),
-                                         PIC_Hex(read[size_t(i)] & configMask, 2), PIC_Hex(uint8_t(bytes[i]), 2)));
+      run.fail(UPD_E_IMAGE_CRC,
+               QStringLiteral("CONFIGURATION MISMATCH 0x%1 part=0x%2 image=0x%3")
+                   .arg(PIC_Hex(PIC().curChip.confAddr + 2 * uint32_t(i), 6),
+                        PIC_Hex(read[size_t(i)] & configMask, 2), PIC_Hex(uint8_t(bytes[i]), 2)));
       return false;
     }
   JOB_Log(QStringLiteral("configuration bytes read back, as the image's"));

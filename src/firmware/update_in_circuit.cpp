@@ -91,8 +91,8 @@ void UPD_WriteBootAreaInCircuit(const TUpdatePlan &plan, TUpdateRun &run) {
   // The adapter's own time per transfer, as doctor --measure takes it; a
   // modelled adapter's time shows only on the tick, so the larger figure.
   const uint64_t transfers = after.transfers - before.transfers;
-  const double msPerTransfer = std::max(PIC_MsPerTransfer(before, after),
-                                        transfers > 0 ? double(t0) / double(transfers) : 0.0);
+  const double msPerTransfer =
+      std::max(PIC_MsPerTransfer(before, after), transfers > 0 ? double(t0) / double(transfers) : 0.0);
   run.takeIcspError();
   run.icsp.identified = chip.found && run.ok();
   if (run.ok() && isThePlannedPart(plan.part, run))

@@ -162,15 +162,16 @@ bool loadImage(const TPlanInput &input, TUpdatePlan &plan, TUpdateRun &run) {
   plan.image = QByteArray(imageSize, char(0xFF));
   QByteArray mask(imageSize, char(0));
   uint32_t byt = 0, aLo = 0, aHi = 0;
-  const int32_t readError = hLoadFromTSLHex(input.firmware, plan.image, &mask, 0, imageSize, 0,
-                                            imageSize - 1, byt, aLo, aHi, false);
+  const int32_t readError = hLoadFromTSLHex(input.firmware, plan.image, &mask, 0, imageSize, 0, imageSize - 1,
+                                            byt, aLo, aHi, false);
   if (readError != 0) {
     run.fail(UPD_E_HEX, QStringLiteral("IHEX READ ERROR %1").arg(readError));
     return false;
   }
   if (!hReachedEndRecord()) {
-    run.fail(UPD_E_IMAGE_INCOMPLETE,
-             QStringLiteral("IMAGE INCOMPLETE: the firmware text has no end-of-file record, it was cut short"));
+    run.fail(
+        UPD_E_IMAGE_INCOMPLETE,
+        QStringLiteral("IMAGE INCOMPLETE: the firmware text has no end-of-file record, it was cut short"));
     return false;
   }
   const TFLUSHY_CAPA &capa = plan.geometry;
@@ -180,8 +181,8 @@ bool loadImage(const TPlanInput &input, TUpdatePlan &plan, TUpdateRun &run) {
   }
   plan.imageVersion = FW_ScanSignature(plan.image, byt).version;
   const QString device = input.deviceVersion.isEmpty() ? QString() : input.deviceVersion + QLatin1Char(' ');
-  JOB_Log(modeText(input.deviceVersion, plan.imageVersion) + QLatin1Char(' ') + device + QStringLiteral("==> ") +
-          plan.imageVersion);
+  JOB_Log(modeText(input.deviceVersion, plan.imageVersion) + QLatin1Char(' ') + device +
+          QStringLiteral("==> ") + plan.imageVersion);
   plan.configBytes = configBytesOf(plan.image, aHi);
   if (plan.options.debug)
     LOG_Write(QStringLiteral("flusi=<") + BYT_ToHex(plan.configBytes) + QLatin1Char('>'));
@@ -218,8 +219,8 @@ std::optional<TUpdatePlan> UPD_MakePlan(const TPlanInput &input, TUpdateRun &run
   plan.geometry = input.geometry;
   plan.useFlushy = input.useFlushy;
   plan.testImage = input.testImage;
-  plan.firmwareChars = uint64_t(input.firmware.join(QStringLiteral("\r\n")).size()) +
-                       (input.firmware.isEmpty() ? 0 : 2);
+  plan.firmwareChars =
+      uint64_t(input.firmware.join(QStringLiteral("\r\n")).size()) + (input.firmware.isEmpty() ? 0 : 2);
   if (!UPD_CheckGeometry(plan.geometry, plan.part, plan.useFlushy, run) || !loadImage(input, plan, run) ||
       (plan.testImage && !UPD_TestImageAllowed(plan.options, QStringLiteral("FIRMWARE"), run)))
     return std::nullopt;

@@ -38,8 +38,8 @@ struct TUpdatePlan {
   QString imageVersion;
   QByteArray configBytes;
   uint32_t lastUsedAddress = 0;
-  bool testImage = false; // the build's generated firmware, not the maker's
-  uint64_t firmwareChars = 0; // the text's length with CR LF line ends, for the estimate
+  bool testImage = false;      // the build's generated firmware, not the maker's
+  uint64_t firmwareChars = 0;  // the text's length with CR LF line ends, for the estimate
   TUpdateRows bootRows;        // the boot loader area's rows that hold data
   TUpdateRows applicationRows; // what the boot loader writes, boot area left out
   // The programming executive's rows when its image is at hand; whether

@@ -42,7 +42,8 @@ QString UPD_StageName(const TUpdProgress &run) {
 }
 
 QString UPD_RunSummary(const TUpdProgress &run, uint64_t elapsedMs) {
-  return QStringLiteral("%1 rows (%2 bytes) written, %3 rows read back and verified, %4 rows proven by CRC, %5")
+  return QStringLiteral(
+             "%1 rows (%2 bytes) written, %3 rows read back and verified, %4 rows proven by CRC, %5")
       .arg(run.rowsWritten)
       .arg(run.bytesWritten)
       .arg(run.rowsVerified)

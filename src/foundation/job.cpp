@@ -60,7 +60,8 @@ TJobResult JOB_ResultOf(const QString &line) {
     return TJobResult::Success;
   if (line.startsWith(QLatin1String("RESULT ERROR")) || line == QLatin1String("result:FAIL"))
     return TJobResult::Failure;
-  if (line.startsWith(QLatin1String("VERIFIED=<VERSION>")) || line.startsWith(QLatin1String("VERIFIED=<NONE>")))
+  if (line.startsWith(QLatin1String("VERIFIED=<VERSION>")) ||
+      line.startsWith(QLatin1String("VERIFIED=<NONE>")))
     return TJobResult::Unproven;
   return TJobResult::None;
 }

@@ -14,7 +14,7 @@ struct TCHIP_DATA {
   uint32_t rowInst = 0; // row size of executive row programming
   uint32_t pagRows = 0;
   uint32_t pages = 0;
-  uint32_t instPerRow = 0; // row size when cutting rows out of an image
+  uint32_t instPerRow = 0;   // row size when cutting rows out of an image
   uint32_t bootRowFirst = 0; // the instrument's boot loader area, in rows
   uint32_t bootRowLast = 0;
   uint32_t execRows = 0;

@@ -169,7 +169,8 @@ private:
     return answer == "OK" ? FT_OK : FT_OTHER_ERROR;
   }
 
-  int query(const QByteArray &request, const QByteArray &prefix, QByteArray &value, int limitMs = quickLimitMs()) {
+  int query(const QByteArray &request, const QByteArray &prefix, QByteArray &value,
+            int limitMs = quickLimitMs()) {
     QByteArray answer;
     if (!link->exchange(request, answer, limitMs))
       return FT_IO_ERROR;

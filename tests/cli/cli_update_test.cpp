@@ -235,7 +235,8 @@ TEST(CliUpdate, FirstCtrlCWarnsAndTheSecondStopsAfterTheCurrentRow) {
   const qsizetype stopped = err.indexOf(QStringLiteral("Stopping after the current row.\n"));
   EXPECT_EQ(err.indexOf(QLatin1String("progress "), stopped), -1) << "no progress once a stop is asked";
   EXPECT_EQ(err.indexOf(QLatin1String(" done in "), stopped), -1) << "no span closed as done";
-  EXPECT_TRUE(out.endsWith(QStringLiteral("mode=LIVE\nverified=none\nresult=FAIL\ncode=714\nmessage=STOPPED BY USER\n")))
+  EXPECT_TRUE(out.endsWith(
+      QStringLiteral("mode=LIVE\nverified=none\nresult=FAIL\ncode=714\nmessage=STOPPED BY USER\n")))
       << out.toStdString();
   // Some application rows went in, not all; the boot loader stays and waits
   // for the next run.
@@ -272,7 +273,8 @@ TEST(CliUpdate, UnusableFirmwareFileFailsWithItsReason) {
     ASSERT_TRUE(run->waitForFinished(runTimeoutMs));
     EXPECT_EQ(run->exitCode(), 1);
     const QString out = QString::fromUtf8(run->readAllStandardOutput());
-    EXPECT_TRUE(out.endsWith(QStringLiteral("mode=NONE\nverified=none\nresult=FAIL\ncode=716\nmessage=") + message + u'\n'))
+    EXPECT_TRUE(out.endsWith(QStringLiteral("mode=NONE\nverified=none\nresult=FAIL\ncode=716\nmessage=") +
+                             message + u'\n'))
         << out.toStdString();
     EXPECT_TRUE(QString::fromUtf8(run->readAllStandardError()).contains(message));
   }
@@ -297,8 +299,9 @@ TEST(CliUpdate, NoAdapterEndsWithFailAndItsCode) {
   auto run = startUpdate({}, {QStringLiteral("--port"), QStringLiteral("NOSUCH1")});
   ASSERT_TRUE(run->waitForFinished(runTimeoutMs));
   EXPECT_EQ(run->exitCode(), 1);
-  EXPECT_TRUE(QString::fromUtf8(run->readAllStandardOutput())
-                  .endsWith(QStringLiteral(
-                      "mode=NONE\nverified=none\nresult=FAIL\ncode=717\nmessage=PORT NOT OPENED USB:[NOSUCH1]\n")));
+  EXPECT_TRUE(
+      QString::fromUtf8(run->readAllStandardOutput())
+          .endsWith(QStringLiteral(
+              "mode=NONE\nverified=none\nresult=FAIL\ncode=717\nmessage=PORT NOT OPENED USB:[NOSUCH1]\n")));
 }
 } // namespace

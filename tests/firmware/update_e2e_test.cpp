@@ -53,8 +53,8 @@ constexpr TBehaviour behaviours[] = {{"AnyCommand", false, 1000, false},
                                      {"LatchesKeep", false, 1000, true},
                                      {"OnlyEraseLatchesKeep", true, 2000, true}};
 
-class UpdateModes : public TPartFixture, public ::testing::WithParamInterface<std::tuple<TModeCase, TBehaviour>> {
-};
+class UpdateModes : public TPartFixture,
+                    public ::testing::WithParamInterface<std::tuple<TModeCase, TBehaviour>> {};
 
 TEST_P(UpdateModes, LeavesTheImageAndTheNewVersionRunning) {
   const auto &[c, behaviour] = GetParam();
@@ -138,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(
             TModeCase{"Live", TPart::Running, "1", "LIVE", true, nullptr, full},
             TModeCase{"LiveWithoutExecutive", TPart::Running, "0", "LIVE", false, nullptr, version},
-            TModeCase{"RecoveryWithExecutive", TPart::BlankWithExecutive, "1", "RECOVERY", true, recovery, full},
+            TModeCase{"RecoveryWithExecutive", TPart::BlankWithExecutive, "1", "RECOVERY", true, recovery,
+                      full},
             TModeCase{"PrimeLoadingTheExecutive", TPart::Blank, "1", "PRIME", true, loading, full},
             TModeCase{"PrimeWithoutExecutive", TPart::Blank, "0", "PRIME", false, icspOnly, version},
             TModeCase{"PrimeOverJunkExecutive", TPart::JunkInExecutive, "1", "PRIME", true, loading, full}),
@@ -189,7 +190,8 @@ TEST_P(UpdateCorruption, AByteChangedOnTheLineFailsTheImageCrc) {
 
   EXPECT_EQ(result.code, c.code) << result.message.toStdString();
   if (c.code != 0) {
-    EXPECT_TRUE(result.message.startsWith(QStringLiteral("IMAGE CRC MISMATCH 0x"))) << result.message.toStdString();
+    EXPECT_TRUE(result.message.startsWith(QStringLiteral("IMAGE CRC MISMATCH 0x")))
+        << result.message.toStdString();
     EXPECT_EQ(lastSound(), 30);
   }
   EXPECT_TRUE(memoHas(QString::fromLatin1(c.memo))) << shell.lines.join(u'\n').toStdString();
@@ -202,14 +204,16 @@ TEST_P(UpdateCorruption, AByteChangedOnTheLineFailsTheImageCrc) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, UpdateCorruption,
-    ::testing::Values(
-        TCorruptionCase{"Live", TPart::Running, true, "1", UPD_E_IMAGE_CRC, "FIRMWARE FINISHED"},
-        TCorruptionCase{"Recovery", TPart::BlankWithExecutive, false, "1", UPD_E_IMAGE_CRC, "MODE=<RECOVERY>"},
-        TCorruptionCase{"PrimeLoadingTheExecutive", TPart::Blank, false, "1", UPD_E_IMAGE_CRC, "MODE=<PRIME>"},
-        TCorruptionCase{"LiveSendingTheExecutiveAlong", TPart::Running, false, "1", UPD_E_IMAGE_CRC,
-                        "FIRMWARE FINISHED"},
-        TCorruptionCase{"LiveWithCrcOff", TPart::Running, true, "0", 0,
-                        "image not verified by CRC: [Flash] VerifyImage=0"}),
+    ::testing::Values(TCorruptionCase{"Live", TPart::Running, true, "1", UPD_E_IMAGE_CRC,
+                                      "FIRMWARE FINISHED"},
+                      TCorruptionCase{"Recovery", TPart::BlankWithExecutive, false, "1", UPD_E_IMAGE_CRC,
+                                      "MODE=<RECOVERY>"},
+                      TCorruptionCase{"PrimeLoadingTheExecutive", TPart::Blank, false, "1", UPD_E_IMAGE_CRC,
+                                      "MODE=<PRIME>"},
+                      TCorruptionCase{"LiveSendingTheExecutiveAlong", TPart::Running, false, "1",
+                                      UPD_E_IMAGE_CRC, "FIRMWARE FINISHED"},
+                      TCorruptionCase{"LiveWithCrcOff", TPart::Running, true, "0", 0,
+                                      "image not verified by CRC: [Flash] VerifyImage=0"}),
     [](const ::testing::TestParamInfo<TCorruptionCase> &param) { return std::string(param.param.name); });
 } // namespace
 

@@ -121,7 +121,8 @@ const TImageCase imageCases[] = {
      UPD_E_NO_RESET_VECTOR, "RESET VECTOR DOES NOT JUMP INTO THE BOOT AREA 0x000800-0x000FFF: 0x042000"},
 };
 
-class UpdateImages : public TUpdateFixture, public ::testing::WithParamInterface<std::tuple<TImageCase, bool>> {};
+class UpdateImages : public TUpdateFixture,
+                     public ::testing::WithParamInterface<std::tuple<TImageCase, bool>> {};
 
 TEST_P(UpdateImages, WrittenWholeOrRefusedBeforeAnyErase) {
   const auto &[c, live] = GetParam();
@@ -148,7 +149,8 @@ TEST_P(UpdateImages, WrittenWholeOrRefusedBeforeAnyErase) {
   EXPECT_EQ(adapter->instrument().identity().vers, QStringLiteral("G01.04"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, UpdateImages, ::testing::Combine(::testing::ValuesIn(imageCases), ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(Images, UpdateImages,
+                         ::testing::Combine(::testing::ValuesIn(imageCases), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<TImageCase, bool>> &param) {
                            return std::string(std::get<0>(param.param).name) +
                                   (std::get<1>(param.param) ? "_Live" : "_InCircuit");

@@ -74,9 +74,10 @@ TEST(ProgressLine, TheRunEndsWithWhatWasWrittenAndVerified) {
   run.bytesWritten = 522624;
   run.rowsVerified = 18;
   run.rowsProven = 1368;
-  EXPECT_EQ(UPD_RunSummary(run, 185000),
-            QStringLiteral("1361 rows (522624 bytes) written, 18 rows read back and verified, 1368 rows proven "
-                           "by CRC, 3 min 05 s"));
+  EXPECT_EQ(
+      UPD_RunSummary(run, 185000),
+      QStringLiteral("1361 rows (522624 bytes) written, 18 rows read back and verified, 1368 rows proven "
+                     "by CRC, 3 min 05 s"));
 }
 
 TEST(ProgressLine, EveryPhaseOfAnUpdateHasAName) {

@@ -22,7 +22,10 @@ const TProofCase proofCases[] = {
      {{"VerifyImage", "0"}},
      TUpdVerified::Version,
      "VERIFIED=<VERSION> NOT PROVEN IN FULL: only the running version was checked"},
-    {"ChecksOff", {{"Verify", "0"}}, TUpdVerified::None, "VERIFIED=<NONE> NOT PROVEN: nothing was checked ([Flash] Verify=0)"},
+    {"ChecksOff",
+     {{"Verify", "0"}},
+     TUpdVerified::None,
+     "VERIFIED=<NONE> NOT PROVEN: nothing was checked ([Flash] Verify=0)"},
 };
 
 class UpdateProof : public TUpdateFixture, public ::testing::WithParamInterface<TProofCase> {};
@@ -49,15 +52,18 @@ TEST_P(UpdateProof, TheLevelReachedIsSaidAndCanBeRequired) {
     return;
   }
   EXPECT_EQ(required.code, UPD_E_NOT_VERIFIED);
-  EXPECT_EQ(required.message, QStringLiteral("NOT VERIFIED IN FULL: verified=<%1>, required full")
-                                  .arg(UPD_VerifiedText(c.verified)));
+  EXPECT_EQ(
+      required.message,
+      QStringLiteral("NOT VERIFIED IN FULL: verified=<%1>, required full").arg(UPD_VerifiedText(c.verified)));
   EXPECT_EQ(required.verified, TUpdVerified::None);
   EXPECT_EQ(lastSound(), 30);
   EXPECT_TRUE(memoHas(QStringLiteral("RESULT ERROR (E724)=<%1>").arg(required.message)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, UpdateProof, ::testing::ValuesIn(proofCases),
-                         [](const ::testing::TestParamInfo<TProofCase> &param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<TProofCase> &param) {
+                           return std::string(param.param.name);
+                         });
 
 // An adapter whose CBUS pins do not reach the part: the look for the
 // executive and the reset pulse after it do nothing, the running firmware
@@ -100,8 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TEraseCase{"OnePerPage", 170, 0, ""},
                       TEraseCase{"FinishedWithoutAPage", 0, UPD_E_ERASE_NOT_DONE,
                                  "FLUSHY ERASE FAILED: finished without erasing a page"},
-                      TEraseCase{"MoreThanThePartHasPages", 400, UPD_E_OUT_OF_STEP,
-                                 "FLUSHY UNEXPECTED MESSAGE expected=<X> received=<E 0x00AB>: more erases than the "
-                                 "171 pages of the part"}),
+                      TEraseCase{
+                          "MoreThanThePartHasPages", 400, UPD_E_OUT_OF_STEP,
+                          "FLUSHY UNEXPECTED MESSAGE expected=<X> received=<E 0x00AB>: more erases than the "
+                          "171 pages of the part"}),
     [](const ::testing::TestParamInfo<TEraseCase> &param) { return std::string(param.param.name); });
 } // namespace

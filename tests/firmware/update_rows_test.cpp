@@ -121,10 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
         TGeometryCase{"BootAddressNotItsRow", [](TFLUSHY_CAPA &c) { c.bootAdrFirst = 0x900; }, false},
         // Erases by page: a boot area that shares a page with the
         // application, or an erase loop that stops short of its last row.
-        TGeometryCase{"BootAreaNotPageAligned", [](TFLUSHY_CAPA &c) { c.bootRowFirst = 9, c.bootAdrFirst = 0x900; },
-                      false},
-        TGeometryCase{"BootAreaEndsInsideAPage", [](TFLUSHY_CAPA &c) { c.bootRowLast = 14, c.bootAdrLast = 0xEFF; },
-                      false},
+        TGeometryCase{"BootAreaNotPageAligned",
+                      [](TFLUSHY_CAPA &c) { c.bootRowFirst = 9, c.bootAdrFirst = 0x900; }, false},
+        TGeometryCase{"BootAreaEndsInsideAPage",
+                      [](TFLUSHY_CAPA &c) { c.bootRowLast = 14, c.bootAdrLast = 0xEFF; }, false},
         TGeometryCase{"EraseLoopStopsShort", [](TFLUSHY_CAPA &c) { c.bootAdrLast = 0x800; }, false},
         TGeometryCase{"RowsPerPageNotThePartsOwn", [](TFLUSHY_CAPA &c) { c.rowsPerPage = 4; }, false},
         TGeometryCase{"MoreRowsThanThePartHas", [](TFLUSHY_CAPA &c) { c.rowCount = 2000; }, false},

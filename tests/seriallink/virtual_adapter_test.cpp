@@ -120,7 +120,8 @@ public:
     context.moveToThread(&thread);
     thread.start();
     QMetaObject::invokeMethod(
-        &context, [this, answered, delayMs] { endpoint = std::make_unique<TSilentEndpoint>(answered, delayMs); },
+        &context,
+        [this, answered, delayMs] { endpoint = std::make_unique<TSilentEndpoint>(answered, delayMs); },
         Qt::BlockingQueuedConnection);
   }
   ~TSilentEndpointThread() {

@@ -42,21 +42,24 @@ struct TCompare {
     return *crc == range.expected;
   }
   // Rows first .. first + count - 1 differ somewhere: halves until rows.
+  // When the first half matches, the difference is in the second.
   void narrow(uint32_t first, uint32_t count) {
     if (count == 1) {
       rows.push_back(first);
       return;
     }
     const uint32_t half = count / 2;
-    for (const auto &[from, n] : {std::pair{first, half}, std::pair{first + half, count - half}}) {
-      if (rows.size() >= rowsNamedAtMost || !run.goOn())
-        return;
-      const std::optional<bool> same = equal(UPD_RowsRange(plan, from, n));
-      if (!same)
-        return;
-      if (!*same)
-        narrow(from, n);
-    }
+    const std::optional<bool> same = equal(UPD_RowsRange(plan, first, half));
+    if (!same)
+      return;
+    if (!*same)
+      narrow(first, half);
+    if (rows.size() >= rowsNamedAtMost || !run.goOn())
+      return;
+    const std::optional<bool> secondSame =
+        *same ? std::optional<bool>(false) : equal(UPD_RowsRange(plan, first + half, count - half));
+    if (secondSame && !*secondSame)
+      narrow(first + half, count - half);
   }
 };
 

@@ -9,6 +9,7 @@
 #include "device/panel_colours.h"
 #include "firmware/link_hooks.h"
 #include "firmware/update_firmware.h"
+#include "firmware/verify_image.h"
 #include "foundation/job.h"
 
 #include <QGuiApplication>
@@ -244,6 +245,13 @@ void TForm1::runUpdate() {
   jobKind_ = TJobKind::Dataset;
   lastUpdate_ = result.ok ? TUpdateOutcome::Succeeded : TUpdateOutcome::Failed;
   showUpdateOutcome();
+}
+
+// Firmware > Compare: the update's job lines and stages, nothing written.
+void TForm1::runCompare() {
+  jobKind_ = TJobKind::Update;
+  FW_VerifyImage(UPD_ReadOptions(), false, &update_);
+  jobKind_ = TJobKind::Dataset;
 }
 
 void TForm1::showUpdateOutcome() {

@@ -19,6 +19,7 @@
 #include "test_firmware_image.h"
 #include "window_fixture.h"
 
+#include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -274,4 +275,27 @@ TEST_F(WindowUpdateTest, AFailedUpdateSpeaksPlainlyInTheChosenLanguage) {
       hint->text(),
       QStringLiteral("Die Firmware im Ger\u00E4t ist unvollst\u00E4ndig.\nFLASH stellt sie wieder her."));
 }
+// Firmware > Compare shows in the memo what the command line's verify
+// prints, and writes nothing.
+TEST_F(WindowUpdateTest, CompareShowsTheDifferenceInTheMemoAndWritesNothing) {
+  ticks(3);
+  QTimer okPresser;
+  QObject::connect(&okPresser, &QTimer::timeout, [&] {
+    auto *abort = child<QPushButton>("BTN_Abort");
+    if (abort->text() == QStringLiteral("OK") && abort->isVisible() && abort->isEnabled())
+      abort->click();
+  });
+  okPresser.start(20);
+  form->findChild<QAction *>(QStringLiteral("MM_FirmwareCompare"))->trigger();
+  okPresser.stop();
+
+  const QString memo = child<QPlainTextEdit>("MMO_FirmLog")->toPlainText();
+  EXPECT_TRUE(memo.contains(QStringLiteral("COMPARE FAILED (E731)=<DIFFERS FROM THE IMAGE: running=<G01.04> "
+                                           "image=<G01.05>>")))
+      << memo.toStdString();
+  EXPECT_EQ(runtime.rowsWritten(), 0);
+  ticks(3);
+  EXPECT_EQ(child<QLabel>("LB_DevVer")->text(), QStringLiteral("G01.04"));
+}
+
 } // namespace

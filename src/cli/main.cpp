@@ -95,7 +95,7 @@ const TCliCommand commands[] = {
      CLI_Import, false, true},
     {"log", "log [--list | --last N | --follow]",
      "Print protocol logs as UTF-8 text: the window's log, and that of each command that speaks to an "
-     "instrument (identify, update, params, export, import), is kept at its end in "
+     "instrument (identify, update, verify, params, export, import), is kept at its end in "
      "~/.local/state/Korvanite/logs (XDG_STATE_HOME), the newest 50 runs and any of the last 30 days. "
      "Without an option the newest log; --list: every log, kept or still in the temporary folder, with its "
      "size in bytes, by start, oldest first; --last N: the newest N logs; --follow: the window's running log "

@@ -3,6 +3,7 @@
 #include "cli/cli_command.h"
 #include "cli/cli_output.h"
 #include "cli/cli_port.h"
+#include "cli/run_log.h"
 #include "cli/run_report.h"
 #include "firmware/update_state.h"
 #include "seriallink/ftdi_backends.h"
@@ -161,6 +162,8 @@ int CLI_UpdateAll(const QStringList &args, const QStringList &givenPorts, QTextS
       drawn = true;
     }
   }
+  // Each child kept its own log; this one spoke to no instrument.
+  CLI_FinishRunLog(false);
   QJsonArray all;
   QStringList failed;
   for (const TWorker &w : workers) {

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
 #include <unistd.h>
@@ -27,7 +28,10 @@ struct TWorker {
   QString reportFile;
   std::unique_ptr<QProcess> process;
   QByteArray pending; // stdout not yet a whole line
-  QString status;
+  QByteArray pendingErr;
+  QString status; // the newest job line
+  QString stage;
+  int percent = 0;
   QElapsedTimer timer;
   double seconds = 0;
 };
@@ -68,25 +72,39 @@ QString reportPath(const QStringList &args) {
   return {};
 }
 
-// A child's job lines: the newest says where it stands.
-void takeOutput(TWorker &worker) {
-  worker.pending += worker.process->readAllStandardOutput();
-  worker.process->readAllStandardError();
-  while (worker.pending.contains('\n')) {
-    const qsizetype end = worker.pending.indexOf('\n');
-    const QString line = QString::fromUtf8(worker.pending.left(end)).trimmed();
-    worker.pending.remove(0, end + 1);
+// Whole lines that came so far; the rest waits in pending.
+QStringList wholeLines(QByteArray &pending, const QByteArray &more) {
+  pending += more;
+  QStringList lines;
+  for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+    const QString line = QString::fromUtf8(pending.left(end)).trimmed();
+    pending.remove(0, end + 1);
     if (!line.isEmpty())
-      worker.status = line;
+      lines << line;
   }
+  return lines;
+}
+
+// A child's job lines say where it stands, its progress lines ("progress
+// 40% (rows)") the stage and percent.
+void takeOutput(TWorker &worker) {
+  static const QRegularExpression progress(QStringLiteral("^progress (\\d+)% \\((.*)\\)$"));
+  for (const QString &line : wholeLines(worker.pending, worker.process->readAllStandardOutput()))
+    worker.status = line;
+  for (const QString &line : wholeLines(worker.pendingErr, worker.process->readAllStandardError()))
+    if (const QRegularExpressionMatch match = progress.match(line); match.hasMatch()) {
+      worker.percent = match.captured(1).toInt();
+      worker.stage = match.captured(2);
+    }
 }
 
 void drawStatus(const std::vector<TWorker> &workers, QTextStream &err, bool redraw) {
   if (redraw)
     err << "\x1b[" << workers.size() << 'A';
   for (const TWorker &w : workers)
-    err << "\r\x1b[K" << w.serial << ": "
-        << (w.process->state() == QProcess::NotRunning ? QStringLiteral("finished") : w.status.left(100))
+    err << "\r\x1b[K" << w.serial << "  " << (w.stage.isEmpty() ? QStringLiteral("-") : w.stage) << "  "
+        << w.percent << "%  "
+        << (w.process->state() == QProcess::NotRunning ? QStringLiteral("finished") : w.status.left(60))
         << '\n';
   err.flush();
 }

@@ -7,7 +7,6 @@
 #include "device/link_supervisor.h"
 #include "firmware/firmware_selection.h"
 #include "firmware/import_file.h"
-#include "firmware/update_text.h"
 #include "seriallink/ser_obj.h"
 
 #include <QFileInfo>
@@ -42,8 +41,7 @@ bool CLI_StartFirmwareRun(const QCommandLineParser &parser, const TFirmwareRunAr
     return failStart(parser, args, report, out, err, UPD_E_NO_FIRMWARE, firmwareProblem(firmwareFile),
                      status);
   const QString port = parser.isSet(args.port) ? CLI_PortName(parser.value(args.port)) : CLI_DefaultPort();
-  report.port = port;
-  report.adapterSerial = CLI_PortSerial(port);
+  FW_RecordPort(port, report);
   if (port.isEmpty())
     return failStart(parser, args, report, out, err, UPD_E_NO_PORT,
                      QStringLiteral("PORT NOT OPENED: no adapter \"TMV-480Z\" found"), status);
@@ -64,21 +62,18 @@ bool CLI_StartFirmwareRun(const QCommandLineParser &parser, const TFirmwareRunAr
                          (why.isEmpty() ? QString() : QStringLiteral(": ") + why),
                      status);
   }
-  CLI_DescribeImage(firmwareFile.isEmpty() ? QString() : firmwarePath,
-                    firmwareFile.isEmpty() ? FW_RunText().lines : QStringList{}, report);
+  FW_RecordImage(report);
   return true;
 }
 
 int CLI_EndFirmwareRun(const QCommandLineParser &parser, const TFirmwareRunArgs &args, TRunReport &report,
                        const QStringList &extra, QTextStream &out, QTextStream &err) {
   SER().serClose();
-  report.seconds = double(report.start.msecsTo(QDateTime::currentDateTime())) / 1000.0;
-  report.log = CLI_FinishRunLog(true);
-  const QJsonObject json = CLI_ReportJson(report);
-  if (!CLI_AppendRunLine(json))
-    err << "the production log " << CLI_RunLinesFile() << " cannot be written" << Qt::endl;
+  if (!FW_RecordEnd(CLI_FinishRunLog(true), report))
+    err << "the production log " << FW_RunLinesFile() << " cannot be written" << Qt::endl;
   QString why;
-  const bool reported = !parser.isSet(args.report) || CLI_WriteReport(parser.value(args.report), json, why);
+  const bool reported =
+      !parser.isSet(args.report) || FW_WriteRecord(parser.value(args.report), FW_RecordJson(report), why);
   out << "mode=" << report.mode << '\n' << "verified=" << report.verified << '\n';
   for (const QString &line : extra)
     out << line << '\n';

@@ -1,7 +1,7 @@
 #pragma once
 // What update and verify share on the command line: the adapter opened,
 // the firmware file taken, the run's report and its production-log line.
-#include "cli/run_report.h"
+#include "firmware/run_record.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

@@ -4,7 +4,7 @@
 #include "cli/cli_output.h"
 #include "cli/cli_port.h"
 #include "cli/run_log.h"
-#include "cli/run_report.h"
+#include "firmware/run_record.h"
 #include "firmware/update_state.h"
 #include "seriallink/ftdi_backends.h"
 
@@ -126,7 +126,7 @@ QJsonObject reportOf(const TWorker &worker) {
   report.code = UPD_E_SOME_FAILED;
   report.message = QStringLiteral("RUN ENDED WITHOUT A REPORT (exit %1)").arg(worker.process->exitCode());
   report.seconds = worker.seconds;
-  return CLI_ReportJson(report);
+  return FW_RecordJson(report);
 }
 
 QString resultLine(const QJsonObject &r) {
@@ -194,7 +194,7 @@ int CLI_UpdateAll(const QStringList &args, const QStringList &givenPorts, QTextS
   out << "instruments=" << workers.size() << '\n' << "failed=" << failed.size() << '\n';
   const QString path = reportPath(args);
   QString why;
-  if (!path.isEmpty() && !CLI_WriteReport(path, all, why))
+  if (!path.isEmpty() && !FW_WriteRecord(path, all, why))
     return CLI_Fail(out, err, CLI_E_OUTPUT_FILE, why);
   if (!failed.isEmpty())
     return CLI_EndResult(out, false, UPD_E_SOME_FAILED,

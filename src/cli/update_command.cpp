@@ -51,17 +51,7 @@ int CLI_Update(const QStringList &args, QTextStream &out, QTextStream &err) {
   if (!result.dryRun)
     err << UPD_RunSummary(shell.update.progress, SYS_GetTick() - t0) << Qt::endl;
 
-  report.instrumentSerial = result.deviceSerial;
-  report.oldVersion = result.deviceVersion;
-  report.newVersion = result.imageVersion;
-  report.mode = result.mode;
-  report.verified = UPD_VerifiedText(result.verified);
-  report.ok = result.ok;
-  report.code = result.code;
-  report.message = result.message;
-  report.rowsWritten = shell.update.progress.rowsWritten;
-  report.crcs = shell.update.progress.crcs;
-  report.dryRun = result.dryRun;
+  FW_RecordUpdate(result, shell.update.progress, report);
   QStringList extra;
   if (result.dryRun)
     extra << QStringLiteral("dry_run=yes") << QStringLiteral("rows=%1").arg(result.plannedRows)

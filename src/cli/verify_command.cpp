@@ -30,15 +30,7 @@ int CLI_Verify(const QStringList &args, QTextStream &out, QTextStream &err) {
   options.debug = options.debug || parser.isSet(common.debug);
   const TVERIFY_RESULT result = FW_VerifyImage(options, parser.isSet(versionOnly), &shell.update);
 
-  report.instrumentSerial = result.deviceSerial;
-  report.oldVersion = result.deviceVersion;
-  report.newVersion = result.deviceVersion;
-  report.mode = QStringLiteral("VERIFY");
-  report.verified = UPD_VerifiedText(result.verified);
-  report.ok = result.ok;
-  report.code = result.code;
-  report.message = result.message;
-  report.crcs = shell.update.progress.crcs;
+  FW_RecordVerify(result, shell.update.progress, report);
   QStringList extra{QStringLiteral("image_version=") + result.imageVersion};
   QStringList rows;
   for (const uint32_t row : result.differingRows)

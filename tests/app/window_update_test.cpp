@@ -7,6 +7,7 @@
 #include "dictionary/dict_source.h"
 #include "dictionary/dictionary.h"
 #include "firmware/firmware_selection.h"
+#include "firmware/run_record.h"
 #include "flash/sim_flash_runtime.h"
 #include "foundation/log.h"
 #include "foundation/strings.h"
@@ -21,6 +22,8 @@
 
 #include <QAction>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -296,6 +299,13 @@ TEST_F(WindowUpdateTest, CompareShowsTheDifferenceInTheMemoAndWritesNothing) {
   EXPECT_EQ(runtime.rowsWritten(), 0);
   ticks(3);
   EXPECT_EQ(child<QLabel>("LB_DevVer")->text(), QStringLiteral("G01.04"));
+  // The production log holds the compare, as a command line's would.
+  QFile runs(FW_RunLinesFile());
+  ASSERT_TRUE(runs.open(QIODevice::ReadOnly));
+  const QJsonObject record = QJsonDocument::fromJson(runs.readAll().trimmed().split('\n').last()).object();
+  EXPECT_EQ(record.value(QLatin1String("command")).toString(), QStringLiteral("verify"));
+  EXPECT_EQ(record.value(QLatin1String("code")).toInt(), 731);
+  EXPECT_EQ(record.value(QLatin1String("old_version")).toString(), QStringLiteral("G01.04"));
 }
 
 } // namespace

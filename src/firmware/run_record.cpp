@@ -1,5 +1,7 @@
-#include "cli/run_report.h"
+#include "firmware/run_record.h"
 
+#include "firmware/firmware_selection.h"
+#include "firmware/update_text.h"
 #include "foundation/log_keep.h"
 #include "foundation/textfile.h"
 
@@ -15,19 +17,67 @@ QString sha256(const QByteArray &bytes) {
 }
 } // namespace
 
-void CLI_DescribeImage(const QString &firmwareFile, const QStringList &embeddedLines, TRunReport &report) {
-  if (firmwareFile.isEmpty()) {
-    report.imageFile = QStringLiteral("embedded");
-    report.imageSha256 = sha256(embeddedLines.join(QStringLiteral("\r\n")).toUtf8());
-    return;
-  }
-  report.imageFile = QFileInfo(firmwareFile).fileName();
-  QFile file(firmwareFile);
-  if (file.open(QIODevice::ReadOnly))
-    report.imageSha256 = sha256(file.readAll());
+void FW_RecordUpdate(const TUPD_RESULT &result, const TUpdProgress &progress, TRunReport &report) {
+  report.command = QStringLiteral("update");
+  report.instrumentSerial = result.deviceSerial;
+  report.oldVersion = result.deviceVersion;
+  report.newVersion = result.imageVersion;
+  report.mode = result.mode;
+  report.verified = UPD_VerifiedText(result.verified);
+  report.ok = result.ok;
+  report.code = result.code;
+  report.message = result.message;
+  report.rowsWritten = progress.rowsWritten;
+  report.crcs = progress.crcs;
+  report.dryRun = result.dryRun;
 }
 
-QJsonObject CLI_ReportJson(const TRunReport &r) {
+void FW_RecordVerify(const TVERIFY_RESULT &result, const TUpdProgress &progress, TRunReport &report) {
+  report.command = QStringLiteral("verify");
+  report.instrumentSerial = result.deviceSerial;
+  report.oldVersion = result.deviceVersion;
+  report.newVersion = result.deviceVersion;
+  report.mode = QStringLiteral("VERIFY");
+  report.verified = UPD_VerifiedText(result.verified);
+  report.ok = result.ok;
+  report.code = result.code;
+  report.message = result.message;
+  report.crcs = progress.crcs;
+}
+
+QString FW_AdapterSerial(const QString &portName) {
+  const QString usbPrefix = QStringLiteral("USB:[");
+  if (!portName.startsWith(usbPrefix))
+    return portName;
+  return portName.mid(usbPrefix.size()).section(QLatin1Char(']'), 0, 0);
+}
+
+void FW_RecordPort(const QString &portName, TRunReport &report) {
+  report.port = portName;
+  report.adapterSerial = FW_AdapterSerial(portName);
+}
+
+void FW_RecordImage(TRunReport &report) {
+  const QString file = FW_Selection().fwFile;
+  const TFirmwareText text = FW_RunText();
+  if (text.embedded) {
+    report.imageFile = QStringLiteral("embedded");
+    report.imageSha256 = sha256(text.lines.join(QStringLiteral("\r\n")).toUtf8());
+    return;
+  }
+  report.imageFile = QFileInfo(file).fileName();
+  QFile bytes(file);
+  if (bytes.open(QIODevice::ReadOnly))
+    report.imageSha256 = sha256(bytes.readAll());
+}
+
+bool FW_RecordEnd(const QString &log, TRunReport &report) {
+  report.seconds = double(report.start.msecsTo(QDateTime::currentDateTime())) / 1000.0;
+  report.log = log;
+  return FW_AppendRunLine(FW_RecordJson(report));
+}
+
+QJsonObject FW_RecordJson(const TRunReport &r) {
   QJsonArray crcs;
   for (const TUpdProgress::TCrc &crc : r.crcs)
     crcs.append(QJsonObject{
@@ -57,7 +107,7 @@ QJsonObject CLI_ReportJson(const TRunReport &r) {
   };
 }
 
-bool CLI_WriteReport(const QString &path, const QJsonValue &value, QString &why) {
+bool FW_WriteRecord(const QString &path, const QJsonValue &value, QString &why) {
   const QByteArray json = value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Indented)
                                           : QJsonDocument(value.toObject()).toJson(QJsonDocument::Indented);
   if (TXT_WriteFile(path, QString::fromUtf8(json).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
@@ -67,12 +117,12 @@ bool CLI_WriteReport(const QString &path, const QJsonValue &value, QString &why)
   return false;
 }
 
-QString CLI_RunLinesFile() {
+QString FW_RunLinesFile() {
   return QFileInfo(QDir::cleanPath(LOG_KeepFolder())).path() + QStringLiteral("/updates.jsonl");
 }
 
-bool CLI_AppendRunLine(const QJsonObject &object) {
-  const QString path = CLI_RunLinesFile();
+bool FW_AppendRunLine(const QJsonObject &object) {
+  const QString path = FW_RunLinesFile();
   QDir().mkpath(QFileInfo(path).path());
   QFile file(path);
   // O_APPEND and one unbuffered write: a whole line, even beside another run.

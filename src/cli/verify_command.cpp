@@ -5,6 +5,7 @@
 #include "cli/cli_shell.h"
 #include "cli/firmware_run.h"
 #include "firmware/verify_image.h"
+#include "icsp/pic_state.h"
 
 int CLI_Verify(const QStringList &args, QTextStream &out, QTextStream &err) {
   QCommandLineParser parser;
@@ -34,10 +35,7 @@ int CLI_Verify(const QStringList &args, QTextStream &out, QTextStream &err) {
   QStringList extra{QStringLiteral("image_version=") + result.imageVersion};
   QStringList rows;
   for (const uint32_t row : result.differingRows)
-    rows << QStringLiteral("0x%1")
-                .arg(row, 4, 16, QLatin1Char('0'))
-                .toUpper()
-                .replace(QStringLiteral("0X"), QStringLiteral("0x"));
+    rows << QStringLiteral("0x") + PIC_Hex(row, 4);
   if (!rows.isEmpty())
     extra << QStringLiteral("differing_rows=") + rows.join(QLatin1Char(' '));
   if (!result.configDifference.isEmpty())

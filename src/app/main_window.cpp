@@ -8,9 +8,14 @@
 #include "device/link_supervisor.h"
 #include "device/panel_colours.h"
 #include "firmware/link_hooks.h"
+#include "firmware/run_record.h"
 #include "firmware/update_firmware.h"
+#include "firmware/verify_image.h"
 #include "foundation/job.h"
+#include "foundation/log.h"
+#include "seriallink/ser_obj.h"
 
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
@@ -236,14 +241,40 @@ void TForm1::KEY_SetCaptions() {
   }
 }
 
+namespace {
+// The production log's record of a run the window starts, as the command
+// line keeps one; the window's log is kept when it closes.
+TRunReport startRecord(const QString &command) {
+  TRunReport record;
+  record.command = command;
+  record.start = QDateTime::currentDateTime();
+  FW_RecordPort(SER().serGetPortName(), record);
+  FW_RecordImage(record);
+  return record;
+}
+} // namespace
+
 // The update button's job; what came of it stays in view until the next.
 void TForm1::runUpdate() {
   jobKind_ = TJobKind::Update;
   lastUpdate_ = TUpdateOutcome::None;
+  TRunReport record = startRecord(QStringLiteral("update"));
   const TUPD_RESULT result = updateFirmware(UPD_ReadOptions(), &update_);
+  FW_RecordUpdate(result, update_.progress, record);
+  FW_RecordEnd(LOG_FileName(), record);
   jobKind_ = TJobKind::Dataset;
   lastUpdate_ = result.ok ? TUpdateOutcome::Succeeded : TUpdateOutcome::Failed;
   showUpdateOutcome();
+}
+
+// Firmware > Compare: the update's job lines and stages, nothing written.
+void TForm1::runCompare() {
+  jobKind_ = TJobKind::Update;
+  TRunReport record = startRecord(QStringLiteral("verify"));
+  const TVERIFY_RESULT result = FW_VerifyImage(UPD_ReadOptions(), false, &update_);
+  FW_RecordVerify(result, update_.progress, record);
+  FW_RecordEnd(LOG_FileName(), record);
+  jobKind_ = TJobKind::Dataset;
 }
 
 void TForm1::showUpdateOutcome() {

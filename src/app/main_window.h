@@ -92,6 +92,7 @@ private:
   void zapLogFile();
   void toggleFrameLogging();
   void runUpdate();
+  void runCompare();
   // The memo line and, after an error or result line, its plain sentence.
   void appendJobLine(const QString &text, const QColor &colour);
   // The bar's words: stage (in an update), percent and time left.
@@ -122,6 +123,7 @@ private:
   QMenu *MM_File = nullptr;
   QMenu *MM_Language = nullptr;
   QMenu *MM_Dataset = nullptr;
+  QMenu *MM_Firmware = nullptr;
   QMenu *MM_Help = nullptr;
   // Show message text, ID and tag, in that order.
   QList<QAction *> displayModeEntries_;

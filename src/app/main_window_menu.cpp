@@ -90,6 +90,13 @@ void TForm1::createMenus() {
                        {}, true),
           &QAction::triggered, this, [] { SND_Result(DS_ChooseAndImport(DS_SettingsOptions())); });
 
+  // The instrument against the firmware, nothing written.
+  MM_Firmware = menuBar()->addMenu(QStringLiteral("Firmware"));
+  MM_Firmware->setObjectName(QStringLiteral("MM_Firmware"));
+  connect(
+      addMenuEntry(MM_Firmware, QStringLiteral("MM_FirmwareCompare"), QStringLiteral("Compare"), {}, true),
+      &QAction::triggered, this, &TForm1::runCompare);
+
   MM_Help = menuBar()->addMenu(QStringLiteral("Help"));
   MM_Help->setObjectName(QStringLiteral("MM_Help"));
   connect(addMenuEntry(MM_Help, QStringLiteral("MM_HelpAbout"), QStringLiteral("About..."),
@@ -141,7 +148,7 @@ void TForm1::setMenuEnabled(QMenu *menu, bool enabled) {
 }
 
 void TForm1::setJobMenusEnabled(bool enabled) {
-  for (QMenu *menu : {MM_Language, MM_Dataset, MM_Help})
+  for (QMenu *menu : {MM_Language, MM_Dataset, MM_Firmware, MM_Help})
     setMenuEnabled(menu, enabled);
 }
 

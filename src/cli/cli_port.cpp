@@ -1,5 +1,6 @@
 #include "cli/cli_port.h"
 
+#include "firmware/run_record.h"
 #include "seriallink/ftdi_backends.h"
 #include "seriallink/port_survey.h"
 
@@ -21,11 +22,7 @@ QString CLI_PortName(const QString &argument) {
   return listed ? argument : usbPrefix + argument + QLatin1Char(']');
 }
 
-QString CLI_PortSerial(const QString &portName) {
-  if (!portName.startsWith(usbPrefix))
-    return portName;
-  return portName.mid(usbPrefix.size()).section(QLatin1Char(']'), 0, 0);
-}
+QString CLI_PortSerial(const QString &portName) { return FW_AdapterSerial(portName); }
 
 QString CLI_CannotOpen(const QString &portName) {
   QStringList names;

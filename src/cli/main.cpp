@@ -5,17 +5,14 @@
 #include "cli/doctor_command.h"
 #include "cli/identify_command.h"
 #include "cli/ports_command.h"
+#include "cli/run_log.h"
 #include "cli/update_command.h"
+#include "cli/verify_command.h"
 #include "cli/version_command.h"
 #include "core/core_start.h"
-#include "device/panel_state.h"
-#include "foundation/log.h"
-#include "foundation/log_keep.h"
-#include "seriallink/ser_obj.h"
 #include "seriallink/virtual_adapter_backend.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <algorithm>
 
 namespace {
@@ -53,18 +50,31 @@ const TCliCommand commands[] = {
      "transfer and how long RECOVERY, PRIME and the image check would take on it, then result= and on "
      "failure code= and message=.",
      CLI_Doctor},
-    {"update", "update [--firmware FILE] [--port NAME] [--no-live] [--no-executive] [--require-verified] [--debug]",
+    {"update",
+     "update [--firmware FILE] [--port NAME]... [--all] [--report FILE] [--expect-version VERSION] "
+     "[--no-downgrade] [--dry-run] [--no-live] [--no-executive] [--require-verified] [--debug]",
      "Write the firmware into the instrument as the update button does: live through its flash service, else "
-     "in "
-     "circuit (PRIME or RECOVERY), then the application through the boot loader. --firmware takes a HEX file "
-     "or "
-     "its wrapped and sealed form (default: the embedded firmware); --port a listed name or an adapter's "
-     "serial "
-     "number; --no-live, --no-executive and --debug set [Flash] Experimental=0, UseExecutive=0 and Debug=1 "
-     "for "
-     "this run; --require-verified fails a success the executive's CRC did not prove in full. Prints the "
-     "job's lines, then mode=, verified=full|version|none, result= and on failure code= and message=.",
+     "in circuit (PRIME or RECOVERY), then the application through the boot loader. --firmware takes a HEX "
+     "file or its wrapped and sealed form (default: the embedded firmware); --port a listed name or an "
+     "adapter's serial number; --no-live, --no-executive and --debug set [Flash] Experimental=0, "
+     "UseExecutive=0 and Debug=1 for this run. --expect-version refuses an image of another version and "
+     "--no-downgrade a DOWNGRADE, before anything is erased; --dry-run identifies, loads and checks the "
+     "image "
+     "and plan and says which mode would run, how many rows it would write and how long it would take "
+     "(dry_run=, rows=, estimate_s=), writing nothing. --all updates every attached adapter at once (as does "
+     "--port given more than once), one run each, and prints one line per adapter. --report writes the run's "
+     "record as JSON (an array with --all); every run also appends it to updates.jsonl in the state folder. "
+     "--require-verified fails a success the executive's CRC did not prove in full. Prints the job's "
+     "lines, then mode=, verified=full|version|none, result= and on failure code= and message=.",
      CLI_Update, false, true},
+    {"verify", "verify [--firmware FILE] [--port NAME] [--version-only] [--report FILE] [--no-executive]",
+     "Compare the instrument with the image without writing: identity and running version over the link; "
+     "where the pins reach the part, the programming executive's CRC over every row the image covers and the "
+     "configuration bytes, narrowed down to the rows that differ. The instrument runs its application before "
+     "and after. result=OK and verified=full only when proven equal in full; a difference fails with code "
+     "731 and differing_rows=; an instrument compared by its version alone fails with 732 (verified=version) "
+     "unless --version-only. --report as for update.",
+     CLI_Verify, false, true},
     {"params", "params [--port NAME] [--tsv] [--summary]",
      "Read every parameter of the instrument and print it as a table on stdout: index, code, flags, value, "
      "value text, name, unit, minimum, maximum, decimals, read-only; CSV (RFC 4180 quoting) or tab-separated "
@@ -86,7 +96,7 @@ const TCliCommand commands[] = {
      CLI_Import, false, true},
     {"log", "log [--list | --last N | --follow]",
      "Print protocol logs as UTF-8 text: the window's log, and that of each command that speaks to an "
-     "instrument (identify, update, params, export, import), is kept at its end in "
+     "instrument (identify, update, verify, params, export, import), is kept at its end in "
      "~/.local/state/Korvanite/logs (XDG_STATE_HOME), the newest 50 runs and any of the last 30 days. "
      "Without an option the newest log; --list: every log, kept or still in the temporary folder, with its "
      "size in bytes, by start, oldest first; --last N: the newest N logs; --follow: the window's running log "
@@ -135,21 +145,6 @@ int runHelp(const QStringList &args, QTextStream &out, QTextStream &err) {
   }
   printCommandHelp(*command, out);
   return CLI_Success;
-}
-
-// A run that spoke to an instrument keeps its log, named by the
-// instrument's serial number; the others wrote only the start-up report.
-void finishRunLog(bool keep) {
-  SER().setLogFileName(QString());
-  if (keep) {
-    if (LOG_Serial().isEmpty())
-      LOG_SetSerial(PANEL().devSer);
-    LOG_KeepCurrent();
-  } else {
-    LOG_LetGo();
-    QFile::remove(LOG_FileName());
-  }
-  LOG_SetFileName(QString());
 }
 
 // The command with its output in the chosen style (cli_output.h).
@@ -228,7 +223,7 @@ int main(int argc, char *argv[]) {
       return runStyled(*command, args, style, out, err);
     CORE_Start(TCoreFrontEnd::CommandLine);
     const int status = runStyled(*command, args, style, out, err);
-    finishRunLog(command->keepsLog);
+    CLI_FinishRunLog(command->keepsLog);
     return status;
   }
 

@@ -1,6 +1,7 @@
 #pragma once
-// korvanite-cli update [--firmware FILE] [--port NAME] [--no-live]
-//                      [--no-executive] [--debug]
+// korvanite-cli update [--firmware FILE] [--port NAME]... [--all] [--report FILE]
+//                      [--expect-version VERSION] [--no-downgrade] [--dry-run]
+//                      [--no-live] [--no-executive] [--require-verified] [--debug]
 #include <QStringList>
 #include <QTextStream>
 

@@ -4,14 +4,14 @@
 #include "device/panel_state.h"
 #include "firmware/boot_loader_transfer.h"
 #include "firmware/firmware_resource.h"
-#include "firmware/firmware_selection.h"
 #include "firmware/flash_service.h"
+#include "firmware/update_dry_run.h"
 #include "firmware/update_stages.h"
+#include "firmware/update_text.h"
 #include "foundation/facts.h"
 #include "foundation/format.h"
 #include "foundation/job.h"
 #include "foundation/log.h"
-#include "foundation/resources.h"
 #include "foundation/shell.h"
 #include "icsp/pic_state.h"
 #include "seriallink/ser_obj.h"
@@ -38,21 +38,6 @@ void logIdentity(const TDEVICE_INFO &id, const TFLUSHY_CAPA &capa) {
               .arg(id.prodM, 2, 10, QLatin1Char('0')));
   JOB_Log(QStringLiteral("operational hours=<") + FMT_Hours(id.opTime, 7) + QLatin1Char('>'));
   JOB_Log(QStringLiteral("flushyCapa=0x") + PIC_Hex(capa.capa, 4));
-}
-
-struct TFirmwareText {
-  QStringList lines;
-  bool embedded = false;
-};
-
-TFirmwareText firmwareText() {
-  const TFW_SELECTION &selection = FW_Selection();
-  if (!selection.fwFile.isEmpty() && !selection.fwLines.isEmpty())
-    return {selection.fwLines, false};
-  FW_InitResources();
-  TFirmwareText text{{}, true};
-  RES_LoadText(QStringLiteral("FIRMWARE"), &text.lines);
-  return text;
 }
 
 // The stages of the table that apply to the plan, in order; the first
@@ -103,7 +88,9 @@ void finishRun(const TUpdateOptions &options, bool useFlushy, const QDateTime &s
   result.message = run.text();
   result.mode = run.mode;
   result.verified = run.ok() ? run.verified : TUpdVerified::None;
-  if (useFlushy && result.ok) {
+  if (options.dryRun && result.ok) {
+    JOB_Log(QStringLiteral("RESULT DRY RUN: nothing written"));
+  } else if (useFlushy && result.ok) {
     JOB_Log(QStringLiteral("RESULT SUCCESS"));
   } else if (useFlushy) {
     JOB_Log(QStringLiteral("RESULT ERROR (E%1)=<%2>").arg(result.code).arg(result.message));
@@ -115,7 +102,7 @@ void finishRun(const TUpdateOptions &options, bool useFlushy, const QDateTime &s
   } else {
     JOB_Log(QStringLiteral("result:") + (result.ok ? QStringLiteral("OK") : QStringLiteral("FAIL")));
   }
-  if (result.ok)
+  if (result.ok && !options.dryRun)
     logVerified(run);
   SND_Play(result.ok ? SND_UpdateSuccess : SND_UpdateFailure);
   JOB_Log(QStringLiteral("end:") + FMT_FileStamp(end));
@@ -155,8 +142,10 @@ TUPD_RESULT updateFirmware(const TUpdateOptions &options, TUpdateControl *contro
     logIdentity(identity, input.geometry);
   LOG_Write(QStringLiteral("FLUNA=<>"));
   result.deviceVersion = identity.vers;
+  if (!identity.vers.isEmpty())
+    result.deviceSerial = QStringLiteral("%1").arg(identity.serial, 6, 10, QLatin1Char('0'));
 
-  const TFirmwareText firmware = firmwareText();
+  const TFirmwareText firmware = FW_RunText();
   if (firmware.lines.isEmpty()) {
     run.fail(UPD_E_NO_FIRMWARE, QStringLiteral("NO FIRMWARE"));
   } else {
@@ -171,7 +160,14 @@ TUPD_RESULT updateFirmware(const TUpdateOptions &options, TUpdateControl *contro
       run.mode = QStringLiteral("LIVE");
     if (const std::optional<TUpdatePlan> plan = UPD_MakePlan(input, run)) {
       result.imageVersion = plan->imageVersion;
-      runStages(*plan, run);
+      if (options.dryRun) {
+        const TDryRun dry = UPD_DryRun(*plan, run);
+        result.dryRun = true;
+        result.plannedRows = dry.rows;
+        result.estimateSeconds = dry.seconds;
+      } else {
+        runStages(*plan, run);
+      }
     }
     setUpdateEnabled(true);
   }

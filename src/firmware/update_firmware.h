@@ -17,6 +17,12 @@ struct TUPD_RESULT {
   TUpdVerified verified = TUpdVerified::None;
   QString deviceVersion; // before the run; empty when the instrument did not answer
   QString imageVersion;
+  QString deviceSerial; // six digits; empty when the instrument did not answer
+  // A dry run: the mode that would run, the rows it would write and the
+  // estimate; nothing was written.
+  bool dryRun = false;
+  int plannedRows = 0;
+  uint64_t estimateSeconds = 0;
 };
 
 // Runs inline in busy mode; returns once the user acknowledged the result

@@ -1,68 +1,31 @@
+#include "firmware/image_crc_ranges.h"
 #include "firmware/update_firmware.h"
 #include "firmware/update_stages.h"
 #include "foundation/job.h"
 #include "foundation/tick.h"
-#include "icsp/pic_crc.h"
 #include "icsp/pic_operations.h"
 #include "icsp/pic_state.h"
 #include "icsp/pic_wire.h"
 #include "seriallink/cbus_pin_map.h"
 #include "seriallink/ser_obj.h"
 
-#include <algorithm>
-
 namespace {
 constexpr uint32_t icspSettleMs = 100;
-constexpr uint32_t configMask = 0xFF;
-
-// A range of program memory and the CRC its instructions must have.
-struct TCrcRange {
-  uint32_t address = 0; // program address
-  uint32_t count = 0;   // instructions
-  uint16_t expected = 0;
-  int rows = 0; // rows the range proves
-};
-
-// Program memory from the reset vector to the end of the row that holds
-// the image's last data; unwritten locations are erased.
-TCrcRange applicationRange(const TUpdatePlan &plan) {
-  const uint32_t rowAdr = plan.geometry.rowAdr;
-  const uint32_t rows = plan.lastUsedAddress / 2 / rowAdr + 1;
-  const uint32_t end = rows * rowAdr;
-  return {0, end / 2, PIC_ImageCrc(plan.image, 0, 0, end / 2), int(rows)};
-}
-
-// The executive rows the boot loader wrote, from the first to the last;
-// rows between them hold no data and are erased, all 0xFF when packed.
-TCrcRange executiveRange(const TUpdateRows &rows, const TFLUSHY_CAPA &capa) {
-  const auto [low, high] = std::minmax_element(rows.begin(), rows.end(),
-                                               [](const auto &a, const auto &b) { return a.row < b.row; });
-  const uint32_t first = low->row;
-  const uint32_t span = high->row - first + 1;
-  QByteArray packed(qsizetype(span * capa.rowBytes), char(0xFF));
-  for (const TUpdateRow &row : rows)
-    packed.replace(qsizetype((row.row - first) * capa.rowBytes), row.packed.size(), row.packed);
-  return {first * capa.rowAdr, span * capa.rowAdr / 2, PIC_CrcCcitt(packed), int(span)};
-}
-
-QString rangeText(const TCrcRange &range) {
-  return QStringLiteral("0x%1-0x%2")
-      .arg(PIC_Hex(range.address, 6), PIC_Hex(range.address + 2 * range.count - 2, 6));
-}
 
 bool rangeMatches(const TCrcRange &range, TUpdateRun &run) {
-  uint16_t crc = 0;
-  if (!PIC_ExecCrc(range.address, range.count, crc)) {
-    run.fail(UPD_E_IMAGE_CRC,
-             QStringLiteral("IMAGE CRC NOT READ ") + rangeText(range) + QStringLiteral(": ") + PIC().err.msg);
+  const std::optional<uint16_t> crc = UPD_PartCrc(range);
+  if (!crc) {
+    run.fail(UPD_E_IMAGE_CRC, QStringLiteral("IMAGE CRC NOT READ ") + UPD_RangeText(range) +
+                                  QStringLiteral(": ") + PIC().err.msg);
     return false;
   }
-  if (crc != range.expected) {
+  run.progress().crcs.push_back({UPD_RangeText(range), *crc, range.expected});
+  if (*crc != range.expected) {
     run.fail(UPD_E_IMAGE_CRC, QStringLiteral("IMAGE CRC MISMATCH %1 part=0x%2 image=0x%3")
-                                  .arg(rangeText(range), PIC_Hex(crc, 4), PIC_Hex(range.expected, 4)));
+                                  .arg(UPD_RangeText(range), PIC_Hex(*crc, 4), PIC_Hex(range.expected, 4)));
     return false;
   }
-  JOB_Log(QStringLiteral("image CRC ") + rangeText(range) + QStringLiteral("=0x") + PIC_Hex(crc, 4) +
+  JOB_Log(QStringLiteral("image CRC ") + UPD_RangeText(range) + QStringLiteral("=0x") + PIC_Hex(*crc, 4) +
           QStringLiteral(", as the image's"));
   run.progress().rowsProven += range.rows;
   return true;
@@ -71,23 +34,15 @@ bool rangeMatches(const TCrcRange &range, TUpdateRun &run) {
 // The boot loader writes the configuration bytes too; the CRC does not
 // cover them.
 bool configMatches(const TUpdatePlan &plan, TUpdateRun &run) {
-  const QByteArray &bytes = plan.configBytes;
-  const qsizetype count = std::min<qsizetype>(bytes.size(), qsizetype(PIC().curChip.confRegs));
-  if (count == 0)
-    return true;
-  const std::vector<uint32_t> read = PIC_ExecReadCode(PIC().curChip.confAddr, int(count));
-  if (read.size() != size_t(count)) {
+  const TConfigCompare config = UPD_CompareConfig(plan.configBytes);
+  if (!config.read) {
     run.fail(UPD_E_IMAGE_CRC, QStringLiteral("CONFIGURATION NOT READ: ") + PIC().err.msg);
     return false;
   }
-  for (qsizetype i = 0; i < count; ++i)
-    if ((read[size_t(i)] & configMask) != uint8_t(bytes[i])) {
-      run.fail(UPD_E_IMAGE_CRC,
-               QStringLiteral("CONFIGURATION MISMATCH 0x%1 part=0x%2 image=0x%3")
-                   .arg(PIC_Hex(PIC().curChip.confAddr + 2 * uint32_t(i), 6),
-                        PIC_Hex(read[size_t(i)] & configMask, 2), PIC_Hex(uint8_t(bytes[i]), 2)));
-      return false;
-    }
+  if (!config.difference.isEmpty()) {
+    run.fail(UPD_E_IMAGE_CRC, QStringLiteral("CONFIGURATION MISMATCH ") + config.difference);
+    return false;
+  }
   JOB_Log(QStringLiteral("configuration bytes read back, as the image's"));
   return true;
 }
@@ -136,8 +91,9 @@ void UPD_VerifyImageCrc(const TUpdatePlan &plan, TUpdateRun &run) {
     else
       run.fail(UPD_E_IMAGE_CRC, QStringLiteral("IMAGE CRC NOT READ: ") + unreachable);
     PIC_ClearError();
-  } else if (rangeMatches(applicationRange(plan), run) &&
-             (!run.sendExecutive || rangeMatches(executiveRange(plan.executiveRows, plan.geometry), run)) &&
+  } else if (rangeMatches(UPD_ApplicationRange(plan), run) &&
+             (!run.sendExecutive ||
+              rangeMatches(UPD_ExecutiveRange(plan.executiveRows, plan.geometry), run)) &&
              configMatches(plan, run)) {
     run.imageProven = true;
   }

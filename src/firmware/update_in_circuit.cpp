@@ -1,8 +1,8 @@
 #include "firmware/boot_loader_transfer.h"
 #include "firmware/executive_path.h"
-#include "firmware/update_estimate.h"
 #include "firmware/update_firmware.h"
 #include "firmware/update_stages.h"
+#include "firmware/update_workload.h"
 #include "foundation/job.h"
 #include "foundation/log.h"
 #include "foundation/shell.h"
@@ -35,13 +35,7 @@ QString minutesText(uint64_t seconds) {
 // identified, measured as doctor --measure measures it.
 void logEstimate(uint32_t t0, double msPerTransfer, const TUpdatePlan &plan, TUpdateRun &run, bool recovery) {
   const TUpdateRows executive = run.sendExecutive ? plan.executiveRows : TUpdateRows{};
-  TUpdWorkload work;
-  work.rows = FW_ChipRowList(plan, run.sendExecutive);
-  work.execRowFirst = plan.geometry.execRowFirst;
-  work.recovery = recovery;
-  work.verify = plan.options.verify;
-  work.configBytes = int(plan.configBytes.size());
-  work.loaderRows = int(plan.applicationRows.size() + executive.size());
+  const TUpdWorkload work = UPD_InCircuitWorkload(plan, run.sendExecutive, recovery);
   TUpdProgress &progress = run.progress();
   progress.msPerTransfer = msPerTransfer > 0 ? msPerTransfer : 1.0;
   progress.workTotal = UPD_InCircuitTransfers(work);

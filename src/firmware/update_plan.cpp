@@ -181,8 +181,8 @@ bool loadImage(const TPlanInput &input, TUpdatePlan &plan, TUpdateRun &run) {
   }
   plan.imageVersion = FW_ScanSignature(plan.image, byt).version;
   const QString device = input.deviceVersion.isEmpty() ? QString() : input.deviceVersion + QLatin1Char(' ');
-  JOB_Log(modeText(input.deviceVersion, plan.imageVersion) + QLatin1Char(' ') + device +
-          QStringLiteral("==> ") + plan.imageVersion);
+  plan.change = modeText(input.deviceVersion, plan.imageVersion);
+  JOB_Log(plan.change + QLatin1Char(' ') + device + QStringLiteral("==> ") + plan.imageVersion);
   plan.configBytes = configBytesOf(plan.image, aHi);
   if (plan.options.debug)
     LOG_Write(QStringLiteral("flusi=<") + BYT_ToHex(plan.configBytes) + QLatin1Char('>'));
@@ -193,6 +193,21 @@ bool loadImage(const TPlanInput &input, TUpdatePlan &plan, TUpdateRun &run) {
     return false;
   }
   return bootAreaComplete(mask, capa, run) && resetVectorIntoBootArea(plan.image, mask, capa, run);
+}
+
+// What a script asked of the image and the change.
+bool guardsHold(const TUpdatePlan &plan, TUpdateRun &run) {
+  const QString &expected = plan.options.expectVersion;
+  if (!expected.isEmpty() && plan.imageVersion != expected) {
+    run.fail(UPD_E_UNEXPECTED_VERSION,
+             QStringLiteral("IMAGE VERSION <%1>, EXPECTED <%2>").arg(plan.imageVersion, expected));
+    return false;
+  }
+  if (plan.options.noDowngrade && plan.change == QStringLiteral("DOWNGRADE")) {
+    run.fail(UPD_E_DOWNGRADE, QStringLiteral("DOWNGRADE REFUSED: the image is older than the instrument's"));
+    return false;
+  }
+  return true;
 }
 } // namespace
 
@@ -222,6 +237,7 @@ std::optional<TUpdatePlan> UPD_MakePlan(const TPlanInput &input, TUpdateRun &run
   plan.firmwareChars =
       uint64_t(input.firmware.join(QStringLiteral("\r\n")).size()) + (input.firmware.isEmpty() ? 0 : 2);
   if (!UPD_CheckGeometry(plan.geometry, plan.part, plan.useFlushy, run) || !loadImage(input, plan, run) ||
+      !guardsHold(plan, run) ||
       (plan.testImage && !UPD_TestImageAllowed(plan.options, QStringLiteral("FIRMWARE"), run)))
     return std::nullopt;
   const TFLUSHY_CAPA &capa = plan.geometry;

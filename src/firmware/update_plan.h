@@ -21,6 +21,10 @@ struct TUpdateOptions {
   bool verifyImage = true;      // [Flash] VerifyImage: the CRC check after a live update
   bool allowTestImages = false; // [Flash] AllowTestImages
   bool requireVerified = false; // [Flash] RequireVerified: a success not proven in full fails
+  // A script's guards and the dry run: set by a front end, never by settings.
+  QString expectVersion; // the image must hold this version
+  bool noDowngrade = false;
+  bool dryRun = false; // identify and plan, write nothing
 };
 
 // The [Flash] settings as they stand now; a front end changes what its
@@ -36,6 +40,7 @@ struct TUpdatePlan {
   bool useFlushy = false;
   QByteArray image; // HEX byte addresses; 0xFF where nothing was loaded
   QString imageVersion;
+  QString change; // UPGRADE, DOWNGRADE, UPDATE or RECOVER
   QByteArray configBytes;
   uint32_t lastUsedAddress = 0;
   bool testImage = false;      // the build's generated firmware, not the maker's

@@ -3,6 +3,7 @@
 // run's codes, where it stands and what it proved.
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 // The boot loader's flash geometry, as the running firmware's flash
 // service reports it or the defaults give it.
@@ -51,6 +52,13 @@ enum TUpdError : int32_t {
   UPD_E_NO_BOOT_AREA = 726,
   UPD_E_NO_RESET_VECTOR = 727,
   UPD_E_ERASE_NOT_DONE = 728,
+  // Guards a script sets, checked before anything is erased, and what a
+  // compare without writing finds.
+  UPD_E_UNEXPECTED_VERSION = 729,
+  UPD_E_DOWNGRADE = 730,
+  UPD_E_DIFFERS = 731,
+  UPD_E_VERSION_ONLY = 732,
+  UPD_E_SOME_FAILED = 733, // update --all: an instrument's run failed
   UPD_E_START = 801,
   UPD_E_SEND = 802,
   UPD_E_ERASE_TIMEOUT = 803,
@@ -99,6 +107,13 @@ struct TUpdProgress {
   int rowsVerified = 0;
   int rowsProven = 0;
   bool failed = false; // the run holds an error
+  // Every CRC the executive gave, against the image's, for the run's report.
+  struct TCrc {
+    QString range; // "0x000000-0x0003FE"
+    uint16_t part = 0;
+    uint16_t image = 0;
+  };
+  std::vector<TCrc> crcs;
 };
 
 // Owned by the front end that starts a run: it asks for a stop here and

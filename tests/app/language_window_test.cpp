@@ -115,11 +115,11 @@ TEST_F(LanguageWindow, MenusFollowTheSystemLocale) {
     const char *checked;
   };
   const TCase cases[] = {
-      {"de_DE.UTF-8", {"Datei", "Sprache", "Datensatz", "Hilfe"}, "Deutsch"},
-      {"de_AT.UTF-8", {"Datei", "Sprache", "Datensatz", "Hilfe"}, "Deutsch"}, // 0x0C07
-      {"en_US.UTF-8", {"File", "Language", "Dataset", "Help"}, "English"},
-      {"en_GB.UTF-8", {"File", "Language", "Dataset", "Help"}, "English"},
-      {"fr_FR.UTF-8", {"Datei", "Sprache", "Datensatz", "Hilfe"}, "Deutsch"}, // none listed: the first
+      {"de_DE.UTF-8", {"Datei", "Sprache", "Datensatz", "Firmware", "Hilfe"}, "Deutsch"},
+      {"de_AT.UTF-8", {"Datei", "Sprache", "Datensatz", "Firmware", "Hilfe"}, "Deutsch"}, // 0x0C07
+      {"en_US.UTF-8", {"File", "Language", "Dataset", "Firmware", "Help"}, "English"},
+      {"en_GB.UTF-8", {"File", "Language", "Dataset", "Firmware", "Help"}, "English"},
+      {"fr_FR.UTF-8", {"Datei", "Sprache", "Datensatz", "Firmware", "Hilfe"}, "Deutsch"}, // none listed: the first
   };
   for (const TCase &c : cases) {
     startUnder(c.locale);

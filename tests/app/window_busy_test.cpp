@@ -13,7 +13,7 @@
 #include <functional>
 
 namespace {
-const char *const jobMenus[] = {"MM_Language", "MM_Dataset", "MM_Help"};
+const char *const jobMenus[] = {"MM_Language", "MM_Dataset", "MM_Firmware", "MM_Help"};
 
 // Runs once the wait at the end of busy mode has started.
 void whileWaitingForOk(std::function<void()> step) { QTimer::singleShot(0, std::move(step)); }

@@ -7,6 +7,7 @@
 #include "dictionary/dict_source.h"
 #include "dictionary/dictionary.h"
 #include "firmware/firmware_selection.h"
+#include "firmware/run_record.h"
 #include "flash/sim_flash_runtime.h"
 #include "foundation/log.h"
 #include "foundation/strings.h"
@@ -19,7 +20,10 @@
 #include "test_firmware_image.h"
 #include "window_fixture.h"
 
+#include <QAction>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -274,4 +278,34 @@ TEST_F(WindowUpdateTest, AFailedUpdateSpeaksPlainlyInTheChosenLanguage) {
       hint->text(),
       QStringLiteral("Die Firmware im Ger\u00E4t ist unvollst\u00E4ndig.\nFLASH stellt sie wieder her."));
 }
+// Firmware > Compare shows in the memo what the command line's verify
+// prints, and writes nothing.
+TEST_F(WindowUpdateTest, CompareShowsTheDifferenceInTheMemoAndWritesNothing) {
+  ticks(3);
+  QTimer okPresser;
+  QObject::connect(&okPresser, &QTimer::timeout, [&] {
+    auto *abort = child<QPushButton>("BTN_Abort");
+    if (abort->text() == QStringLiteral("OK") && abort->isVisible() && abort->isEnabled())
+      abort->click();
+  });
+  okPresser.start(20);
+  form->findChild<QAction *>(QStringLiteral("MM_FirmwareCompare"))->trigger();
+  okPresser.stop();
+
+  const QString memo = child<QPlainTextEdit>("MMO_FirmLog")->toPlainText();
+  EXPECT_TRUE(memo.contains(QStringLiteral("COMPARE FAILED (E731)=<DIFFERS FROM THE IMAGE: running=<G01.04> "
+                                           "image=<G01.05>>")))
+      << memo.toStdString();
+  EXPECT_EQ(runtime.rowsWritten(), 0);
+  ticks(3);
+  EXPECT_EQ(child<QLabel>("LB_DevVer")->text(), QStringLiteral("G01.04"));
+  // The production log holds the compare, as a command line's would.
+  QFile runs(FW_RunLinesFile());
+  ASSERT_TRUE(runs.open(QIODevice::ReadOnly));
+  const QJsonObject record = QJsonDocument::fromJson(runs.readAll().trimmed().split('\n').last()).object();
+  EXPECT_EQ(record.value(QLatin1String("command")).toString(), QStringLiteral("verify"));
+  EXPECT_EQ(record.value(QLatin1String("code")).toInt(), 731);
+  EXPECT_EQ(record.value(QLatin1String("old_version")).toString(), QStringLiteral("G01.04"));
+}
+
 } // namespace

@@ -158,8 +158,9 @@ TUPD_RESULT updateFirmware(const TUpdateOptions &options, TUpdateControl *contro
     input.testImage = firmware.embedded && FW_EmbeddedFirmwareIsTestImage();
     if (input.useFlushy)
       run.mode = QStringLiteral("LIVE");
-    if (const std::optional<TUpdatePlan> plan = UPD_MakePlan(input, run)) {
-      result.imageVersion = plan->imageVersion;
+    const std::optional<TUpdatePlan> plan = UPD_MakePlan(input, run);
+    result.imageVersion = run.imageVersion;
+    if (plan) {
       if (options.dryRun) {
         const TDryRun dry = UPD_DryRun(*plan, run);
         result.dryRun = true;

@@ -180,6 +180,7 @@ bool loadImage(const TPlanInput &input, TUpdatePlan &plan, TUpdateRun &run) {
     return false;
   }
   plan.imageVersion = FW_ScanSignature(plan.image, byt).version;
+  run.imageVersion = plan.imageVersion;
   const QString device = input.deviceVersion.isEmpty() ? QString() : input.deviceVersion + QLatin1Char(' ');
   plan.change = modeText(input.deviceVersion, plan.imageVersion);
   JOB_Log(plan.change + QLatin1Char(' ') + device + QStringLiteral("==> ") + plan.imageVersion);

@@ -44,6 +44,8 @@ public:
   // The executive rows the boot loader sends along (erase argument 1).
   bool sendExecutive = false;
   QString mode = QStringLiteral("NONE"); // LIVE, PRIME or RECOVERY
+  // The image's version once it is read, also when the plan refuses it.
+  QString imageVersion;
   // The boot loader was started: a failure after it restarts the part.
   bool loaderStarted = false;
   // Its start message is taken already.

@@ -225,8 +225,9 @@ TEST(CliReport, HoldsWhatTheRunDid) {
     EXPECT_TRUE(QFile::exists(text("log"))) << text("log").toStdString();
     EXPECT_EQ(r, lastRunLine(dir.path())) << "the production log's line is the report";
     const QJsonArray crcs = r.value(QLatin1String("crcs")).toArray();
+    // The image's version, also for a run that refused it.
+    EXPECT_EQ(text("new_version"), QStringLiteral("G01.05"));
     if (c.ok) {
-      EXPECT_EQ(text("new_version"), QStringLiteral("G01.05"));
       EXPECT_EQ(text("verified"), QStringLiteral("full"));
       EXPECT_GT(r.value(QLatin1String("rows_written")).toInt(), 8);
       ASSERT_FALSE(crcs.isEmpty());
@@ -262,9 +263,8 @@ TEST(CliUpdateAll, EveryAdapterAtOnceAndOneFailureStopsNoOther) {
        {std::pair{
             "LINE1",
             "LINE1: instrument=4800123 old=G01.03 new=G01.05 mode=LIVE verified=full result=OK code=0 time="},
-        std::pair{
-            "LINE2",
-            "LINE2: instrument=4800123 old=G09.00 new= mode=LIVE verified=none result=FAIL code=730 time="},
+        std::pair{"LINE2", "LINE2: instrument=4800123 old=G09.00 new=G01.05 mode=LIVE verified=none "
+                           "result=FAIL code=730 time="},
         std::pair{"LINE3", "LINE3: instrument=4800123 old=G01.04 new=G01.05 mode=LIVE verified=full "
                            "result=OK code=0 time="}}) {
     EXPECT_EQ(run.out.count(QLatin1String(serial) + QLatin1Char(':')), 1) << serial;

@@ -35,6 +35,8 @@ const TMenuCaption menuCaptions[] = {
     {DICT_DatasetExport, "MM_DatasetExport"},
     {DICT_DatasetImportSensor, "MM_DatasetImportSENSOR"},
     {DICT_DatasetImportSetup, "MM_DatasetImportSETUP"},
+    {DICT_FirmwareMenu, "MM_Firmware"},
+    {DICT_FirmwareCompare, "MM_FirmwareCompare"},
 };
 
 // MM_Language00, MM_Language01, ...: the dictionary entries, whose last two

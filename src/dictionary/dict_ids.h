@@ -19,6 +19,8 @@ enum TDICT_ID : uint32_t {
   DICT_DatasetExport = 0x401,
   DICT_DatasetImportSensor = 0x402,
   DICT_DatasetImportSetup = 0x403,
+  DICT_FirmwareMenu = 0x500,
+  DICT_FirmwareCompare = 0x501,
   DICT_ButtonOk = 0x30010,
   DICT_ButtonCancel = 0x30011,
   DICT_ButtonYes = 0x30012,

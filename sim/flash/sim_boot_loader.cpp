@@ -162,6 +162,11 @@ void SimFlashRuntime::bootErase(bool withExecutive, std::vector<SimReply> &repli
   if (withExecutive)
     for (uint32_t address = execBase; memory.isExec(address); address += 2)
       memory.poke(address, erased);
+  if (withExecutive && faults_.eraseReportsExecutive && faults_.eraseMessages < 0)
+    for (uint32_t page = 0; page < chip_.part().execInstr / chip_.part().rowInstr / chip_.part().pageRows;
+         ++page)
+      replies.push_back(
+          message('E', uint16_t(execRowFirst / chip_.part().pageRows + page), inBytes, timing_.pageEraseUs));
   executiveErased_ = withExecutive;
   replies.push_back(message('X', 0, 0, 0));
 }

@@ -32,6 +32,9 @@ struct SimUpdateFaults {
   // The boot loader answers the erase with this many 'E' messages in all
   // (-1: one per page it erases) before its 'X'.
   int eraseMessages = -1;
+  // With argument 1 the erase reports the executive's pages too, one 'E'
+  // each, numbered as rows / rows per page.
+  bool eraseReportsExecutive = false;
 };
 
 // Wire and flash times; off, every answer is due at once. The adapter's

@@ -122,11 +122,25 @@ private:
   int32_t configured;
 };
 
-// 'e', then at most one 'E' for each page erased and 'X' at the end. An
-// 'X' with no page erased is an erase that failed.
-bool erase(TBootLoaderExchange &bl, bool withExecutive, int pages, int &step) {
+// The pages a boot loader may report erasing: every page of the part
+// (its own among them, should it say so), and the executive's with
+// argument 1. Counted against the part, not against any record.
+int reportablePages(const TCHIP_DATA &part, bool withExecutive) {
+  const uint32_t executivePages = part.pagRows ? part.execRows / part.pagRows : 0;
+  return int(part.pages + (withExecutive ? executivePages : 0));
+}
+
+// A boot loader that never stops reporting pages is out of step.
+constexpr int runawayFactor = 4;
+
+// 'e', then an 'E' for each page erased (its value a page number or an
+// address, only logged) and 'X' at the end. An 'X' with no page erased is
+// an erase that failed. More 'E's than the part has pages are odd, not
+// harmful: they are logged and the erase goes on.
+bool erase(TBootLoaderExchange &bl, bool withExecutive, const TCHIP_DATA &part, int &step) {
   if (!bl.send('e', withExecutive ? 1 : 0))
     return false;
+  const int pages = reportablePages(part, withExecutive);
   TBlMessage m;
   int erased = 0;
   while (bl.take(messageTimeoutMs, UPD_E_ERASE_TIMEOUT, QStringLiteral("FLUSHY ERASE TIMEOUT"), m)) {
@@ -137,19 +151,25 @@ bool erase(TBootLoaderExchange &bl, bool withExecutive, int pages, int &step) {
     }
     if (m.letter == 'X')
       return true;
-    if (!bl.is(m, 'E', QStringLiteral("E or X")))
-      return false;
-    if (++erased > pages) {
+    if (m.letter != 'E') {
+      LOG_Write(QStringLiteral("FLUSHY ERASE: message ignored <%1>").arg(messageText(m)));
+      continue;
+    }
+    if (++erased == pages + 1)
+      LOG_Write(QStringLiteral("FLUSHY ERASE: more erases than the %1 pages of the part").arg(pages));
+    if (erased > runawayFactor * pages) {
       bl.run.fail(UPD_E_OUT_OF_STEP,
-                  QStringLiteral("FLUSHY UNEXPECTED MESSAGE expected=<X> received=<%1>: more erases than the "
-                                 "%2 pages of the part")
+                  QStringLiteral("FLUSHY UNEXPECTED MESSAGE expected=<X> received=<%1>: %2 erases, the part "
+                                 "has %3 pages")
                       .arg(messageText(m))
+                      .arg(erased)
                       .arg(pages));
       return false;
     }
     if (bl.run.debug)
       LOG_Write(QStringLiteral("ERASE 0x") + PIC_Hex(m.value, 4));
-    PRG_Step(++step);
+    if (erased <= pages)
+      PRG_Step(++step);
     SHELL().pumpMessages();
   }
   return false;
@@ -278,7 +298,7 @@ void BL_Program(const TUpdatePlan &plan, TUpdateRun &run) {
     TXT_WriteFile(SYS_Facts().TempFolder + QStringLiteral("_flashData_.txt"), UPD_RowTexts(rows),
                   TTextEncoding::Ansi);
   const int n0 = int(rows.size());
-  const int allPages = int(capa.rowsPerPage ? capa.rowCount / capa.rowsPerPage : 0);
+  const int allPages = reportablePages(plan.part, run.sendExecutive);
   const int maximum = n0 + allPages;
   // The boot loader erases every page but its own.
   run.enterStage(TUpdStage::Erase,
@@ -289,7 +309,7 @@ void BL_Program(const TUpdatePlan &plan, TUpdateRun &run) {
   int step = 0;
   TRowLatency latency;
   TBootLoaderExchange bl(run);
-  if (erase(bl, run.sendExecutive, allPages, step) && writeRows(bl, rows, step) && run.goOn())
+  if (erase(bl, run.sendExecutive, plan.part, step) && writeRows(bl, rows, step) && run.goOn())
     finish(bl, plan.configBytes);
   if (run.debug)
     LOG_Write(QStringLiteral("FINISCH %1 %2 %3").arg(step).arg(n0).arg(maximum));

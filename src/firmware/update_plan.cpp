@@ -134,14 +134,15 @@ bool geometryHoldsTogether(const TFLUSHY_CAPA &c, const TCHIP_DATA &part, bool s
   const uint32_t rowsPerPage = part.pagRows;
   const bool record = (!service || c.capa == FLS_ServiceCapa) && part.instPerRow > 0 && rowsPerPage > 0 &&
                       c.rowAdr == rowAdr && c.rowBytes == 3 * part.instPerRow &&
-                      c.rowsPerPage == rowsPerPage && c.rowCount > 0 && c.rowCount <= part.rows;
-  // Page-aligned boot rows inside the part, and an erase loop (pages from
-  // its first address while below its last) that reaches its last row.
-  return record && c.bootRowFirst <= c.bootRowLast && c.bootRowLast < c.rowCount &&
-         c.bootRowFirst % rowsPerPage == 0 && (c.bootRowLast + 1) % rowsPerPage == 0 &&
-         c.bootAdrFirst == c.bootRowFirst * rowAdr && c.bootAdrLast >= c.bootRowLast * rowAdr &&
-         c.bootAdrLast < (c.bootRowLast + 1) * rowAdr && c.execRowFirst * rowAdr == part.execAddr &&
-         c.execRowFirst <= c.execRowLast;
+                      c.rowsPerPage == rowsPerPage && c.rowCount == part.rows;
+  // The family fixes the part: the boot rows and the executive's are the
+  // part's own, and an erase loop (pages from its first address while
+  // below its last) reaches the last boot row.
+  return record && c.bootRowFirst == part.bootRowFirst && c.bootRowLast == part.bootRowLast &&
+         c.bootRowLast < c.rowCount && c.bootRowFirst % rowsPerPage == 0 &&
+         (c.bootRowLast + 1) % rowsPerPage == 0 && c.bootAdrFirst == c.bootRowFirst * rowAdr &&
+         c.bootAdrLast >= c.bootRowLast * rowAdr && c.bootAdrLast < (c.bootRowLast + 1) * rowAdr &&
+         c.execRowFirst * rowAdr == part.execAddr && c.execRowLast + 1 == c.execRowFirst + part.execRows;
 }
 
 void logImage(const TUpdatePlan &plan, uint32_t aLo, uint32_t aHi) {

@@ -40,18 +40,20 @@ protected:
 
 // What the instrument may do where nothing says what it does: a boot
 // loader that holds its start window (up to 2 s) for its erase command and
-// skips everything else, and write latches that keep the last row's words.
+// skips everything else, one that reports the executive's pages among
+// those it erased, and write latches that keep the last row's words.
 struct TBehaviour {
   const char *name;
   bool onlyErase;
   int windowMs;
   bool latchesKeep;
+  bool executivePagesReported;
 };
 void PrintTo(const TBehaviour &b, std::ostream *out) { *out << b.name; }
-constexpr TBehaviour behaviours[] = {{"AnyCommand", false, 1000, false},
-                                     {"OnlyEraseFor2s", true, 2000, false},
-                                     {"LatchesKeep", false, 1000, true},
-                                     {"OnlyEraseLatchesKeep", true, 2000, true}};
+constexpr TBehaviour behaviours[] = {{"AnyCommand", false, 1000, false, false},
+                                     {"OnlyEraseFor2sExecutivePages", true, 2000, false, true},
+                                     {"LatchesKeepExecutivePages", false, 1000, true, true},
+                                     {"OnlyEraseLatchesKeep", true, 2000, true, false}};
 
 class UpdateModes : public TPartFixture,
                     public ::testing::WithParamInterface<std::tuple<TModeCase, TBehaviour>> {};
@@ -61,7 +63,9 @@ TEST_P(UpdateModes, LeavesTheImageAndTheNewVersionRunning) {
   prepare(c.part);
   setFlash("UseExecutive", c.useExecutive);
   runtime.setTiming({.enabled = c.timing});
-  runtime.setFaults({.bootWindowMs = behaviour.windowMs, .bootWindowOnlyErase = behaviour.onlyErase});
+  runtime.setFaults({.bootWindowMs = behaviour.windowMs,
+                     .bootWindowOnlyErase = behaviour.onlyErase,
+                     .eraseReportsExecutive = behaviour.executivePagesReported});
   chip.faults().latchesKeep = behaviour.latchesKeep;
   runtime.clearCounters();
   std::vector<TUpdPhase> phases;

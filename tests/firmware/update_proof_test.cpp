@@ -92,23 +92,27 @@ void PrintTo(const TEraseCase &c, std::ostream *out) { *out << c.name; }
 
 class BootLoaderErase : public TUpdateFixture, public ::testing::WithParamInterface<TEraseCase> {};
 
-// 171 pages of 8 rows: at most one 'E' each, and an 'X' after at least one.
+// 171 pages of 8 rows, two more of executive memory: a boot loader may
+// report each, its own among them, or more; only an 'X' after no page, or
+// a stream of 'E's that never ends, fails.
 TEST_P(BootLoaderErase, RepliesAreHeldToThePagesOfThePart) {
   const TEraseCase &c = GetParam();
   runtime.setFaults({.eraseMessages = c.messages});
   const TUPD_RESULT result = update();
   EXPECT_EQ(result.code, c.code) << result.message.toStdString();
-  EXPECT_EQ(result.message, QString::fromLatin1(c.message));
+  EXPECT_EQ(result.message.toStdString(), c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, BootLoaderErase,
     ::testing::Values(TEraseCase{"OnePerPage", 170, 0, ""},
+                      TEraseCase{"EveryPageAndTheExecutives", 173, 0, ""},
+                      TEraseCase{"MoreThanThePartHasPages", 400, 0, ""},
                       TEraseCase{"FinishedWithoutAPage", 0, UPD_E_ERASE_NOT_DONE,
                                  "FLUSHY ERASE FAILED: finished without erasing a page"},
                       TEraseCase{
-                          "MoreThanThePartHasPages", 400, UPD_E_OUT_OF_STEP,
-                          "FLUSHY UNEXPECTED MESSAGE expected=<X> received=<E 0x00AB>: more erases than the "
-                          "171 pages of the part"}),
+                          "NeverEnding", 800, UPD_E_OUT_OF_STEP,
+                          "FLUSHY UNEXPECTED MESSAGE expected=<X> received=<E 0x02B4>: 693 erases, the "
+                          "part has 173 pages"}),
     [](const ::testing::TestParamInfo<TEraseCase> &param) { return std::string(param.param.name); });
 } // namespace

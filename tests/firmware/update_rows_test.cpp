@@ -128,6 +128,16 @@ INSTANTIATE_TEST_SUITE_P(
         TGeometryCase{"EraseLoopStopsShort", [](TFLUSHY_CAPA &c) { c.bootAdrLast = 0x800; }, false},
         TGeometryCase{"RowsPerPageNotThePartsOwn", [](TFLUSHY_CAPA &c) { c.rowsPerPage = 4; }, false},
         TGeometryCase{"MoreRowsThanThePartHas", [](TFLUSHY_CAPA &c) { c.rowCount = 2000; }, false},
-        TGeometryCase{"ExecutiveRowsElsewhere", [](TFLUSHY_CAPA &c) { c.execRowFirst = 0x4000; }, false}),
+        TGeometryCase{"ExecutiveRowsElsewhere", [](TFLUSHY_CAPA &c) { c.execRowFirst = 0x4000; }, false},
+        // The family fixes the part: another part's count, boot area or
+        // executive size describes flash this part does not have.
+        TGeometryCase{"AnotherPartsRowCount", [](TFLUSHY_CAPA &c) { c.rowCount = 688; }, false},
+        TGeometryCase{"BootAreaElsewhere",
+                      [](TFLUSHY_CAPA &c) {
+                        c.bootRowFirst = 16, c.bootRowLast = 23, c.bootAdrFirst = 0x1000,
+                        c.bootAdrLast = 0x17FF;
+                      },
+                      false},
+        TGeometryCase{"ExecutiveRowsCut", [](TFLUSHY_CAPA &c) { c.execRowLast = 0x8007; }, false}),
     [](const ::testing::TestParamInfo<TGeometryCase> &param) { return std::string(param.param.name); });
 } // namespace

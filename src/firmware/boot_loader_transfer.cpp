@@ -62,12 +62,43 @@ public:
   }
 
   // The next message within timeoutMs; a silence fails with the phase's
-  // code, a lost adapter with its own.
+  // code (once the last row is sent, it only puts the run in doubt), a
+  // lost adapter with its own. Letters the protocol does not have are
+  // logged and skipped.
   bool take(uint32_t timeoutMs, int32_t timeoutCode, const QString &timeoutText, TBlMessage &m) {
     const uint32_t deadline = SYS_GetTick() + timeoutMs;
+    for (;;) {
+      if (!takeOne(deadline, timeoutCode, timeoutText, m))
+        return false;
+      if (QByteArray("AEXIPFB").contains(m.letter))
+        return true;
+      LOG_Write(QStringLiteral("FLUSHY message ignored <%1>").arg(messageText(m)));
+    }
+  }
+
+  // The message must be `letter`; anything else ends the transfer.
+  bool is(const TBlMessage &m, char letter, const QString &expected) {
+    if (m.letter == letter)
+      return true;
+    run.fail(UPD_E_OUT_OF_STEP, QStringLiteral("FLUSHY UNEXPECTED MESSAGE expected=<%1> received=<%2>")
+                                    .arg(expected, messageText(m)));
+    return false;
+  }
+
+  TUpdateRun &run;
+  // The last row is sent: what goes wrong from here may have cost nothing.
+  bool lastRowSent = false;
+  // The row the boot loader answered last.
+  int32_t lastAnswered = -1;
+
+private:
+  bool takeOne(uint32_t deadline, int32_t timeoutCode, const QString &timeoutText, TBlMessage &m) {
     while (buffer.size() < messageBytes) {
       if (msUntil(deadline) <= 0) {
-        run.fail(timeoutCode, timeoutText);
+        if (lastRowSent)
+          run.doubt(timeoutCode, timeoutText);
+        else
+          run.fail(timeoutCode, timeoutText);
         return false;
       }
       QByteArray chunk;
@@ -87,18 +118,6 @@ public:
     return true;
   }
 
-  // The message must be `letter`; anything else ends the transfer.
-  bool is(const TBlMessage &m, char letter, const QString &expected) {
-    if (m.letter == letter)
-      return true;
-    run.fail(UPD_E_OUT_OF_STEP, QStringLiteral("FLUSHY UNEXPECTED MESSAGE expected=<%1> received=<%2>")
-                                    .arg(expected, messageText(m)));
-    return false;
-  }
-
-  TUpdateRun &run;
-
-private:
   TRxWaiter waiter;
   QByteArray buffer;
 };
@@ -177,6 +196,32 @@ bool erase(TBootLoaderExchange &bl, bool withExecutive, const TCHIP_DATA &part, 
 
 const QString programTimeout = QStringLiteral("FLUSHY PROGRAM TIMEOUT");
 
+QString rowMismatch(const TUpdateRow &row, const TBlMessage &m) {
+  return QStringLiteral("FLUSHY ROW MISMATCH sent=<0x%1> answered=<0x%2>")
+      .arg(PIC_Hex(row.row, 4), PIC_Hex(m.value, 4));
+}
+
+// A row's 'P'. The previous row's answer once more is odd, not harmful,
+// when this row's own follows it; a silence after it is the mismatch.
+bool takeRowAnswer(TBootLoaderExchange &bl, const TUpdateRow &row, TBlMessage &m) {
+  if (!bl.take(messageTimeoutMs, UPD_E_PROGRAM_TIMEOUT, programTimeout, m) ||
+      !bl.is(m, 'P', QStringLiteral("P 0x") + PIC_Hex(row.row, 4)))
+    return false;
+  if (m.letter == 'P' && int32_t(m.value) == bl.lastAnswered && m.value != uint16_t(row.row)) {
+    LOG_Write(QStringLiteral("FLUSHY answer repeated <%1>").arg(messageText(m)));
+    const QString mismatch = rowMismatch(row, m);
+    if (!bl.take(messageTimeoutMs, UPD_E_ROW_MISMATCH, mismatch, m) ||
+        !bl.is(m, 'P', QStringLiteral("P 0x") + PIC_Hex(row.row, 4)))
+      return false;
+  }
+  if (m.value != uint16_t(row.row)) {
+    bl.run.fail(UPD_E_ROW_MISMATCH, rowMismatch(row, m));
+    return false;
+  }
+  bl.lastAnswered = int32_t(m.value);
+  return true;
+}
+
 // 'i' answered by 'I', then each row answered by 'P' with its number.
 bool writeRows(TBootLoaderExchange &bl, const TUpdateRows &rows, int &step) {
   TUpdateRun &run = bl.run;
@@ -189,18 +234,15 @@ bool writeRows(TBootLoaderExchange &bl, const TUpdateRows &rows, int &step) {
     if (!run.goOn())
       return false;
     PRG_Step(++step);
-    if (!bl.send('p', row->row, row->packed) ||
-        !bl.take(messageTimeoutMs, UPD_E_PROGRAM_TIMEOUT, programTimeout, m) ||
-        !bl.is(m, 'P', QStringLiteral("P 0x") + PIC_Hex(row->row, 4)))
+    if (!bl.send('p', row->row, row->packed))
       return false;
-    if (m.value != uint16_t(row->row)) {
-      run.fail(UPD_E_ROW_MISMATCH, QStringLiteral("FLUSHY ROW MISMATCH sent=<0x%1> answered=<0x%2>")
-                                       .arg(PIC_Hex(row->row, 4), PIC_Hex(m.value, 4)));
+    bl.lastRowSent = row + 1 == rows.rend();
+    if (!takeRowAnswer(bl, *row, m))
       return false;
-    }
     run.countRow(row->packed.size());
     SHELL().pumpMessages();
   }
+  bl.lastRowSent = true;
   return true;
 }
 
@@ -223,8 +265,11 @@ bool finish(TBootLoaderExchange &bl, const QByteArray &configBytes) {
     }
     bootTimeoutMs = fusesTimeoutMs;
   }
-  return bl.send('b', 0) && bl.take(bootTimeoutMs, UPD_E_PROGRAM_TIMEOUT, programTimeout, m) &&
-         bl.is(m, 'B', QStringLiteral("B"));
+  if (!bl.send('b', 0) || !bl.take(bootTimeoutMs, UPD_E_PROGRAM_TIMEOUT, programTimeout, m) ||
+      !bl.is(m, 'B', QStringLiteral("B")))
+    return false;
+  bl.run.applicationIncomplete = false;
+  return true;
 }
 } // namespace
 
@@ -289,6 +334,13 @@ TUpdateRows BL_BuildRowList(const QByteArray &image, const TFLUSHY_CAPA &capa, c
   return rows;
 }
 
+void BL_Leave(TUpdateRun &run) {
+  TBootLoaderExchange bl(run);
+  TBlMessage m;
+  if (bl.send('b', 0) && bl.take(messageTimeoutMs, 0, {}, m) && m.letter == 'B')
+    JOB_Log(QStringLiteral("the boot loader left"));
+}
+
 void BL_Program(const TUpdatePlan &plan, TUpdateRun &run) {
   const TFLUSHY_CAPA &capa = plan.geometry;
   TUpdateRows rows = plan.applicationRows;
@@ -309,6 +361,7 @@ void BL_Program(const TUpdatePlan &plan, TUpdateRun &run) {
   int step = 0;
   TRowLatency latency;
   TBootLoaderExchange bl(run);
+  run.applicationIncomplete = true;
   if (erase(bl, run.sendExecutive, plan.part, step) && writeRows(bl, rows, step) && run.goOn())
     finish(bl, plan.configBytes);
   if (run.debug)

@@ -18,6 +18,9 @@ bool BL_TakeStartIfAny(TUpdateRun &run);
 // Application rows with data (boot loader rows skipped), then the
 // executive rows from the last to the first.
 TUpdateRows BL_BuildRowList(const QByteArray &image, const TFLUSHY_CAPA &capa, const TUpdateRows &executive);
+// The boot command to a boot loader that has erased nothing; its 'B', or
+// silence (one that skips it in its start window), is taken.
+void BL_Leave(TUpdateRun &run);
 // Erases, writes the plan's application rows (and the executive's when the
 // run sends them along) from the last to the first, then the configuration
 // bytes, and leaves the boot loader. Failures go to the run.

@@ -270,6 +270,12 @@ void FW_ProgramChip(const TUpdatePlan &plan, TUpdateRun &run, bool withExecutive
   run.enterStage(TUpdStage::Erase, 1);
   PRG_Begin(QStringLiteral("RECOVER"), 0, maximum);
   TChipWriter writer(plan, run, recovery);
+  // The reset pulse after this stage restarts what the part holds.
+  if (!run.mayErase()) {
+    JOB_Log(QStringLiteral("nothing erased: the part keeps what it holds"));
+    PRG_End();
+    return;
+  }
   PRG_Step(++writer.step());
   if (run.debug)
     JOB_Log(QStringLiteral("ERASE_CHIP"));

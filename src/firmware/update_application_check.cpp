@@ -42,5 +42,6 @@ void UPD_CheckApplication(const TUpdatePlan &plan, TUpdateRun &run) {
         QStringLiteral("VERSION MISMATCH running=<%1> image=<%2>").arg(identity.vers, plan.imageVersion));
     return;
   }
-  run.verified = run.imageProven ? TUpdVerified::Full : TUpdVerified::Version;
+  if (run.verified != TUpdVerified::Full)
+    run.verified = TUpdVerified::Version;
 }

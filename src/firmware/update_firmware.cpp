@@ -41,20 +41,24 @@ void logIdentity(const TDEVICE_INFO &id, const TFLUSHY_CAPA &capa) {
 }
 
 // The stages of the table that apply to the plan, in order; the first
-// error ends them. A stop asked before the first write ends the run there.
+// error ends them. A stop is looked at before the stage that writes first;
+// the boot loader's stage looks at it before its erase, where it can leave
+// the boot loader, and the checks after the last write run to their end.
 void runStages(const TUpdatePlan &plan, TUpdateRun &run) {
-  if (!run.goOn())
-    return;
   for (const TUpdateStage &stage : UPD_Stages()) {
     if (!run.ok())
-      return;
+      break;
     if (!stage.applies(plan))
       continue;
+    const bool writesFirst = stage.phase == TUpdPhase::LiveBootArea || stage.phase == TUpdPhase::InCircuit;
+    if (writesFirst && !run.goOn())
+      break;
     run.enterPhase(stage.phase);
     if (run.debug)
       LOG_Write(QStringLiteral("stage=<%1>").arg(QLatin1String(stage.name)));
     stage.run(plan, run);
   }
+  run.settleDoubt();
 }
 
 // In its own words: a success that only the running version proves is not
@@ -87,14 +91,14 @@ void finishRun(const TUpdateOptions &options, bool useFlushy, const QDateTime &s
   result.code = run.code();
   result.message = run.text();
   result.mode = run.mode;
-  result.verified = run.ok() ? run.verified : TUpdVerified::None;
+  result.verified = run.verified;
   if (options.dryRun && result.ok) {
     JOB_Log(QStringLiteral("RESULT DRY RUN: nothing written"));
   } else if (useFlushy && result.ok) {
     JOB_Log(QStringLiteral("RESULT SUCCESS"));
   } else if (useFlushy) {
     JOB_Log(QStringLiteral("RESULT ERROR (E%1)=<%2>").arg(result.code).arg(result.message));
-    if (run.loaderStarted) {
+    if (run.loaderStarted && !run.applicationIncomplete) {
       setUpdateEnabled(false);
       UPD_ResetPulse();
       setUpdateEnabled(true);
@@ -102,6 +106,10 @@ void finishRun(const TUpdateOptions &options, bool useFlushy, const QDateTime &s
   } else {
     JOB_Log(QStringLiteral("result:") + (result.ok ? QStringLiteral("OK") : QStringLiteral("FAIL")));
   }
+  // A restart would start the half that is written: the boot loader
+  // waits, and the next run takes it from there.
+  if (!result.ok && run.applicationIncomplete)
+    JOB_Log(QStringLiteral("the application is incomplete; run the update again to complete it"));
   if (result.ok && !options.dryRun)
     logVerified(run);
   SND_Play(result.ok ? SND_UpdateSuccess : SND_UpdateFailure);

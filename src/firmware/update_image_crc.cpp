@@ -95,7 +95,7 @@ void UPD_VerifyImageCrc(const TUpdatePlan &plan, TUpdateRun &run) {
              (!run.sendExecutive ||
               rangeMatches(UPD_ExecutiveRange(plan.executiveRows, plan.geometry), run)) &&
              configMatches(plan, run)) {
-    run.imageProven = true;
+    run.verified = TUpdVerified::Full;
   }
   SER().serPurge();
   UPD_ResetPulse();

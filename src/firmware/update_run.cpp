@@ -1,6 +1,7 @@
 #include "firmware/update_run.h"
 
 #include "foundation/job.h"
+#include "foundation/shell.h"
 #include "icsp/pic_state.h"
 #include "seriallink/ser_obj.h"
 
@@ -27,6 +28,11 @@ void TUpdateRun::fail(int32_t code, const QString &text) {
   const bool lost = code != UPD_E_STOPPED && SER().serAdapterLost();
   code_ = lost ? int32_t(UPD_E_ADAPTER_LOST) : code;
   text_ = lost ? QStringLiteral("ADAPTER LOST: the USB adapter was unplugged") : text;
+  if (doubtCode_ != 0 && !lost && code != UPD_E_STOPPED) {
+    text_ = doubtText_ + QStringLiteral(" (the check after it: ") + text_ + QLatin1Char(')');
+    code_ = doubtCode_;
+    doubtCode_ = 0;
+  }
   control_.progress.failed = true;
   JOB_Log(QStringLiteral("ERROR(%1)=<%2>").arg(code_).arg(text_));
 }
@@ -37,10 +43,40 @@ void TUpdateRun::failAdapterLost() {
 
 void TUpdateRun::takeIcspError() { fail(PIC().err.cod, PIC().err.msg); }
 
+void TUpdateRun::doubt(int32_t code, const QString &text) {
+  if (code_ != 0 || doubtCode_ != 0)
+    return;
+  doubtCode_ = code;
+  doubtText_ = text;
+  JOB_Log(QStringLiteral("%1 after the last row: the part is checked before the run fails").arg(text));
+}
+
+void TUpdateRun::settleDoubt() {
+  if (doubtCode_ == 0 || code_ != 0)
+    return;
+  if (verified == TUpdVerified::Full) {
+    JOB_Log(QStringLiteral("%1 cost nothing: the part holds the image and runs it").arg(doubtText_));
+    doubtCode_ = 0;
+    applicationIncomplete = false;
+    return;
+  }
+  const int32_t code = doubtCode_;
+  doubtCode_ = 0;
+  fail(code, doubtText_);
+}
+
 bool TUpdateRun::goOn() {
   if (control_.stopAsked)
     fail(UPD_E_STOPPED, QStringLiteral("STOPPED BY USER"));
   return ok();
+}
+
+bool TUpdateRun::mayErase() {
+  SHELL().pumpMessages();
+  if (!goOn())
+    return false;
+  control_.progress.erased = true;
+  return true;
 }
 
 void TUpdateRun::enterStage(TUpdStage stage, int steps) {

@@ -20,10 +20,21 @@ public:
   void failAdapterLost();
   // The in-circuit programmer's first error becomes the run's.
   void takeIcspError();
+  // A failure after the boot loader took the last row: the image check
+  // decides. A later failure makes this one the run's, the later beside it.
+  void doubt(int32_t code, const QString &text);
+  // After the checks: the doubt is lifted when the part was proven in
+  // full, and becomes the run's error otherwise.
+  void settleDoubt();
   // Where a loop may stop: records the user's stop as the run's error.
   // False when the loop should end.
   bool goOn();
   bool stopAsked() const { return control_.stopAsked; }
+  // Right before an erase goes out: a stop that is still on its way (a
+  // signal not looked at yet) is taken first, so a stop asked before the
+  // erase erases nothing. False when the run stops or failed.
+  bool mayErase();
+  bool erased() const { return control_.progress.erased; }
 
   void enterPhase(TUpdPhase phase) { control_.progress.phase = phase; }
   TUpdPhase phase() const { return control_.progress.phase; }
@@ -46,16 +57,21 @@ public:
   QString mode = QStringLiteral("NONE"); // LIVE, PRIME or RECOVERY
   // The image's version once it is read, also when the plan refuses it.
   QString imageVersion;
-  // The boot loader was started: a failure after it restarts the part.
+  // The boot loader was started: a failure after it restarts the part,
+  // unless the application is incomplete.
   bool loaderStarted = false;
+  // The boot loader's erase went out and its 'B' has not come: the part
+  // holds no whole application, and a restart would start what it holds.
+  bool applicationIncomplete = false;
   // Its start message is taken already.
   bool startTaken = false;
-  // The executive's CRC matched the image over every range written.
-  bool imageProven = false;
+  // What is proven of the image so far, also when the run fails after.
   TUpdVerified verified = TUpdVerified::None;
 
 private:
   TUpdateControl &control_;
   int32_t code_ = 0;
   QString text_;
+  int32_t doubtCode_ = 0;
+  QString doubtText_;
 };

@@ -107,6 +107,9 @@ struct TUpdProgress {
   int rowsVerified = 0;
   int rowsProven = 0;
   bool failed = false; // the run holds an error
+  // The run has sent its first erase: from here a stop leaves the part
+  // incomplete rather than as it was found.
+  bool erased = false;
   // Every CRC the executive gave, against the image's, for the run's report.
   struct TCrc {
     QString range; // "0x000000-0x0003FE"

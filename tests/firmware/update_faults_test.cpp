@@ -120,7 +120,11 @@ TEST_F(UpdateChecks, AFailedServiceWriteLeavesTheOldFirmwareRunningAndALiveRetry
   EXPECT_EQ(result.code, UPD_E_SERVICE_WRITE);
   EXPECT_EQ(result.message, QStringLiteral("FLUSH WRITE ROW FAILED 0x000800"));
   EXPECT_FALSE(memoHas(QStringLiteral("flushyStartMsg=<410417>")));
-  EXPECT_TRUE(memoHas(QStringLiteral("the instrument still runs its old firmware: run the update again")));
+  // Written again at once while the application runs, then the truth.
+  EXPECT_TRUE(memoHas(QStringLiteral("FLUSH WRITE ROW FAILED 0x000800: the boot loader area is incomplete, "
+                                     "written again (2 of 3)")));
+  EXPECT_TRUE(memoHas(QStringLiteral("the boot loader area is incomplete: do not switch the instrument off; "
+                                     "its old firmware still runs, run the update again now")));
   // No reset pulse into the half-written boot area.
   EXPECT_EQ(runtime.state(), SimFlashRuntime::State::Application);
   EXPECT_EQ(runtime.bootStarts(), 0);
@@ -187,20 +191,38 @@ TEST_F(UpdateChecks, APartOtherThanTheFirmwaresIsNeverErased) {
   chip.memory().poke(0x1000, before);
 }
 
-TEST_F(UpdateChecks, AStopWhileTheServiceRewritesTheBootAreaWaitsForTheBootLoader) {
-  shell.onLine = [this](const QString &line) {
-    if (line == QStringLiteral("MODE=<LIVE>"))
-      control.stopAsked = true;
+// Asked before the first erase, a stop erases nothing; asked while the
+// service writes the boot area, it waits for the whole area and sends the
+// boot loader no erase. Either way the old application runs.
+TEST_F(UpdateChecks, AStopInALiveRunLeavesTheOldApplicationRunning) {
+  struct TCase {
+    const char *name;
+    int serviceRowsBeforeStop; // -1: at the run's mode line
+    int bootAreaRows;
   };
-  const TUPD_RESULT result = update();
-  EXPECT_EQ(result.code, UPD_E_STOPPED);
-  EXPECT_TRUE(memoHas(QStringLiteral("flushyStartMsg=<410417>")));
-  // No erase went to the boot loader: the old application starts again.
-  EXPECT_TRUE(memoHas(QStringLiteral("nothing erased: the instrument starts its old application")));
-  EXPECT_EQ(runtime.rowsWritten(), 8);
-  EXPECT_EQ(runtime.state(), SimFlashRuntime::State::Application);
-  EXPECT_EQ(adapter->instrument().identity().vers, QStringLiteral("G01.04"));
-  EXPECT_EQ(runtime.protocolErrors(), 0) << runtime.firstProtocolError();
+  for (const TCase c : {TCase{"BeforeTheFirstErase", -1, 0}, TCase{"DuringTheBootArea", 2, 8}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(runtime.loadImage(FW_TestImage("G01.04")));
+    runtime.clearCounters();
+    control.stopAsked = false;
+    shell.onLine = [this, c](const QString &line) {
+      if (c.serviceRowsBeforeStop < 0 && line == QStringLiteral("MODE=<LIVE>"))
+        control.stopAsked = true;
+    };
+    shell.onPump = [this, c] {
+      if (c.serviceRowsBeforeStop >= 0 && runtime.rowsWritten() >= c.serviceRowsBeforeStop)
+        control.stopAsked = true;
+    };
+    const TUPD_RESULT result = update();
+    EXPECT_EQ(result.code, UPD_E_STOPPED);
+    EXPECT_EQ(runtime.rowsWritten(), c.bootAreaRows);
+    EXPECT_EQ(runtime.state(), SimFlashRuntime::State::Application) << shell.lines.join(u'\n').toStdString();
+    EXPECT_EQ(adapter->instrument().identity().vers, QStringLiteral("G01.04"));
+    EXPECT_EQ(runtime.protocolErrors(), 0) << runtime.firstProtocolError();
+    EXPECT_FALSE(memoHas(QStringLiteral("the application is incomplete")));
+    shell.lines.clear();
+  }
+  shell.onPump = nullptr;
 }
 
 TEST_F(UpdateChecks, AStopDuringTheRowsEndsAfterTheRowInHandAndFails) {

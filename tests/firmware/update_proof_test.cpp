@@ -55,7 +55,8 @@ TEST_P(UpdateProof, TheLevelReachedIsSaidAndCanBeRequired) {
   EXPECT_EQ(
       required.message,
       QStringLiteral("NOT VERIFIED IN FULL: verified=<%1>, required full").arg(UPD_VerifiedText(c.verified)));
-  EXPECT_EQ(required.verified, TUpdVerified::None);
+  // What was proven is said, the failure notwithstanding.
+  EXPECT_EQ(required.verified, c.verified);
   EXPECT_EQ(lastSound(), 30);
   EXPECT_TRUE(memoHas(QStringLiteral("RESULT ERROR (E724)=<%1>").arg(required.message)));
 }

@@ -183,7 +183,8 @@ void SimFlashRuntime::bootProgram(uint32_t row, const QByteArray &packed, std::v
     protocolError("row " + std::to_string(row) + " outside memory");
   else
     programPacked(row * rowAdr(), packed, row == 0 ? vectorWords : 0);
-  if (rowCommands_ == faults_.rowHangsAt)
+  if (rowCommands_ == faults_.rowHangsAt || (row == 0 && faults_.rowZeroHangs) ||
+      (faults_.silentFrom > 0 && rowCommands_ >= faults_.silentFrom))
     return;
   if (rowCommands_ == faults_.leavesAfter) {
     replies.push_back(message('B', 0, commandBytes + int(packed.size()), timing_.rowWriteUs));
@@ -191,7 +192,11 @@ void SimFlashRuntime::bootProgram(uint32_t row, const QByteArray &packed, std::v
     return;
   }
   const uint32_t answered = rowCommands_ == faults_.wrongRowAt ? row + 1 : row;
-  replies.push_back(message('P', uint16_t(answered), commandBytes + int(packed.size()), timing_.rowWriteUs));
+  const char letter = rowCommands_ == faults_.replyCorruptAt ? char('P' ^ 0x5A) : 'P';
+  replies.push_back(
+      message(letter, uint16_t(answered), commandBytes + int(packed.size()), timing_.rowWriteUs));
+  if (rowCommands_ == faults_.replyRepeatedAt)
+    replies.push_back(message('P', uint16_t(answered), 0, 0));
 }
 
 void SimFlashRuntime::bootFuses(const QByteArray &values, std::vector<SimReply> &replies) {

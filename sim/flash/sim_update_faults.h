@@ -14,6 +14,10 @@ struct SimUpdateFaults {
   uint16_t bootLoaderVersion = 0x0417;
   bool bootEraseHangs = false; // the boot loader's erase never ends
   int rowHangsAt = 0;          // the boot loader never answers this row
+  bool rowZeroHangs = false;   // nor the last row, the reset vector's
+  int silentFrom = 0;          // nor this row or any after it
+  int replyCorruptAt = 0;      // this row's answer arrives with its letter garbled
+  int replyRepeatedAt = 0;     // this row's answer arrives twice
   int dropByteAt = 0;          // one byte of this row command is lost
   int corruptAt = 0;           // this row command's letter arrives garbled
   int flipDataAt = 0;          // one data byte of this row arrives changed

@@ -1,5 +1,6 @@
 #include "firmware/boot_loader_transfer.h"
 #include "firmware/executive_path.h"
+#include "firmware/update_application_check.h"
 #include "firmware/update_firmware.h"
 #include "firmware/update_stages.h"
 #include "firmware/update_workload.h"
@@ -102,4 +103,9 @@ void UPD_WriteBootAreaInCircuit(const TUpdatePlan &plan, TUpdateRun &run) {
     JOB_Log(QStringLiteral("REBOOT"));
   SER().serPurge();
   UPD_ResetPulse();
+  // Stopped before the erase: the part is left as it was found, running
+  // what it held once its boot loader's start window is over.
+  if (run.code() == UPD_E_STOPPED && !run.erased())
+    JOB_Log(UPD_AwaitApplication() ? QStringLiteral("nothing erased: the instrument starts its old application")
+                                   : QStringLiteral("nothing erased: no application answers, as before"));
 }

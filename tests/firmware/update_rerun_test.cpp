@@ -98,3 +98,57 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
     });
 } // namespace
+
+namespace {
+struct TStopCase {
+  const char *name;
+  TMode mode;
+  const char *lineBeforeStop; // the memo line on which the stop is asked
+  int bootAreaRows = 0;       // rows the running firmware wrote first
+};
+void PrintTo(const TStopCase &c, std::ostream *out) { *out << c.name; }
+
+class UpdateStopBeforeErase : public TUpdateFixture, public ::testing::WithParamInterface<TStopCase> {};
+
+// The part runs its old application in each case; the running firmware
+// offers no flash service where the run goes in circuit.
+TEST_P(UpdateStopBeforeErase, LeavesTheOldApplicationRunning) {
+  const TStopCase &c = GetParam();
+  if (c.mode == TMode::Recovery) {
+    chip.executive().install();
+    runtime.setFaults({.capaZero = true});
+  } else if (c.mode == TMode::PrimeWithoutExecutive) {
+    runtime.setFaults({.serviceSilent = true});
+    setFlash("UseExecutive", "0");
+  }
+  shell.onLine = [this, &c](const QString &line) {
+    if (line.startsWith(QString::fromLatin1(c.lineBeforeStop)))
+      control.stopAsked = true;
+  };
+
+  const TUPD_RESULT result = update();
+
+  EXPECT_EQ(result.code, UPD_E_STOPPED) << result.message.toStdString();
+  EXPECT_EQ(control.progress.erased, c.bootAreaRows > 0);
+  EXPECT_EQ(runtime.rowsWritten(), c.bootAreaRows);
+  EXPECT_EQ(runtime.state(), SimFlashRuntime::State::Application);
+  EXPECT_EQ(adapter->instrument().identity().vers, QStringLiteral("G01.04"));
+  EXPECT_EQ(runtime.protocolErrors(), 0) << runtime.firstProtocolError();
+  EXPECT_EQ(chip.diag().errorCount(), 0) << chip.diag().firstError();
+  EXPECT_EQ(lastSound(), 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boundaries, UpdateStopBeforeErase,
+    ::testing::Values(TStopCase{"LiveWhilePlanning", TMode::Live, "UPGRADE "},
+                      TStopCase{"LiveAtItsMode", TMode::Live, "MODE=<LIVE>"},
+                      // The boot area is new; the boot loader is sent no erase.
+                      TStopCase{"LiveAtTheBootLoadersStart", TMode::Live, "flushyStartMsg=<", 8},
+                      TStopCase{"RecoveryWhilePlanning", TMode::Recovery, "UPGRADE "},
+                      TStopCase{"RecoveryWhileThePartIsIdentified", TMode::Recovery, "cpu=<"},
+                      TStopCase{"RecoveryAtItsMode", TMode::Recovery, "MODE=<RECOVERY>"},
+                      TStopCase{"PrimeWhilePlanning", TMode::PrimeWithoutExecutive, "UPGRADE "},
+                      TStopCase{"PrimeWhileThePartIsIdentified", TMode::PrimeWithoutExecutive, "cpu=<"},
+                      TStopCase{"PrimeAtItsMode", TMode::PrimeWithoutExecutive, "MODE=<PRIME>"}),
+    [](const ::testing::TestParamInfo<TStopCase> &param) { return std::string(param.param.name); });
+} // namespace

@@ -66,13 +66,14 @@ void TUpdateRun::settleDoubt() {
 }
 
 bool TUpdateRun::goOn() {
+  // A stop on its way (a signal not looked at yet) counts as asked.
+  SHELL().pumpMessages();
   if (control_.stopAsked)
     fail(UPD_E_STOPPED, QStringLiteral("STOPPED BY USER"));
   return ok();
 }
 
 bool TUpdateRun::mayErase() {
-  SHELL().pumpMessages();
   if (!goOn())
     return false;
   control_.progress.erased = true;

@@ -26,13 +26,12 @@ public:
   // After the checks: the doubt is lifted when the part was proven in
   // full, and becomes the run's error otherwise.
   void settleDoubt();
-  // Where a loop may stop: records the user's stop as the run's error.
-  // False when the loop should end.
+  // Where a loop may stop: records the user's stop, also one still on its
+  // way, as the run's error. False when the loop should end.
   bool goOn();
   bool stopAsked() const { return control_.stopAsked; }
-  // Right before an erase goes out: a stop that is still on its way (a
-  // signal not looked at yet) is taken first, so a stop asked before the
-  // erase erases nothing. False when the run stops or failed.
+  // Right before an erase goes out, so a stop asked before the erase
+  // erases nothing. False when the run stops or failed.
   bool mayErase();
   bool erased() const { return control_.progress.erased; }
 

@@ -1,6 +1,7 @@
 // korvanite-cli: the tool's services without a window.
 #include "cli/cli_command.h"
 #include "cli/cli_output.h"
+#include "cli/cli_stop_signals.h"
 #include "cli/dataset_commands.h"
 #include "cli/doctor_command.h"
 #include "cli/identify_command.h"
@@ -14,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -221,6 +223,11 @@ int main(int argc, char *argv[]) {
     }
     if (command->withoutCore)
       return runStyled(*command, args, style, out, err);
+    // A command that speaks to an instrument stops when asked, from its
+    // first moment on.
+    std::optional<TCliStopSignals> stopSignals;
+    if (command->keepsLog)
+      stopSignals.emplace();
     CORE_Start(TCoreFrontEnd::CommandLine);
     const int status = runStyled(*command, args, style, out, err);
     CLI_FinishRunLog(command->keepsLog);

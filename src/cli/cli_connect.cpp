@@ -27,6 +27,8 @@ bool CLI_ConnectInstrument(const QString &port, QTextStream &err) {
     LINK_Supervise();
     SYS_WaitMs(tickMs);
   }
+  if (JOB_StopAsked())
+    return true;
   if (LINK_PortMonitor().state == LINK_Absent) {
     // Listed but not opened: say why (another run holding it, most often).
     const QString listed = CLI_DefaultPort();

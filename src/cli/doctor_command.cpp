@@ -72,9 +72,9 @@ int stoppedMeasuring(QTextStream &out) {
   return failed(out, JOB_E_STOPPED, QStringLiteral("STOPPED BY USER, the measurement is not complete"));
 }
 
-int measure(const QString &portArgument, QTextStream &out) {
+int measure(const QString &portArgument, QTextStream &out, QTextStream &err) {
   const TCliStopSignals stopSignals;
-  TCliShell shell(out, out);
+  TCliShell shell(out, err);
   shell.job = TStopJob::Measure;
   const QString port = portArgument.isEmpty() ? CLI_DefaultPort() : CLI_PortName(portArgument);
   if (port.isEmpty())
@@ -131,7 +131,7 @@ int CLI_Doctor(const QStringList &args, QTextStream &out, QTextStream &err) {
     return CLI_Usage;
   }
   if (parser.isSet(measureOption))
-    return measure(parser.value(portOption), out);
+    return measure(parser.value(portOption), out, err);
   const QString binFolder = QCoreApplication::applicationDirPath();
   TDoctorEnvironment env;
   env.access = ACC_SystemEnvironment();

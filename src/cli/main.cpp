@@ -126,7 +126,10 @@ void printUsage(QTextStream &stream) {
          << "       korvanite-cli --version [--verbose] | --help\n\n"
          << "Every command takes --help and ends with its result lines (result=OK|FAIL, on failure code= "
             "and message=); --quiet prints those alone, --json (not for dict and log) one JSON document "
-            "instead.\n\ncommands:\n";
+            "instead. A command that speaks to an instrument says at the first Ctrl-C what stopping would "
+            "leave; a "
+            "second one, SIGTERM or SIGHUP stop it at its next safe point with result=FAIL code=714.\n\n"
+            "commands:\n";
   for (const TCliCommand &command : commands)
     stream << "  " << command.synopsis << "\n      " << command.summary << '\n';
   stream << "\nexit status: " << CLI_Success << " success, " << CLI_Failure << " failure, " << CLI_Usage

@@ -26,6 +26,9 @@ QStringList DROP_CollectFiles(const QStringList &items) {
 }
 
 void DROP_ImportItems(const QStringList &items) {
+  // Refused once for the whole drop, and nothing of it taken.
+  if (!UI_RequestAbort())
+    return;
   const QStringList files = DROP_CollectFiles(items);
   if (files.isEmpty()) {
     SND_Play(SND_NothingDropped);

@@ -186,7 +186,7 @@ void TForm1::createSideCar(QWidget *client) {
 void TForm1::createBusyControls(QWidget *client) {
   BTN_Abort = named(new QPushButton(PNL_SideCar), "BTN_Abort");
   BTN_Abort->setVisible(false);
-  connect(BTN_Abort, &QPushButton::clicked, this, [] { UI_RequestAbort(); });
+  connect(BTN_Abort, &QPushButton::clicked, this, &TForm1::abortOrOkClicked);
   PB_Flash = named(new QProgressBar(client), "PB_Flash");
   PB_Flash->setTextVisible(true);
   PB_Flash->setAlignment(Qt::AlignCenter);
@@ -256,7 +256,11 @@ TRunReport startRecord(const QString &command) {
 
 // The update button's job; what came of it stays in view until the next.
 void TForm1::runUpdate() {
+  if (!UI_RequestAbort())
+    return;
   jobKind_ = TJobKind::Update;
+  nextJob_ = TStopJob::Update;
+  update_ = TUpdateControl{};
   lastUpdate_ = TUpdateOutcome::None;
   TRunReport record = startRecord(QStringLiteral("update"));
   const TUPD_RESULT result = updateFirmware(UPD_ReadOptions(), &update_);
@@ -269,7 +273,11 @@ void TForm1::runUpdate() {
 
 // Firmware > Compare: the update's job lines and stages, nothing written.
 void TForm1::runCompare() {
+  if (!UI_RequestAbort())
+    return;
   jobKind_ = TJobKind::Update;
+  nextJob_ = TStopJob::Verify;
+  update_ = TUpdateControl{};
   TRunReport record = startRecord(QStringLiteral("verify"));
   const TVERIFY_RESULT result = FW_VerifyImage(UPD_ReadOptions(), false, &update_);
   FW_RecordVerify(result, update_.progress, record);

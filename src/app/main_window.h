@@ -3,7 +3,9 @@
 // and the shell services long jobs use (busy mode, job memo, progress,
 // sounds).
 #include "app/plain_sentence.h"
+#include "core/stop_words.h"
 #include "firmware/update_progress_text.h"
+#include "foundation/dataset_options.h"
 #include "foundation/shell.h"
 
 #include <QMainWindow>
@@ -57,7 +59,9 @@ public:
   void jobResult(const QString &text, bool ok) override;
   void jobUnproven(const QString &text) override;
   void busyChanged(TBusyPhase phase) override;
-  void abortRequested() override;
+  void startRefused(const QString &text) override;
+  void pollStop() override;
+  void stopRequested() override;
   void progressChanged(int maximum, int position) override;
   void playSound(int index) override;
   void rememberFile(const QString &path) override;
@@ -93,6 +97,9 @@ private:
   void toggleFrameLogging();
   void runUpdate();
   void runCompare();
+  void runImport(const TDS_OPTIONS &options);
+  // ABORT asks the running job to stop; the same button reads OK after it.
+  void abortOrOkClicked();
   // The memo line and, after an error or result line, its plain sentence.
   void appendJobLine(const QString &text, const QColor &colour);
   // The bar's words: stage (in an update), percent and time left.
@@ -136,6 +143,12 @@ private:
   QString rememberedLogFile_;
   qint64 shownDisplayKey_ = 0;
   TJobKind jobKind_ = TJobKind::Dataset;
+  // Whose stop words ABORT shows: the entry point names its job, which
+  // becomes the running one when busy mode starts (a refused start changes
+  // nothing). Whether the job is still at work: ABORT or STOPPING…, not OK.
+  TStopJob nextJob_ = TStopJob::Import;
+  TStopJob stopJob_ = TStopJob::Import;
+  bool jobAtWork_ = false;
   enum class TUpdateOutcome { None, Succeeded, Failed } lastUpdate_ = TUpdateOutcome::None;
   TStageCount stages_;
   // The running update's progress, for the bar.

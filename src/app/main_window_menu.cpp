@@ -79,16 +79,17 @@ void TForm1::createMenus() {
   MM_Dataset->setObjectName(QStringLiteral("MM_Dataset"));
   connect(addMenuEntry(MM_Dataset, QStringLiteral("MM_DatasetExport"), QStringLiteral("Export settings"),
                        QKeySequence(Qt::CTRL | Qt::Key_E), true),
-          &QAction::triggered, this, [] {
+          &QAction::triggered, this, [this] {
+            nextJob_ = TStopJob::Export;
             SND_Result(DS_Export({true, true, true, true, true}));
           });
   MM_Dataset->addSeparator();
   connect(addMenuEntry(MM_Dataset, QStringLiteral("MM_DatasetImportSENSOR"),
                        QStringLiteral("Import sensor curve"), {}, true),
-          &QAction::triggered, this, [] { SND_Result(DS_ChooseAndImport(DS_CurveOptions())); });
+          &QAction::triggered, this, [this] { runImport(DS_CurveOptions()); });
   connect(addMenuEntry(MM_Dataset, QStringLiteral("MM_DatasetImportSETUP"), QStringLiteral("Import settings"),
                        {}, true),
-          &QAction::triggered, this, [] { SND_Result(DS_ChooseAndImport(DS_SettingsOptions())); });
+          &QAction::triggered, this, [this] { runImport(DS_SettingsOptions()); });
 
   // The instrument against the firmware, nothing written.
   MM_Firmware = menuBar()->addMenu(QStringLiteral("Firmware"));
@@ -141,8 +142,11 @@ void TForm1::markHotKeys() {
     mark(menu->actions());
 }
 
+// The menu's own widget too: the bar draws a menu by it, and a disabled
+// title over an enabled menu looks as if it would open.
 void TForm1::setMenuEnabled(QMenu *menu, bool enabled) {
   menu->menuAction()->setEnabled(enabled);
+  menu->setEnabled(enabled);
   for (QAction *action : hiddenEntries_.values(menu))
     action->setEnabled(enabled);
 }
@@ -150,6 +154,11 @@ void TForm1::setMenuEnabled(QMenu *menu, bool enabled) {
 void TForm1::setJobMenusEnabled(bool enabled) {
   for (QMenu *menu : {MM_Language, MM_Dataset, MM_Firmware, MM_Help})
     setMenuEnabled(menu, enabled);
+}
+
+void TForm1::runImport(const TDS_OPTIONS &options) {
+  nextJob_ = TStopJob::Import;
+  SND_Result(DS_ChooseAndImport(options));
 }
 
 void TForm1::openLogFile() {

@@ -99,6 +99,8 @@ void TForm1::jobResult(const QString &text, bool ok) { appendJobLine(text, ok ? 
 void TForm1::busyChanged(TBusyPhase phase) {
   switch (phase) {
   case TBusyPhase::Started:
+    jobAtWork_ = true;
+    stopJob_ = nextJob_;
     memo()->clear();
     LB_DisplayHint->hide();
     PB_Flash->setFormat(QString());
@@ -114,9 +116,11 @@ void TForm1::busyChanged(TBusyPhase phase) {
     showBusyView(true);
     break;
   case TBusyPhase::Finishing:
+    jobAtWork_ = false;
     setMenuEnabled(MM_File, true);
     PB_Flash->hide();
     BTN_Abort->setText(QStringLiteral("OK"));
+    BTN_Abort->setEnabled(true);
     if (BTN_Abort->isEnabled() && BTN_Abort->isVisible())
       BTN_Abort->setFocus();
     break;
@@ -140,9 +144,25 @@ void TForm1::showBusyView(bool busy) {
   repaint();
 }
 
-void TForm1::abortRequested() {
+void TForm1::startRefused(const QString &text) { appendJobLine(text, PANEL_Orange); }
+
+// The dataset loops pump no messages but look here between exchanges, so
+// ABORT is seen there too; every job's start refuses while one runs.
+void TForm1::pollStop() { QApplication::processEvents(); }
+
+void TForm1::stopRequested() {
+  update_.stopAsked = true;
+  BTN_Abort->setText(QStringLiteral("STOPPING…"));
   BTN_Abort->setEnabled(false);
-  setJobMenusEnabled(true);
+  const TStopWhere where{stopJob_, update_.progress.phase, JOB_Written()};
+  appendJobLine(CORE_StopLeaves(where) + QLatin1Char(' ') + CORE_StopNotice(where), plainColour);
+}
+
+void TForm1::abortOrOkClicked() {
+  if (jobAtWork_)
+    JOB_RequestStop();
+  else
+    UI_SetAbortFlag();
 }
 
 void TForm1::progressChanged(int maximum, int position) {

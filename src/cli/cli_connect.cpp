@@ -3,6 +3,7 @@
 #include "cli/cli_port.h"
 #include "device/link_supervisor.h"
 #include "firmware/link_hooks.h"
+#include "foundation/job.h"
 #include "foundation/tick.h"
 #include "seriallink/ser_obj.h"
 
@@ -19,10 +20,15 @@ bool CLI_ConnectInstrument(const QString &port, QTextStream &err) {
     err << CLI_CannotOpen(port) << Qt::endl;
     return false;
   }
-  for (int tick = 0; tick < supervisorTicks && LINK_DeviceMonitor().state == LINK_Absent; ++tick) {
+  // A stop ends the wait: the job that follows sees it before its first
+  // exchange.
+  for (int tick = 0; tick < supervisorTicks && LINK_DeviceMonitor().state == LINK_Absent && !JOB_StopAsked();
+       ++tick) {
     LINK_Supervise();
     SYS_WaitMs(tickMs);
   }
+  if (JOB_StopAsked())
+    return true;
   if (LINK_PortMonitor().state == LINK_Absent) {
     // Listed but not opened: say why (another run holding it, most often).
     const QString listed = CLI_DefaultPort();

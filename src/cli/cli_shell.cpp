@@ -1,51 +1,50 @@
 #include "cli/cli_shell.h"
 
 #include "cli/cli_output.h"
-#include "cli/stop_warning.h"
+#include "cli/cli_stop_signals.h"
 #include "firmware/update_progress_text.h"
 #include "foundation/job.h"
 #include "foundation/tick.h"
 
-#include <csignal>
 #include <unistd.h>
-
-namespace {
-volatile std::sig_atomic_t interrupts = 0;
-
-extern "C" void countInterrupt(int) { interrupts = interrupts + 1; }
-} // namespace
 
 bool TCliShell::stderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
 
+// Signals counted before it came are taken at its first look.
 TCliShell::TCliShell(QTextStream &o, QTextStream &e, bool onTerminal) : out(o), err(e), terminal(onTerminal) {
-  interrupts = 0;
-  struct sigaction action {};
-  action.sa_handler = countInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
   SHELL_Install(this);
 }
 
-TCliShell::~TCliShell() {
-  SHELL_Install(nullptr);
-  std::signal(SIGINT, SIG_DFL);
+TCliShell::~TCliShell() { SHELL_Install(nullptr); }
+
+void TCliShell::pumpMessages() { pollStop(); }
+
+// The first Ctrl-C only warns; the second, SIGTERM or SIGHUP ask the stop.
+void TCliShell::pollStop() {
+  const int interrupted = TCliStopSignals::interrupts();
+  const int ended = TCliStopSignals::ends();
+  if (interrupted == interruptsSeen && ended == endsSeen)
+    return;
+  const TStopWhere where = stopWhere();
+  if (interruptsSeen == 0 && interrupted > 0 && ended == 0)
+    writeAboveBar(err, CORE_StopLeaves(where) + (CORE_StopHasEffect(where)
+                                                     ? QStringLiteral(" Press Ctrl-C again to stop.")
+                                                     : QString()));
+  if (ended > endsSeen)
+    writeAboveBar(err, QStringLiteral("Asked to stop by SIGTERM or SIGHUP."));
+  interruptsSeen = interrupted;
+  endsSeen = ended;
+  if (interrupted >= 2 || ended > 0)
+    JOB_RequestStop();
 }
 
-// The first Ctrl-C only warns; the second stops after the row in hand.
-void TCliShell::pumpMessages() {
-  const int seen = interrupts;
-  if (seen == interruptsSeen)
-    return;
-  // Asked first, so that the bar is not drawn again below the texts.
-  const bool stop = seen >= 2;
-  if (stop)
-    update.stopAsked = true;
-  if (interruptsSeen == 0)
-    writeAboveBar(err, CLI_StopWarning(update.progress.phase));
-  if (stop)
-    writeAboveBar(err, CLI_StopNotice(update.progress.phase));
-  interruptsSeen = seen;
+void TCliShell::stopRequested() {
+  // Asked first, so that the bar is not drawn again below the notice.
+  update.stopAsked = true;
+  writeAboveBar(err, CORE_StopNotice(stopWhere()));
 }
+
+TStopWhere TCliShell::stopWhere() const { return {job, update.progress.phase, JOB_Written()}; }
 
 void TCliShell::infoBox(const QString &text) { writeAboveBar(err, text); }
 

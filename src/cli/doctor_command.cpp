@@ -7,6 +7,8 @@
 #include "cli/cli_command.h"
 #include "cli/cli_output.h"
 #include "cli/cli_port.h"
+#include "cli/cli_shell.h"
+#include "cli/cli_stop_signals.h"
 #include "cli/doctor_estimate.h"
 #include "doctor/doctor_checks.h"
 #include "firmware/executive_path.h"
@@ -15,6 +17,7 @@
 #include "firmware/update_plan.h"
 #include "firmware/update_state.h"
 #include "foundation/facts.h"
+#include "foundation/job.h"
 #include "foundation/log_keep.h"
 #include "foundation/platform.h"
 #include "foundation/settings_file.h"
@@ -65,7 +68,14 @@ QString duration(double seconds) {
                        : QString::number(seconds / 60, 'f', 1) + QStringLiteral(" min");
 }
 
-int measure(const QString &portArgument, QTextStream &out) {
+int stoppedMeasuring(QTextStream &out) {
+  return failed(out, JOB_E_STOPPED, QStringLiteral("STOPPED BY USER, the measurement is not complete"));
+}
+
+int measure(const QString &portArgument, QTextStream &out, QTextStream &err) {
+  const TCliStopSignals stopSignals;
+  TCliShell shell(out, err);
+  shell.job = TStopJob::Measure;
   const QString port = portArgument.isEmpty() ? CLI_DefaultPort() : CLI_PortName(portArgument);
   if (port.isEmpty())
     return failed(out, UPD_E_NO_PORT, QStringLiteral("no adapter \"TMV-480Z\" found"));
@@ -75,6 +85,8 @@ int measure(const QString &portArgument, QTextStream &out) {
   // Each change waited for, then the same changes queued ([Interface]
   // QueuedCbus), whatever the settings say.
   for (const int window : {0, PIC_QueuedWindow}) {
+    if (JOB_StopAsked())
+      return stoppedMeasuring(out);
     FTDI_OverrideQueuedCbus(window);
     const bool opened = SER().serOpen(port, 0, 500000, 8, 1, 0, 100, 1, 1);
     FTDI_OverrideQueuedCbus(-1);
@@ -91,6 +103,8 @@ int measure(const QString &portArgument, QTextStream &out) {
     if (!measured)
       return failed(out, PIC().err.cod, why);
   }
+  if (JOB_StopAsked())
+    return stoppedMeasuring(out);
   out << "cbus writes=" << PIC_MeasuredWrites << " ms per write=" << ms(timing.msPerWrite) << '\n'
       << "pin reads=" << PIC_MeasuredReads << " ms per read=" << ms(timing.msPerRead) << '\n'
       << "queued cbus writes=" << PIC_MeasuredWrites << " window=" << PIC_QueuedWindow
@@ -117,7 +131,7 @@ int CLI_Doctor(const QStringList &args, QTextStream &out, QTextStream &err) {
     return CLI_Usage;
   }
   if (parser.isSet(measureOption))
-    return measure(parser.value(portOption), out);
+    return measure(parser.value(portOption), out, err);
   const QString binFolder = QCoreApplication::applicationDirPath();
   TDoctorEnvironment env;
   env.access = ACC_SystemEnvironment();

@@ -2,6 +2,7 @@
 // menu's export, sealed unless --plain.
 #include "cli/cli_command.h"
 #include "cli/cli_connect.h"
+#include "cli/cli_output.h"
 #include "cli/cli_shell.h"
 #include "cli/dataset_command_line.h"
 #include "cli/dataset_commands.h"
@@ -18,6 +19,7 @@ int CLI_Export(const QStringList &args, QTextStream &out, QTextStream &err) {
                             QStringLiteral("export [--port NAME] [--plain] [--out FOLDER]"), err))
     return CLI_Usage;
   TCliShell shell(out, err);
+  shell.job = TStopJob::Export;
   if (!CLI_ConnectInstrument(line.parser.value(line.port), err))
     return CLI_Finish(false, out);
   const TDS_OPTIONS options{true, true, true, true, !line.parser.isSet(plain)};
@@ -30,5 +32,5 @@ int CLI_Export(const QStringList &args, QTextStream &out, QTextStream &err) {
       << "objects=" << result.objects << '\n'
       << "read=" << result.read << '\n'
       << "left_out=" << (result.ok ? result.read - result.objects : 0) << '\n';
-  return CLI_Finish(result.ok, out);
+  return CLI_EndResult(out, result.ok, result.code, result.message);
 }

@@ -13,6 +13,7 @@
 #include "device/panel_state.h"
 #include "firmware/update_firmware.h"
 #include "firmware/update_state.h"
+#include "foundation/job.h"
 #include "foundation/log.h"
 #include "icsp/pic_operations.h"
 #include "icsp/pic_state.h"
@@ -21,6 +22,7 @@
 #include "seriallink/ser_obj.h"
 
 #include <QCommandLineParser>
+#include <optional>
 
 namespace {
 
@@ -50,13 +52,20 @@ TFirmwareIdentity askFirmware(const QString &port) {
   return identity;
 }
 
-TPicIdentity identify() {
+// Nothing when a stop came before the part was entered.
+std::optional<TPicIdentity> identify() {
   PIC_ClearError();
   PIC_WriteCBus(CBUS_ProgrammerIdle);
   PIC_DriveCtrlBits(true);
   PIC_WaitMs(100);
+  if (JOB_StopAsked())
+    return std::nullopt;
   PIC_EnterIcsp();
   return PIC_Identify();
+}
+
+int stopped(QTextStream &out, const QString &where) {
+  return CLI_EndResult(out, false, JOB_E_STOPPED, QStringLiteral("STOPPED BY USER ") + where);
 }
 
 } // namespace
@@ -73,22 +82,31 @@ int CLI_Identify(const QStringList &args, QTextStream &out, QTextStream &err) {
     return CLI_Usage;
   }
   TCliShell shell(out, err);
+  shell.job = TStopJob::Identify;
   const QString port = parser.isSet(portOption) ? CLI_PortName(parser.value(portOption)) : CLI_DefaultPort();
   if (port.isEmpty())
     return CLI_Fail(out, err, UPD_E_NO_PORT,
                     QStringLiteral("PORT NOT OPENED: no adapter \"%1\" found").arg(instrumentAdapter));
   const TFirmwareIdentity firmware = askFirmware(port);
+  if (JOB_StopAsked()) {
+    out << "firmware=" << firmware.version << '\n' << "serial=" << firmware.serial << '\n';
+    return stopped(out, QStringLiteral("before the pins were taken"));
+  }
   if (!SER().serOpen(port, 0, 500000, 8, 1, 0, 100, 1, 1)) {
     err << CLI_CannotOpen(port) << Qt::endl;
     return CLI_EndResult(out, false, UPD_E_NO_PORT, QStringLiteral("PORT NOT OPENED ") + port);
   }
-  const TPicIdentity id = identify();
+  const std::optional<TPicIdentity> identified = identify();
   const TERROR_OBJECT error = PIC().err;
+  // Whatever came of it, the instrument runs again and the pins are free.
   UPD_ResetPulse();
   SER().serClose();
   out << "firmware=" << firmware.version << '\n' << "serial=" << firmware.serial << '\n';
+  if (!identified || (JOB_StopAsked() && error.cod == 0))
+    return stopped(out, QStringLiteral("before the part was named; the instrument was restarted"));
   if (error.cod != 0)
     return CLI_Fail(out, err, error.cod, error.msg);
+  const TPicIdentity &id = *identified;
   out << "part=" << id.partName << '\n'
       << "family=" << PIC().family << '\n'
       << "executive=" << (id.executive ? "yes" : "no") << '\n'

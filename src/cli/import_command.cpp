@@ -3,10 +3,12 @@
 // lists what would be written.
 #include "cli/cli_command.h"
 #include "cli/cli_connect.h"
+#include "cli/cli_output.h"
 #include "cli/cli_shell.h"
 #include "cli/dataset_command_line.h"
 #include "cli/dataset_commands.h"
 #include "dataset/dataset_import.h"
+#include "foundation/job.h"
 
 int CLI_Import(const QStringList &args, QTextStream &out, QTextStream &err) {
   TDatasetCommandLine line;
@@ -25,8 +27,14 @@ int CLI_Import(const QStringList &args, QTextStream &out, QTextStream &err) {
     return CLI_Usage;
   }
   TCliShell shell(out, err);
+  shell.job = TStopJob::Import;
   if (!CLI_ConnectInstrument(line.parser.value(line.port), err))
     return CLI_Finish(false, out);
+  if (JOB_StopAsked()) {
+    CLI_Disconnect();
+    return CLI_EndResult(out, false, JOB_E_STOPPED,
+                         QStringLiteral("STOPPED BY USER before the first write, nothing written"));
+  }
   TDS_IMPORT_MODE mode;
   mode.dryRun = line.parser.isSet(dryRun);
   mode.skipBadRows = line.parser.isSet(skipBadRows);

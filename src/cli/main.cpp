@@ -1,6 +1,7 @@
 // korvanite-cli: the tool's services without a window.
 #include "cli/cli_command.h"
 #include "cli/cli_output.h"
+#include "cli/cli_stop_signals.h"
 #include "cli/dataset_commands.h"
 #include "cli/doctor_command.h"
 #include "cli/identify_command.h"
@@ -14,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -124,7 +126,10 @@ void printUsage(QTextStream &stream) {
          << "       korvanite-cli --version [--verbose] | --help\n\n"
          << "Every command takes --help and ends with its result lines (result=OK|FAIL, on failure code= "
             "and message=); --quiet prints those alone, --json (not for dict and log) one JSON document "
-            "instead.\n\ncommands:\n";
+            "instead. A command that speaks to an instrument says at the first Ctrl-C what stopping would "
+            "leave; a "
+            "second one, SIGTERM or SIGHUP stop it at its next safe point with result=FAIL code=714.\n\n"
+            "commands:\n";
   for (const TCliCommand &command : commands)
     stream << "  " << command.synopsis << "\n      " << command.summary << '\n';
   stream << "\nexit status: " << CLI_Success << " success, " << CLI_Failure << " failure, " << CLI_Usage
@@ -221,6 +226,11 @@ int main(int argc, char *argv[]) {
     }
     if (command->withoutCore)
       return runStyled(*command, args, style, out, err);
+    // A command that speaks to an instrument stops when asked, from its
+    // first moment on.
+    std::optional<TCliStopSignals> stopSignals;
+    if (command->keepsLog)
+      stopSignals.emplace();
     CORE_Start(TCoreFrontEnd::CommandLine);
     const int status = runStyled(*command, args, style, out, err);
     CLI_FinishRunLog(command->keepsLog);

@@ -3,9 +3,11 @@
 #include "cli/cli_command.h"
 #include "cli/cli_output.h"
 #include "cli/cli_port.h"
+#include "cli/cli_shell.h"
 #include "cli/run_log.h"
 #include "firmware/run_record.h"
 #include "firmware/update_state.h"
+#include "foundation/job.h"
 #include "seriallink/ftdi_backends.h"
 
 #include <QCoreApplication>
@@ -15,6 +17,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -109,6 +112,28 @@ void drawStatus(const std::vector<TWorker> &workers, QTextStream &err, bool redr
   err.flush();
 }
 
+// A run of its own process group, so a terminal's Ctrl-C reaches this
+// process alone and is passed on as one stop; its stop signals wait, blocked,
+// until its handler is in place.
+void startRun(QProcess &process, const QStringList &arguments) {
+  process.setChildProcessModifier([] {
+    ::setpgid(0, 0);
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP})
+      sigaddset(&stops, number);
+    ::sigprocmask(SIG_BLOCK, &stops, nullptr);
+  });
+  process.start(QCoreApplication::applicationFilePath(), arguments);
+}
+
+// Every run still going stops at its next safe point and writes its report.
+void passStopOn(const std::vector<TWorker> &workers) {
+  for (const TWorker &w : workers)
+    if (w.process->state() != QProcess::NotRunning)
+      ::kill(pid_t(w.process->processId()), SIGTERM);
+}
+
 QJsonObject reportOf(const TWorker &worker) {
   QFile file(worker.reportFile);
   if (file.open(QIODevice::ReadOnly)) {
@@ -146,6 +171,8 @@ int CLI_UpdateAll(const QStringList &args, const QStringList &givenPorts, QTextS
   if (ports.isEmpty())
     return CLI_Fail(out, err, UPD_E_NO_PORT,
                     QStringLiteral("PORT NOT OPENED: no adapter \"TMV-480Z\" found"));
+  TCliShell shell(out, err);
+  shell.job = TStopJob::UpdateAll;
   QTemporaryDir reports;
   std::vector<TWorker> workers(size_t(ports.size()));
   const QStringList common = childArguments(args);
@@ -156,15 +183,19 @@ int CLI_UpdateAll(const QStringList &args, const QStringList &givenPorts, QTextS
     w.reportFile = reports.filePath(QStringLiteral("run%1.json").arg(i));
     w.process = std::make_unique<QProcess>();
     w.timer.start();
-    w.process->start(QCoreApplication::applicationFilePath(),
-                     QStringList{QStringLiteral("update"), QStringLiteral("--port"), w.port,
-                                 QStringLiteral("--report"), w.reportFile} +
-                         common);
+    startRun(*w.process, QStringList{QStringLiteral("update"), QStringLiteral("--port"), w.port,
+                                     QStringLiteral("--report"), w.reportFile} +
+                             common);
   }
   const bool live = CLI_Style() == TCliStyle::Lines && isatty(STDERR_FILENO) != 0;
   bool drawn = false;
+  bool stopPassedOn = false;
   for (bool running = true; running;) {
     running = false;
+    if (!stopPassedOn && JOB_StopAsked()) {
+      passStopOn(workers);
+      stopPassedOn = true;
+    }
     for (TWorker &w : workers) {
       if (w.process->state() != QProcess::NotRunning) {
         w.process->waitForReadyRead(pollMs);
@@ -196,6 +227,12 @@ int CLI_UpdateAll(const QStringList &args, const QStringList &givenPorts, QTextS
   QString why;
   if (!path.isEmpty() && !FW_WriteRecord(path, all, why))
     return CLI_Fail(out, err, CLI_E_OUTPUT_FILE, why);
+  if (stopPassedOn)
+    return CLI_EndResult(out, false, UPD_E_STOPPED,
+                         QStringLiteral("STOPPED BY USER: %1 OF %2 INSTRUMENTS FAILED%3")
+                             .arg(failed.size())
+                             .arg(workers.size())
+                             .arg(failed.isEmpty() ? QString() : QStringLiteral(": ") + failed.join(", ")));
   if (!failed.isEmpty())
     return CLI_EndResult(out, false, UPD_E_SOME_FAILED,
                          QStringLiteral("%1 OF %2 INSTRUMENTS FAILED: %3")

@@ -8,6 +8,7 @@
 #include "cli/update_all.h"
 #include "firmware/update_firmware.h"
 #include "firmware/update_progress_text.h"
+#include "foundation/job.h"
 #include "foundation/tick.h"
 
 int CLI_Update(const QStringList &args, QTextStream &out, QTextStream &err) {
@@ -38,6 +39,9 @@ int CLI_Update(const QStringList &args, QTextStream &out, QTextStream &err) {
   if (!CLI_StartFirmwareRun(parser, common, report, out, err, status))
     return status;
   TCliShell shell(out, err);
+  shell.job = TStopJob::Update;
+  // A stop asked while connecting reaches the run before its first step.
+  JOB_StopAsked();
   TUpdateOptions options = UPD_ReadOptions();
   options.live = options.live && !parser.isSet(noLive);
   options.useExecutive = options.useExecutive && !parser.isSet(common.noExecutive);

@@ -5,6 +5,7 @@
 #include "cli/cli_shell.h"
 #include "cli/firmware_run.h"
 #include "firmware/verify_image.h"
+#include "foundation/job.h"
 #include "icsp/pic_state.h"
 
 int CLI_Verify(const QStringList &args, QTextStream &out, QTextStream &err) {
@@ -26,6 +27,9 @@ int CLI_Verify(const QStringList &args, QTextStream &out, QTextStream &err) {
   if (!CLI_StartFirmwareRun(parser, common, report, out, err, status))
     return status;
   TCliShell shell(out, err);
+  shell.job = TStopJob::Verify;
+  // A stop asked while connecting reaches the run before its first step.
+  JOB_StopAsked();
   TUpdateOptions options = UPD_ReadOptions();
   options.useExecutive = options.useExecutive && !parser.isSet(common.noExecutive);
   options.debug = options.debug || parser.isSet(common.debug);

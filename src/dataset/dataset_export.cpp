@@ -28,8 +28,22 @@ void fail(TDS_EXPORT_RESULT &result, int code, const QString &text) {
   result.objects = 0;
 }
 
+// A stop leaves no file: a list cut short would read as the whole set.
+void failStopped(TDS_EXPORT_RESULT &result, int read) {
+  fail(result, JOB_E_STOPPED,
+       result.read == 0
+           ? QStringLiteral("STOPPED BY USER before the first parameter was read, no file written")
+           : QStringLiteral("STOPPED BY USER after %1 of %2 parameters read, no file written")
+                 .arg(read)
+                 .arg(result.read));
+}
+
 // Reads the list; the first error stops the run.
 QStringList readList(const TDS_OPTIONS &options, TDS_EXPORT_RESULT &result) {
+  if (JOB_StopAsked()) {
+    failStopped(result, 0);
+    return {};
+  }
   QStringList lines{DS_TitleLine(PRM_ReadValue(serialNumberCode))};
   if (DEV().lastResult != DEV_OK) {
     fail(result, EXP_NO_ANSWER, QStringLiteral("instrument did not answer"));
@@ -47,8 +61,8 @@ QStringList readList(const TDS_OPTIONS &options, TDS_EXPORT_RESULT &result) {
   }
   result.read = count;
   PRG_Begin(QStringLiteral("SAVE"), 0, count - 1);
-  int failedAt = 0;
-  const bool complete = DS_ReadDescriptors(
+  int endedAt = 0;
+  const TDS_ReadEnd end = DS_ReadDescriptors(
       count,
       [&](int, const TPRM_DATA &d) {
         if (!DS_Filter(d, options))
@@ -56,11 +70,15 @@ QStringList readList(const TDS_OPTIONS &options, TDS_EXPORT_RESULT &result) {
         lines.append(DS_Row(d));
         ++result.objects;
       },
-      &failedAt);
+      &endedAt);
   PRG_End();
-  if (!complete) {
+  if (end == TDS_ReadEnd::Stopped) {
+    failStopped(result, endedAt);
+    return {};
+  }
+  if (end == TDS_ReadEnd::Unanswered) {
     fail(result, EXP_DESCRIPTORS,
-         QStringLiteral("no answer to the descriptor request at index %1").arg(failedAt));
+         QStringLiteral("no answer to the descriptor request at index %1").arg(endedAt));
     return {};
   }
   return lines;
@@ -100,6 +118,12 @@ TDS_EXPORT_RESULT DS_SaveList(const TDS_OPTIONS &options, const QString &folder)
   QStringList lines = readList(options, result);
   if (result.code != 0)
     return result;
+  // The last request's answer came with a stop: the next safe point is
+  // before the file.
+  if (JOB_StopAsked()) {
+    failStopped(result, result.read);
+    return result;
+  }
   if (options.sealed)
     DS_ProtectList(lines);
   if (!TXT_WriteFile(path, lines, TTextEncoding::Ansi)) {

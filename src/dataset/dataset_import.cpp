@@ -67,14 +67,29 @@ QString rowsText(qsizetype n) { return n == 1 ? QStringLiteral("1 row") : QStrin
 
 bool writes(const TDS_ROW_PLAN &plan) { return plan.action == TDS_RowAction::Write; }
 
+// A stop is what the run reports, whatever was found before it.
+void failStopped(TDS_IMPORT_RESULT &run, const QString &message) {
+  run.code = 0;
+  fail(run, JOB_E_STOPPED, message);
+}
+
+void failStoppedUnwritten(TDS_IMPORT_RESULT &run) {
+  failStopped(run, QStringLiteral("STOPPED BY USER before the first write, nothing written"));
+}
+
 // Every row checked before anything is written; a code written twice is
-// refused the second time, as either value could be meant.
+// refused the second time, as either value could be meant. Empty when a
+// stop came first.
 std::vector<TDS_ROW_PLAN> checkRows(const QStringList &rows, int firstLine, const TDS_OPTIONS &options) {
   std::vector<TDS_ROW_PLAN> plans;
   std::map<int32_t, int> seen;
   PRG_Begin(QStringLiteral("CHECK"), 0, int(rows.size()) - 1);
   for (qsizetype i = 0; i < rows.size(); ++i) {
     PRG_Step(int(i));
+    if (JOB_StopAsked()) {
+      PRG_End();
+      return {};
+    }
     TDS_ROW_PLAN plan = DS_CheckRow(rows[i], firstLine + int(i), options);
     if (writes(plan)) {
       const auto [at, first] = seen.emplace(plan.code, plan.line);
@@ -91,7 +106,7 @@ std::vector<TDS_ROW_PLAN> checkRows(const QStringList &rows, int firstLine, cons
 
 void holdBack(std::vector<TDS_ROW_PLAN> &plans, const QString &why) {
   for (TDS_ROW_PLAN &plan : plans)
-    if (writes(plan)) {
+    if (writes(plan) && plan.outcome == TDS_RowOutcome::Pending) {
       plan.outcome = TDS_RowOutcome::HeldBack;
       plan.why = plan.why.isEmpty() ? why : plan.why + QStringLiteral("; ") + why;
     }
@@ -102,6 +117,10 @@ bool saveBackup(TDS_IMPORT_RESULT &run) {
   const QString folder = state().mode.backupFolder;
   const TDS_EXPORT_RESULT backup =
       DS_SaveList({true, true, true, true, true}, folder.isEmpty() ? DS_DatasetFolder() : folder);
+  if (backup.code == JOB_E_STOPPED) {
+    failStoppedUnwritten(run);
+    return false;
+  }
   if (!backup.ok) {
     fail(run, IMP_NO_BACKUP,
          QStringLiteral("no backup of the instrument's settings could be saved (%1), nothing written")
@@ -114,20 +133,29 @@ bool saveBackup(TDS_IMPORT_RESULT &run) {
   return true;
 }
 
-void writeRows(std::vector<TDS_ROW_PLAN> &plans) {
+// The rows written; a stop asked between two rows holds the rest back.
+int writeRows(std::vector<TDS_ROW_PLAN> &plans) {
+  int written = 0;
   PRG_Begin(QStringLiteral("LOAD"), 0, int(plans.size()) - 1);
   for (size_t i = 0; i < plans.size(); ++i) {
     PRG_Step(int(i));
     TDS_ROW_PLAN &plan = plans[i];
     if (!writes(plan) || plan.outcome != TDS_RowOutcome::Pending)
       continue;
+    if (JOB_StopAsked()) {
+      holdBack(plans, QStringLiteral("not written, as the import was stopped"));
+      break;
+    }
+    JOB_NoteWritten();
     // The reply's echo is not trusted: the value is read back below.
     PRM_WriteValue(plan.code, plan.value, false);
     plan.outcome = TDS_RowOutcome::Written;
+    ++written;
     if (SYS_Facts().Devl)
       LOG_Write(QStringLiteral("pimp:%1").arg(plan.code, 4, 10, QLatin1Char('0')));
   }
   PRG_End();
+  return written;
 }
 
 // What was written is what the instrument holds, or the row says otherwise.
@@ -190,6 +218,10 @@ void logResult(const TDS_IMPORT_RESULT &run) {
 void importRows(const QStringList &rows, int firstLine, const TDS_OPTIONS &options, TDS_IMPORT_RESULT &run) {
   const TDS_IMPORT_MODE &mode = state().mode;
   std::vector<TDS_ROW_PLAN> plans = checkRows(rows, firstLine, options);
+  if (JOB_StopAsked()) {
+    failStoppedUnwritten(run);
+    return;
+  }
   const auto refused = std::count_if(plans.begin(), plans.end(),
                                      [](const auto &p) { return p.action == TDS_RowAction::Refuse; });
   if (refused > 0 && !mode.skipBadRows) {
@@ -203,12 +235,23 @@ void importRows(const QStringList &rows, int firstLine, const TDS_OPTIONS &optio
     return p.outcome == TDS_RowOutcome::Pending && writes(p);
   });
   if (!mode.dryRun && anyWrite && mode.backup && !saveBackup(run))
-    holdBack(plans, QStringLiteral("not written, as no backup could be saved"));
-  if (!mode.dryRun) {
-    writeRows(plans);
-    if (!PRM_EndImport())
-      fail(run, IMP_NOT_ENDED, QStringLiteral("the instrument did not answer the end of the import"));
-    readBack(plans);
+    holdBack(plans, run.code == JOB_E_STOPPED ? QStringLiteral("not written, as the import was stopped")
+                                              : QStringLiteral("not written, as no backup could be saved"));
+  if (!mode.dryRun && run.code != JOB_E_STOPPED) {
+    const int written = writeRows(plans);
+    const bool stopped = JOB_StopAsked();
+    if (stopped && written == 0)
+      failStoppedUnwritten(run);
+    else if (stopped)
+      failStopped(run, QStringLiteral("STOPPED BY USER after %1 written and read back, the rest held back")
+                           .arg(rowsText(written)));
+    // What was written is ended and checked: a stop never comes between a
+    // write and its check.
+    if (written > 0 || !stopped) {
+      if (!PRM_EndImport())
+        fail(run, IMP_NOT_ENDED, QStringLiteral("the instrument did not answer the end of the import"));
+      readBack(plans);
+    }
   }
   for (const TDS_ROW_PLAN &plan : plans) {
     JOB_Log(DS_RowLine(plan));

@@ -81,29 +81,30 @@ QStringList DS_TableFields(const TPRM_DATA &d) {
                               PRM_IsReadOnly(d) ? QStringLiteral("yes") : QStringLiteral("no")};
 }
 
-bool DS_ReadDescriptors(int count, const TDS_DescriptorSink &sink, int *failedAt) {
+TDS_ReadEnd DS_ReadDescriptors(int count, const TDS_DescriptorSink &sink, int *endedAt) {
   QByteArray buffer;
+  const auto end = [&](TDS_ReadEnd how, int i) {
+    if (endedAt != nullptr)
+      *endedAt = i;
+    return how;
+  };
   for (int i = 0; i < count; ++i) {
     PRG_Step(i);
     if (buffer.isEmpty()) {
+      if (JOB_StopAsked())
+        return end(TDS_ReadEnd::Stopped, i);
       buffer = PRM_ReadDescriptors(i, Clamp(count - i, 1, count));
       // The instrument may send fewer than asked, never none.
-      if (DEV().lastResult != DEV_OK || buffer.isEmpty()) {
-        if (failedAt != nullptr)
-          *failedAt = i;
-        return false;
-      }
+      if (DEV().lastResult != DEV_OK || buffer.isEmpty())
+        return end(TDS_ReadEnd::Unanswered, i);
     }
     // A piece cut short stays where it is: the reply held no whole
     // descriptor, and reading on would hand on empty ones.
     const qsizetype before = buffer.size();
     const TPRM_DATA descriptor = PRM_ParseDescriptor(buffer);
-    if (buffer.size() == before) {
-      if (failedAt != nullptr)
-        *failedAt = i;
-      return false;
-    }
+    if (buffer.size() == before)
+      return end(TDS_ReadEnd::Unanswered, i);
     sink(i, descriptor);
   }
-  return true;
+  return end(TDS_ReadEnd::Complete, count);
 }

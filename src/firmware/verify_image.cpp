@@ -22,6 +22,13 @@ constexpr int chipType = 2;
 // differs everywhere and is named by the first rows.
 constexpr size_t rowsNamedAtMost = 16;
 
+// Where the compare may stop: a request that came in since the last wait
+// is taken first, and the front end passes it to the run.
+bool goOn(TUpdateRun &run) {
+  JOB_StopAsked();
+  return run.goOn();
+}
+
 struct TCompare {
   const TUpdatePlan &plan;
   TUpdateRun &run;
@@ -54,7 +61,7 @@ struct TCompare {
       return;
     if (!*same)
       narrow(first, half);
-    if (rows.size() >= rowsNamedAtMost || !run.goOn())
+    if (rows.size() >= rowsNamedAtMost || !goOn(run))
       return;
     const std::optional<bool> secondSame =
         *same ? std::optional<bool>(false) : equal(UPD_RowsRange(plan, first + half, count - half));
@@ -77,9 +84,9 @@ void compareInCircuit(const TUpdatePlan &plan, TUpdateRun &run, TVERIFY_RESULT &
   TCompare compare{plan, run, result.differingRows};
   const TCrcRange whole = UPD_ApplicationRange(plan);
   const std::optional<bool> same = compare.equal(whole);
-  if (same && !*same)
+  if (same && !*same && goOn(run))
     compare.narrow(0, uint32_t(whole.rows));
-  if (!run.ok())
+  if (!goOn(run))
     return;
   const TConfigCompare config = UPD_CompareConfig(plan.configBytes);
   if (!config.read) {
@@ -119,6 +126,8 @@ void compareVersion(const QString &why, bool versionEnough, TUpdateRun &run, TVE
 }
 
 void compare(const TUpdateOptions &options, bool versionEnough, TUpdateRun &run, TVERIFY_RESULT &result) {
+  if (!goOn(run))
+    return;
   TPlanInput input;
   input.options = options;
   input.part = PIC_CatalogueEntry(chipType);
@@ -151,10 +160,13 @@ void compare(const TUpdateOptions &options, bool versionEnough, TUpdateRun &run,
   if (!plan)
     return;
   result.imageVersion = plan->imageVersion;
+  // The last point where the instrument was not touched.
+  if (!goOn(run))
+    return;
   QString unreachable = QStringLiteral("the programming executive is not to be used");
   if (options.useExecutive) {
     unreachable = UPD_ReachExecutive(plan->part, run);
-    if (unreachable.isEmpty())
+    if (unreachable.isEmpty() && goOn(run))
       compareInCircuit(*plan, run, result);
     PIC_ClearError();
     SER().serPurge();

@@ -14,6 +14,8 @@ struct TJobState {
   bool portLost = false;
   bool failed = false; // the job's result line said so
   bool quitFlag = false;
+  bool stopAsked = false;
+  bool written = false;
   int progressDepth = 0;
   int progressMaximum = 0;
   int progressSpan = 0;
@@ -75,6 +77,10 @@ bool UI_QuitFlag() { return state().quitFlag; }
 void SYS_Quit() {
   state().abortFlag = true;
   state().quitFlag = true;
+  // A job in hand stops at its next safe point, so the window closes on
+  // an instrument left as its stop words say.
+  if (state().busy)
+    JOB_RequestStop();
   SHELL().quit();
 }
 
@@ -82,10 +88,29 @@ bool UI_RequestAbort() {
   TJobState &s = state();
   if (!s.abortShown)
     return true;
+  // Kept as the request's mark; the running job's end clears it, so its
+  // result still waits for OK.
   s.abortFlag = true;
-  SHELL().abortRequested();
+  SHELL().startRefused(QStringLiteral("NOT STARTED: another job is running; it goes on until it ends"));
   return false;
 }
+
+void JOB_RequestStop() {
+  TJobState &s = state();
+  if (s.stopAsked)
+    return;
+  s.stopAsked = true;
+  LOG_Write(QStringLiteral("stopAsked=<True>"));
+  SHELL().stopRequested();
+}
+
+bool JOB_StopAsked() {
+  SHELL().pollStop();
+  return state().stopAsked;
+}
+
+void JOB_NoteWritten() { state().written = true; }
+bool JOB_Written() { return state().written; }
 
 void UI_SetBusyStartHook(void (*hook)()) { state().busyStartHook = hook; }
 
@@ -97,16 +122,21 @@ void UI_SetBusy(bool on) {
     s.abortFlag = false;
     s.portLost = false;
     s.failed = false;
+    s.written = false;
     s.busy = true;
     s.abortShown = true;
     SHELL().busyChanged(TShell::TBusyPhase::Started);
     return;
   }
+  // ABORT pressed during the job asked for a stop; only OK, given now,
+  // takes the result out of view.
+  s.abortFlag = false;
   SHELL().busyChanged(TShell::TBusyPhase::Finishing);
-  while (!s.abortFlag && !(s.portLost && !s.failed))
+  while (!s.abortFlag && !s.quitFlag && !(s.portLost && !s.failed))
     SYS_WaitMs(10);
   s.abortShown = false;
   s.busy = false;
+  s.stopAsked = false;
   SHELL().busyChanged(TShell::TBusyPhase::Ended);
 }
 

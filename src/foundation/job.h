@@ -20,12 +20,30 @@ bool UI_Busy();
 bool UI_QuitFlag();
 // Quitting sets both flags and asks the front end to end.
 void SYS_Quit();
-// True when no job holds the window; otherwise flags the job to end without
-// waiting for OK and returns false.
+// Every entry point that starts a job asks first: true when no job holds
+// the window. Otherwise the start is refused, the memo says so, and the
+// running job goes on as it would have (its result still waits for OK).
 bool UI_RequestAbort();
-// Busy mode. Off shows OK and waits, pumping messages, for the abort flag
-// (or a lost port after a job that did not fail).
+// Busy mode. Off shows OK and waits, pumping messages, for OK (the abort
+// flag set after the job), a lost port after a job that did not fail, or
+// the tool quitting. A stop or an abort asked during the job spares no
+// wait: what came of it stays in view.
 void UI_SetBusy(bool on);
+
+// The code every job ends with when it stopped as asked.
+constexpr int JOB_E_STOPPED = 714;
+// A stop asked of the running work: the command line's second Ctrl-C,
+// SIGTERM or SIGHUP, the window's ABORT. The work honours it at its next
+// safe point and ends with code 714; the request lasts until the job's busy
+// mode ends, so one asked while connecting holds for the job that follows.
+void JOB_RequestStop();
+// Stop requests that came in meanwhile are taken from the shell first; a
+// loop that pumps no messages calls this between its exchanges.
+bool JOB_StopAsked();
+// The running job wrote to the instrument: a stop now leaves what it wrote.
+// Cleared when busy mode starts.
+void JOB_NoteWritten();
+bool JOB_Written();
 // Run when busy mode starts; the link supervisor hooks in here to treat the
 // instrument as absent while a job holds the window.
 void UI_SetBusyStartHook(void (*hook)());

@@ -24,7 +24,9 @@ void TShell::jobResult(const QString &text, bool) { jobLine(text); }
 
 void TShell::jobUnproven(const QString &text) { jobLine(text); }
 void TShell::busyChanged(TBusyPhase) {}
-void TShell::abortRequested() {}
+void TShell::startRefused(const QString &text) { LOG_Write(text); }
+void TShell::pollStop() {}
+void TShell::stopRequested() {}
 void TShell::progressChanged(int, int) {}
 void TShell::playSound(int) {}
 void TShell::rememberFile(const QString &) {}

@@ -27,8 +27,15 @@ public:
   // update button for ABORT/OK; `phase` tells which step of it to show.
   enum class TBusyPhase { Started, Finishing, Ended };
   virtual void busyChanged(TBusyPhase phase);
-  // ABORT/OK was pressed (or the port was lost) during a job.
-  virtual void abortRequested();
+  // A job's start was refused, as another one holds the window: the text
+  // for the memo. Headless: the log.
+  virtual void startRefused(const QString &text);
+  // Stop requests that came in since the last look (the command line's
+  // signals), handed to JOB_RequestStop; run where a loop pumps no messages.
+  virtual void pollStop();
+  // A stop was asked of the running job: the front end says what stopping
+  // leaves and passes it to the run it started.
+  virtual void stopRequested();
   // The outermost progress span: range and position of the bar.
   virtual void progressChanged(int maximum, int position);
   virtual void playSound(int index);

@@ -52,14 +52,31 @@ TEST_F(WindowTest, BusyModeShowsTheJobThenWaitsForOk) {
   EXPECT_FALSE(UI_Busy());
 }
 
-TEST_F(WindowTest, AbortDuringTheJobEndsItWithoutWaiting) {
+// ABORT asks a stop and says what it leaves; the menus stay off, and the
+// result still waits for OK.
+TEST_F(WindowTest, AbortAsksAStopAndTheResultStillWaitsForOk) {
   UI_SetBusy(true);
-  child<QPushButton>("BTN_Abort")->click();
-  EXPECT_FALSE(child<QWidget>("BTN_Abort")->isEnabled());
-  for (const char *menu : jobMenus)
-    EXPECT_TRUE(menuEnabled(menu)) << menu;
-  UI_SetBusy(false); // returns at once: the flag is already set
-  EXPECT_FALSE(child<QWidget>("BTN_Abort")->isVisible());
+  auto *abort = child<QPushButton>("BTN_Abort");
+  abort->click();
+  EXPECT_TRUE(JOB_StopAsked());
+  EXPECT_FALSE(abort->isEnabled());
+  EXPECT_EQ(abort->text(), QStringLiteral("STOPPING\u2026"));
+  EXPECT_TRUE(child<QPlainTextEdit>("MMO_FirmLog")->toPlainText().contains(QStringLiteral("Stopping")));
+  for (const char *menu : jobMenus) {
+    EXPECT_FALSE(menuEnabled(menu)) << menu;
+    EXPECT_FALSE(child<QMenu>(menu)->isEnabled()) << menu << " drawn as it behaves";
+  }
+  JOB_Log(QStringLiteral("result:FAIL"));
+  bool okShown = false;
+  whileWaitingForOk([&] {
+    okShown = abort->text() == QStringLiteral("OK") && abort->isEnabled() &&
+              child<QPlainTextEdit>("MMO_FirmLog")->toPlainText().contains(QStringLiteral("result:FAIL"));
+    abort->click();
+  });
+  UI_SetBusy(false);
+  EXPECT_TRUE(okShown);
+  EXPECT_FALSE(abort->isVisible());
+  EXPECT_FALSE(JOB_StopAsked());
 }
 
 TEST_F(WindowTest, MenusComeBackWhenTheJobEndsWithoutOk) {

@@ -26,7 +26,7 @@ TEST_F(WindowTest, ControlsSitWhereTheLayoutPutsThem) {
   EXPECT_EQ(form->findChild<QPlainTextEdit *>(QStringLiteral("MMO_FirmLog")), nullptr);
   UI_SetBusy(true);
   EXPECT_EQ(child<QWidget>("MMO_FirmLog")->geometry(), QRect(0, 0, 500, 380));
-  child<QPushButton>("BTN_Abort")->click();
+  QTimer::singleShot(0, [this] { child<QPushButton>("BTN_Abort")->click(); });
   UI_SetBusy(false);
 }
 

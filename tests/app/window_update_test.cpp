@@ -2,6 +2,7 @@
 // mode with memo, progress and result, OK ends it, and the side panel then
 // shows the version just written.
 #include "app/wrap_button.h"
+#include "core/stop_words.h"
 #include "device/frame_protocol.h"
 #include "device/link_supervisor.h"
 #include "dictionary/dict_source.h"
@@ -21,16 +22,19 @@
 #include "window_fixture.h"
 
 #include <QAction>
+#include <QDropEvent>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QUrl>
 #include <algorithm>
 
 namespace {
@@ -308,4 +312,81 @@ TEST_F(WindowUpdateTest, CompareShowsTheDifferenceInTheMemoAndWritesNothing) {
   EXPECT_EQ(record.value(QLatin1String("old_version")).toString(), QStringLiteral("G01.04"));
 }
 
+} // namespace
+
+namespace {
+// ABORT during an update asks its stop; every entry point that starts a job
+// then refuses and says so, and sends nothing to the instrument; the update
+// ends as a stopped one does, its result in view until OK.
+TEST_F(WindowUpdateTest, AbortStopsTheUpdateAndNoOtherJobStartsMeanwhile) {
+  ticks(3);
+  QTemporaryDir drop;
+  const QString dropped = drop.filePath(QStringLiteral("TMV480Z_FIRMWARE_G9.txt"));
+  QFile file(dropped);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(testImage("G09.00").join(QStringLiteral("\r\n")).toLatin1());
+  file.close();
+  const auto trigger = [this](const char *name) {
+    emit form->findChild<QAction *>(QLatin1String(name))->triggered();
+  };
+  const std::vector<std::pair<const char *, std::function<void()>>> entries{
+      {"update", [this] { emit child<QPushButton>("BTN_PicUpdate")->clicked(); }},
+      {"compare", [&] { trigger("MM_FirmwareCompare"); }},
+      {"export", [&] { trigger("MM_DatasetExport"); }},
+      {"import", [&] { trigger("MM_DatasetImportSETUP"); }},
+      {"drop",
+       [&] {
+         QMimeData data;
+         data.setUrls({QUrl::fromLocalFile(dropped)});
+         QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+         form->dropEvent(&event);
+       }},
+  };
+  bool tried = false;
+  bool stoppingShown = false;
+  bool resultShownAtOk = false;
+  QTimer presser;
+  QObject::connect(&presser, &QTimer::timeout, [&] {
+    auto *abort = child<QPushButton>("BTN_Abort");
+    if (!abort->isVisible())
+      return;
+    if (!tried && abort->text() == QStringLiteral("ABORT")) {
+      tried = true;
+      abort->click();
+      stoppingShown = abort->text() == QStringLiteral("STOPPING\u2026") && !abort->isEnabled();
+      for (const char *menu : {"MM_Dataset", "MM_Firmware"})
+        EXPECT_FALSE(menuEnabled(menu)) << menu;
+      const int sent = adapter->dataRequests().transmits;
+      const int pins = adapter->pinRequests();
+      for (const auto &[name, start] : entries) {
+        SCOPED_TRACE(name);
+        start();
+        EXPECT_EQ(adapter->dataRequests().transmits, sent);
+        EXPECT_EQ(adapter->pinRequests(), pins);
+      }
+      return;
+    }
+    if (abort->text() == QStringLiteral("OK") && abort->isEnabled()) {
+      resultShownAtOk = child<QPlainTextEdit>("MMO_FirmLog")->toPlainText().contains(QStringLiteral("E714"));
+      abort->click();
+    }
+  });
+  presser.start(0);
+  child<QPushButton>("BTN_PicUpdate")->click();
+  presser.stop();
+
+  EXPECT_TRUE(tried);
+  EXPECT_TRUE(stoppingShown);
+  EXPECT_TRUE(resultShownAtOk) << child<QPlainTextEdit>("MMO_FirmLog")->toPlainText().toStdString();
+  const QString memo = child<QPlainTextEdit>("MMO_FirmLog")->toPlainText();
+  EXPECT_EQ(memo.count(QStringLiteral("NOT STARTED: another job is running")), qsizetype(entries.size()))
+      << memo.toStdString();
+  // Asked while the running firmware rewrites the boot loader, which is
+  // finished; the old application runs on.
+  EXPECT_TRUE(memo.contains(CORE_StopLeaves({TStopJob::Update, TUpdPhase::LiveBootArea})))
+      << memo.toStdString();
+  EXPECT_NE(FW_Selection().fwVersion, QStringLiteral("G09.00")) << "the dropped file was not taken";
+  ticks(3);
+  EXPECT_EQ(child<QLabel>("LB_DevVer")->text(), QStringLiteral("G01.04"));
+}
 } // namespace

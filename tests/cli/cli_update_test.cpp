@@ -184,7 +184,7 @@ TEST(CliUpdate, FirstCtrlCWarnsAndTheSecondStopsAfterTheCurrentRow) {
   const QString warning =
       QStringLiteral("Stopping now leaves the application partly written (before the boot loader's "
                      "erase: the old application, untouched); the boot loader stays intact and a "
-                     "later update completes it. Press Ctrl-C again to stop after the current row.\n");
+                     "later update completes it. Press Ctrl-C again to stop.\n");
 
   ASSERT_TRUE(readUntil(*run, out, err, [&] { return out.contains(QLatin1String("flushyStartMsg=<")); }))
       << out.toStdString();

@@ -290,7 +290,8 @@ TEST_F(TDatasetCliTest, SilentInstrumentMidExportGivesFailAndNoFile) {
   const TCliRun failed = exportList();
   EXPECT_EQ(failed.exitCode, 1);
   EXPECT_EQ(failed.value("output"), QString());
-  EXPECT_EQ(failed.out.constLast(), QStringLiteral("result=FAIL"));
+  EXPECT_EQ(failed.value("result"), QStringLiteral("FAIL"));
+  EXPECT_EQ(failed.value("code"), QStringLiteral("503"));
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 

@@ -10,11 +10,12 @@ class RecordingShell : public TShell {
 public:
   void pumpMessages() override {
     if (++pumps == pressOkAfter)
-      UI_RequestAbort();
+      UI_SetAbortFlag();
   }
   void jobLine(const QString &text) override { lines << text; }
   void busyChanged(TBusyPhase phase) override { phases << int(phase); }
-  void abortRequested() override { ++aborts; }
+  void startRefused(const QString &text) override { refusals << text; }
+  void stopRequested() override { ++stops; }
   void progressChanged(int maximum, int position) override {
     bar << QString("%1/%2").arg(position).arg(maximum);
   }
@@ -22,8 +23,8 @@ public:
 
   int pumps = 0;
   int pressOkAfter = -1;
-  int aborts = 0;
-  QStringList lines, bar;
+  int stops = 0;
+  QStringList lines, bar, refusals;
   QList<int> phases, sounds;
 };
 
@@ -51,13 +52,24 @@ TEST_F(JobTest, EndOfJobWaitsForOkUnlessAbortWasPressed) {
   EXPECT_EQ(shell.lines, QStringList{"step"});
   EXPECT_EQ(shell.phases, (QList<int>{0, 1, 2}));
 
-  UI_SetBusy(true);
-  EXPECT_FALSE(UI_RequestAbort()); // ABORT during the job
-  shell.pumps = 0;
-  shell.pressOkAfter = -1;
-  UI_SetBusy(false);
-  EXPECT_EQ(shell.pumps, 0);
   EXPECT_TRUE(UI_RequestAbort()); // nothing runs any more
+}
+
+// Another job's start and a stop asked during the job spare no wait: what
+// came of the job stays in view until OK. The stop lasts until then.
+TEST_F(JobTest, RefusedStartAndStopDuringTheJobStillWaitForOk) {
+  UI_SetBusy(true);
+  EXPECT_FALSE(UI_RequestAbort());
+  EXPECT_EQ(shell.refusals.size(), 1);
+  EXPECT_FALSE(JOB_StopAsked());
+  JOB_RequestStop();
+  JOB_RequestStop();
+  EXPECT_EQ(shell.stops, 1);
+  EXPECT_TRUE(JOB_StopAsked());
+  shell.pressOkAfter = 2;
+  UI_SetBusy(false);
+  EXPECT_GE(shell.pumps, 2);
+  EXPECT_FALSE(JOB_StopAsked());
 }
 
 TEST_F(JobTest, BusyStartTellsTheHookAndClearsAnOldAbort) {

@@ -74,7 +74,10 @@ void TForm1::appendJobLine(const QString &text, const QColor &colour) {
     line.mergeCharFormat(look);
   }
   // The sentence is the window's alone: the log keeps the job's lines.
-  const QString sentence = PLAIN_Sentence(text, jobKind_);
+  // A stop before the boot loader's erase leaves the old firmware whole.
+  const TUpdErased erased = update_.progress.erased;
+  const bool oldKept = erased == TUpdErased::Nothing || (erased == TUpdErased::BootArea && update_.stopAsked);
+  const QString sentence = PLAIN_Sentence(text, jobKind_, oldKept);
   if (sentence.isEmpty())
     return;
   memo()->appendPlainText(QStringLiteral("\u2192 ") +
@@ -154,7 +157,7 @@ void TForm1::stopRequested() {
   update_.stopAsked = true;
   BTN_Abort->setText(QStringLiteral("STOPPING…"));
   BTN_Abort->setEnabled(false);
-  const TStopWhere where{stopJob_, update_.progress.phase, JOB_Written()};
+  const TStopWhere where{stopJob_, update_.progress.phase, JOB_Written(), update_.progress.erased};
   appendJobLine(CORE_StopLeaves(where) + QLatin1Char(' ') + CORE_StopNotice(where), plainColour);
 }
 

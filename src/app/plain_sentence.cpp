@@ -28,7 +28,12 @@ QString errorSentence(int code, const QString &message) {
   return text;
 }
 
-QString resultSentence(bool ok, TJobKind kind) {
+QString resultSentence(bool ok, TJobKind kind, bool oldFirmwareKept) {
+  if (kind == TJobKind::Update && !ok && oldFirmwareKept)
+    return DICT_Text(
+        PLAIN_UpdateFailedOldKept,
+        QStringLiteral("The update did not finish; nothing was erased and the instrument runs its "
+                       "old firmware."));
   if (kind == TJobKind::Update)
     return ok ? DICT_Text(PLAIN_UpdateDone,
                           QStringLiteral("The firmware was written; the instrument starts it."))
@@ -45,7 +50,7 @@ uint32_t PLAIN_ErrorId(int code) {
   return ok && code > 0 && code < 10000 ? PLAIN_ErrorUnknown | digits : PLAIN_ErrorUnknown;
 }
 
-QString PLAIN_Sentence(const QString &line, TJobKind kind) {
+QString PLAIN_Sentence(const QString &line, TJobKind kind, bool oldFirmwareKept) {
   static const QRegularExpression error(QStringLiteral("^ERROR\\((\\d+)\\)=<(.*)>$"));
   const QRegularExpressionMatch match = error.match(line);
   if (match.hasMatch())
@@ -53,7 +58,7 @@ QString PLAIN_Sentence(const QString &line, TJobKind kind) {
   const TJobResult result = JOB_ResultOf(line);
   if (result == TJobResult::None)
     return {};
-  return resultSentence(result == TJobResult::Success, kind);
+  return resultSentence(result == TJobResult::Success, kind, oldFirmwareKept);
 }
 
 QString PLAIN_FirmwareIncompleteText() {

@@ -17,9 +17,11 @@ constexpr uint32_t PLAIN_UpdateDone = 0x50003;
 constexpr uint32_t PLAIN_UpdateFailed = 0x50004;
 constexpr uint32_t PLAIN_FirmwareIncomplete = 0x50005;
 constexpr uint32_t PLAIN_TimeLeft = 0x50006; // the progress bar's "%1 left"
+constexpr uint32_t PLAIN_UpdateFailedOldKept = 0x50007;
 
 uint32_t PLAIN_ErrorId(int code);
 // The sentence for a memo line; empty for a line that needs none.
-QString PLAIN_Sentence(const QString &line, TJobKind kind);
+// oldFirmwareKept: a failed update erased nothing of the application.
+QString PLAIN_Sentence(const QString &line, TJobKind kind, bool oldFirmwareKept = false);
 // The display area's words after a failed update.
 QString PLAIN_FirmwareIncompleteText();

@@ -44,7 +44,9 @@ void TCliShell::stopRequested() {
   writeAboveBar(err, CORE_StopNotice(stopWhere()));
 }
 
-TStopWhere TCliShell::stopWhere() const { return {job, update.progress.phase, JOB_Written()}; }
+TStopWhere TCliShell::stopWhere() const {
+  return {job, update.progress.phase, JOB_Written(), update.progress.erased};
+}
 
 void TCliShell::infoBox(const QString &text) { writeAboveBar(err, text); }
 

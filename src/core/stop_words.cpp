@@ -1,35 +1,50 @@
 #include "core/stop_words.h"
 
 namespace {
-QString updateLeaves(TUpdPhase phase) {
-  switch (phase) {
-  case TUpdPhase::Preparing:
-    return QStringLiteral("Nothing is written yet; stopping now ends the update before its first write.");
-  case TUpdPhase::LiveBootArea:
-    return QStringLiteral(
-        "The running firmware is rewriting the boot loader; a stop waits until it is complete, erases "
-        "nothing more and leaves the old application running.");
-  case TUpdPhase::InCircuit:
-    return QStringLiteral(
-        "Stopping now leaves the boot area partly written; the next run recovers the instrument in "
-        "circuit.");
-  case TUpdPhase::BootLoader:
-    return QStringLiteral(
-        "Stopping now leaves the application partly written (before the boot loader's erase: the old "
-        "application, untouched); the boot loader stays intact and a later update completes it.");
-  case TUpdPhase::Finishing:
+QString updateLeaves(TUpdPhase phase, TUpdErased erased) {
+  if (phase == TUpdPhase::Finishing)
     return QStringLiteral("The firmware is written and being checked; the update ends on its own.");
+  switch (erased) {
+  case TUpdErased::Nothing:
+    return phase == TUpdPhase::Preparing
+               ? QStringLiteral(
+                     "Nothing is written yet; stopping now ends the update before its first write.")
+               : QStringLiteral("Nothing is erased yet; stopping now leaves the instrument as it was found.");
+  case TUpdErased::BootArea:
+    return phase == TUpdPhase::LiveBootArea
+               ? QStringLiteral("The running firmware is rewriting the boot loader; a stop waits until it is "
+                                "complete, erases nothing more and leaves the old application running.")
+               : QStringLiteral(
+                     "The boot loader is new and whole; stopping now sends it no erase, and the old "
+                     "application starts again.");
+  case TUpdErased::Part:
+    return phase == TUpdPhase::InCircuit
+               ? QStringLiteral("Stopping now leaves the boot area partly written; the next run recovers the "
+                                "instrument in circuit.")
+               : QStringLiteral("The boot area is written and the application erased; stopping now leaves it "
+                                "so, and a later update completes it.");
+  case TUpdErased::Application:
+    return QStringLiteral(
+        "Stopping now leaves the application partly written; the boot loader waits, and the "
+        "next update completes it.");
   }
   return {};
 }
 
-QString updateNotice(TUpdPhase phase) {
-  switch (phase) {
-  case TUpdPhase::Preparing: return QStringLiteral("Stopping before the first write.");
-  case TUpdPhase::LiveBootArea: return QStringLiteral("Stopping after the boot loader.");
-  case TUpdPhase::InCircuit:
-  case TUpdPhase::BootLoader: return QStringLiteral("Stopping after the current row.");
-  case TUpdPhase::Finishing: return QStringLiteral("Nothing left to stop; the update ends on its own.");
+QString updateNotice(TUpdPhase phase, TUpdErased erased) {
+  if (phase == TUpdPhase::Finishing)
+    return QStringLiteral("Nothing left to stop; the update ends on its own.");
+  switch (erased) {
+  case TUpdErased::Nothing:
+    return phase == TUpdPhase::Preparing ? QStringLiteral("Stopping before the first write.")
+                                         : QStringLiteral("Stopping before the first erase.");
+  case TUpdErased::BootArea:
+    return phase == TUpdPhase::LiveBootArea ? QStringLiteral("Stopping after the boot loader.")
+                                            : QStringLiteral("Stopping before the boot loader's erase.");
+  case TUpdErased::Part:
+    return phase == TUpdPhase::InCircuit ? QStringLiteral("Stopping after the current row.")
+                                         : QStringLiteral("Stopping before the boot loader's erase.");
+  case TUpdErased::Application: return QStringLiteral("Stopping after the current row.");
   }
   return {};
 }
@@ -37,7 +52,7 @@ QString updateNotice(TUpdPhase phase) {
 
 QString CORE_StopLeaves(const TStopWhere &where) {
   switch (where.job) {
-  case TStopJob::Update: return updateLeaves(where.phase);
+  case TStopJob::Update: return updateLeaves(where.phase, where.erased);
   case TStopJob::UpdateAll:
     return QStringLiteral(
         "Stopping now stops every instrument's update at its next safe point; each one's line says what it "
@@ -69,7 +84,7 @@ QString CORE_StopLeaves(const TStopWhere &where) {
 
 QString CORE_StopNotice(const TStopWhere &where) {
   switch (where.job) {
-  case TStopJob::Update: return updateNotice(where.phase);
+  case TStopJob::Update: return updateNotice(where.phase, where.erased);
   case TStopJob::UpdateAll: return QStringLiteral("Stopping every instrument's update.");
   case TStopJob::Verify:
   case TStopJob::Identify:

@@ -8,12 +8,13 @@
 
 enum class TStopJob { Update, UpdateAll, Verify, Identify, Params, Export, Import, Measure };
 
-// Where the job stands: the update's phase; for an import, whether its
-// first row is written.
+// Where the job stands: the update's phase and what it erased; for an
+// import, whether its first row is written.
 struct TStopWhere {
   TStopJob job = TStopJob::Update;
   TUpdPhase phase = TUpdPhase::Preparing;
   bool written = false;
+  TUpdErased erased = TUpdErased::Nothing; // the update's
 };
 
 QString CORE_StopLeaves(const TStopWhere &where);

@@ -271,7 +271,7 @@ void FW_ProgramChip(const TUpdatePlan &plan, TUpdateRun &run, bool withExecutive
   PRG_Begin(QStringLiteral("RECOVER"), 0, maximum);
   TChipWriter writer(plan, run, recovery);
   // The reset pulse after this stage restarts what the part holds.
-  if (!run.mayErase()) {
+  if (!run.mayErase(TUpdErased::Part)) {
     JOB_Log(QStringLiteral("nothing erased: the part keeps what it holds"));
     PRG_End();
     return;

@@ -23,7 +23,7 @@ void stopBeforeTheErase(const TUpdatePlan &plan, TUpdateRun &run) {
 void UPD_WriteApplication(const TUpdatePlan &plan, TUpdateRun &run) {
   if (!run.startTaken && !BL_AwaitStart(run))
     return;
-  if (!run.mayErase()) {
+  if (!run.mayErase(TUpdErased::Application)) {
     if (run.code() == UPD_E_STOPPED)
       stopBeforeTheErase(plan, run);
     return;

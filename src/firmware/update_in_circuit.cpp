@@ -106,6 +106,7 @@ void UPD_WriteBootAreaInCircuit(const TUpdatePlan &plan, TUpdateRun &run) {
   // Stopped before the erase: the part is left as it was found, running
   // what it held once its boot loader's start window is over.
   if (run.code() == UPD_E_STOPPED && !run.erased())
-    JOB_Log(UPD_AwaitApplication() ? QStringLiteral("nothing erased: the instrument starts its old application")
-                                   : QStringLiteral("nothing erased: no application answers, as before"));
+    JOB_Log(UPD_AwaitApplication()
+                ? QStringLiteral("nothing erased: the instrument starts its old application")
+                : QStringLiteral("nothing erased: no application answers, as before"));
 }

@@ -67,7 +67,7 @@ TServiceFailure writeBootArea(const TUpdatePlan &plan, TUpdateRun &run) {
 void UPD_WriteBootAreaLive(const TUpdatePlan &plan, TUpdateRun &run) {
   run.mode = QStringLiteral("LIVE");
   JOB_Log(QStringLiteral("MODE=<LIVE>"));
-  if (!run.mayErase()) {
+  if (!run.mayErase(TUpdErased::BootArea)) {
     JOB_Log(QStringLiteral("nothing erased: the instrument still runs its old firmware"));
     return;
   }
@@ -88,7 +88,8 @@ void UPD_WriteBootAreaLive(const TUpdatePlan &plan, TUpdateRun &run) {
     return;
   }
   if (!run.goOn()) {
-    JOB_Log(QStringLiteral("the boot loader area is new and whole; the instrument still runs its old firmware"));
+    JOB_Log(
+        QStringLiteral("the boot loader area is new and whole; the instrument still runs its old firmware"));
     return;
   }
   run.loaderStarted = true;

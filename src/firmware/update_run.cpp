@@ -73,10 +73,10 @@ bool TUpdateRun::goOn() {
   return ok();
 }
 
-bool TUpdateRun::mayErase() {
+bool TUpdateRun::mayErase(TUpdErased what) {
   if (!goOn())
     return false;
-  control_.progress.erased = true;
+  control_.progress.erased = what;
   return true;
 }
 

@@ -32,8 +32,8 @@ public:
   bool stopAsked() const { return control_.stopAsked; }
   // Right before an erase goes out, so a stop asked before the erase
   // erases nothing. False when the run stops or failed.
-  bool mayErase();
-  bool erased() const { return control_.progress.erased; }
+  bool mayErase(TUpdErased what);
+  bool erased() const { return control_.progress.erased != TUpdErased::Nothing; }
 
   void enterPhase(TUpdPhase phase) { control_.progress.phase = phase; }
   TUpdPhase phase() const { return control_.progress.phase; }

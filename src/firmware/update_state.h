@@ -78,6 +78,11 @@ enum class TUpdPhase {
   Finishing,    // all written; checks and restart
 };
 
+// What is erased, in the order a run erases: the boot area by the running
+// firmware, the whole part in circuit, then the application by the boot
+// loader, which from then on waits until every row is in.
+enum class TUpdErased { Nothing, BootArea, Part, Application };
+
 // What the run is doing within its phase, for a front end's progress.
 enum class TUpdStage { None, Erase, BootArea, Rows, Configuration, Verify };
 
@@ -107,9 +112,9 @@ struct TUpdProgress {
   int rowsVerified = 0;
   int rowsProven = 0;
   bool failed = false; // the run holds an error
-  // The run has sent its first erase: from here a stop leaves the part
-  // incomplete rather than as it was found.
-  bool erased = false;
+  // What the run has erased so far: from the first erase on a stop leaves
+  // the part other than it was found.
+  TUpdErased erased = TUpdErased::Nothing;
   // Every CRC the executive gave, against the image's, for the run's report.
   struct TCrc {
     QString range; // "0x000000-0x0003FE"

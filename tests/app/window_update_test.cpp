@@ -381,9 +381,9 @@ TEST_F(WindowUpdateTest, AbortStopsTheUpdateAndNoOtherJobStartsMeanwhile) {
   const QString memo = child<QPlainTextEdit>("MMO_FirmLog")->toPlainText();
   EXPECT_EQ(memo.count(QStringLiteral("NOT STARTED: another job is running")), qsizetype(entries.size()))
       << memo.toStdString();
-  // Asked while the running firmware rewrites the boot loader, which is
-  // finished; the old application runs on.
-  EXPECT_TRUE(memo.contains(CORE_StopLeaves({TStopJob::Update, TUpdPhase::LiveBootArea})))
+  // Asked before anything was erased: the old application runs on.
+  EXPECT_TRUE(memo.contains(CORE_StopLeaves({TStopJob::Update, TUpdPhase::Preparing}))) << memo.toStdString();
+  EXPECT_TRUE(memo.contains(QStringLiteral("nothing was erased and the instrument runs its old firmware")))
       << memo.toStdString();
   EXPECT_NE(FW_Selection().fwVersion, QStringLiteral("G09.00")) << "the dropped file was not taken";
   ticks(3);

@@ -1,5 +1,6 @@
 // `korvanite-cli update` as a production line runs it: against simulator
 // processes over their virtual adapters, one run per adapter.
+#include "core/stop_words.h"
 #include "sim_process.h"
 #include "test_firmware_image.h"
 
@@ -181,10 +182,15 @@ TEST(CliUpdate, FirstCtrlCWarnsAndTheSecondStopsAfterTheCurrentRow) {
   auto run = startUpdate(sim.endpoint, {QStringLiteral("--port"), QStringLiteral("CTRLC01"),
                                         QStringLiteral("--firmware"), hex.fileName()});
   QString out, err;
-  const QString warning =
-      QStringLiteral("Stopping now leaves the application partly written (before the boot loader's "
-                     "erase: the old application, untouched); the boot loader stays intact and a "
-                     "later update completes it. Press Ctrl-C again to stop.\n");
+  // Before the boot loader's erase or after it, as the signal falls.
+  const QString before =
+      CORE_StopLeaves({TStopJob::Update, TUpdPhase::BootLoader, false, TUpdErased::BootArea});
+  const QString after =
+      CORE_StopLeaves({TStopJob::Update, TUpdPhase::BootLoader, false, TUpdErased::Application});
+  const auto warningAt = [&](const QString &text) {
+    const qsizetype at = text.indexOf(before + QStringLiteral(" Press Ctrl-C again to stop.\n"));
+    return at >= 0 ? at : text.indexOf(after + QStringLiteral(" Press Ctrl-C again to stop.\n"));
+  };
 
   ASSERT_TRUE(readUntil(*run, out, err, [&] { return out.contains(QLatin1String("flushyStartMsg=<")); }))
       << out.toStdString();
@@ -192,7 +198,7 @@ TEST(CliUpdate, FirstCtrlCWarnsAndTheSecondStopsAfterTheCurrentRow) {
   // The run goes on: progress after the warning, past the boot loader's
   // erase and into the rows.
   ASSERT_TRUE(readUntil(*run, out, err, [&] {
-    const qsizetype at = err.indexOf(warning);
+    const qsizetype at = warningAt(err);
     return at >= 0 && err.indexOf(QLatin1String("progress 60%"), at) >= 0;
   })) << err.toStdString();
   ::kill(pid_t(run->processId()), SIGINT);
@@ -202,7 +208,7 @@ TEST(CliUpdate, FirstCtrlCWarnsAndTheSecondStopsAfterTheCurrentRow) {
 
   EXPECT_EQ(run->exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(run->exitCode(), 1);
-  EXPECT_EQ(err.count(warning), 1);
+  EXPECT_EQ(err.count(QStringLiteral(" Press Ctrl-C again to stop.\n")), 1);
   EXPECT_TRUE(err.contains(QStringLiteral("Stopping after the current row.\n"))) << err.toStdString();
   const qsizetype stopped = err.indexOf(QStringLiteral("Stopping after the current row.\n"));
   EXPECT_EQ(err.indexOf(QLatin1String("progress "), stopped), -1) << "no progress once a stop is asked";

@@ -22,16 +22,28 @@ const TStopCase stopCases[] = {
     {{TStopJob::Update, TUpdPhase::Preparing},
      "Nothing is written yet; stopping now ends the update before its first write.",
      "Stopping before the first write."},
-    {{TStopJob::Update, TUpdPhase::LiveBootArea},
+    // Looked at before an erase: until one goes out nothing is lost.
+    {{TStopJob::Update, TUpdPhase::InCircuit, false, TUpdErased::Nothing},
+     "Nothing is erased yet; stopping now leaves the instrument as it was found.",
+     "Stopping before the first erase."},
+    {{TStopJob::Update, TUpdPhase::LiveBootArea, false, TUpdErased::BootArea},
      "The running firmware is rewriting the boot loader; a stop waits until it is complete, erases nothing "
      "more and leaves the old application running.",
      "Stopping after the boot loader."},
-    {{TStopJob::Update, TUpdPhase::InCircuit},
+    {{TStopJob::Update, TUpdPhase::BootLoader, false, TUpdErased::BootArea},
+     "The boot loader is new and whole; stopping now sends it no erase, and the old application starts "
+     "again.",
+     "Stopping before the boot loader's erase."},
+    {{TStopJob::Update, TUpdPhase::InCircuit, false, TUpdErased::Part},
      "Stopping now leaves the boot area partly written; the next run recovers the instrument in circuit.",
      "Stopping after the current row."},
-    {{TStopJob::Update, TUpdPhase::BootLoader},
-     "Stopping now leaves the application partly written (before the boot loader's erase: the old "
-     "application, untouched); the boot loader stays intact and a later update completes it.",
+    {{TStopJob::Update, TUpdPhase::BootLoader, false, TUpdErased::Part},
+     "The boot area is written and the application erased; stopping now leaves it so, and a later update "
+     "completes it.",
+     "Stopping before the boot loader's erase."},
+    {{TStopJob::Update, TUpdPhase::BootLoader, false, TUpdErased::Application},
+     "Stopping now leaves the application partly written; the boot loader waits, and the next update "
+     "completes it.",
      "Stopping after the current row."},
     {{TStopJob::Update, TUpdPhase::Finishing},
      "The firmware is written and being checked; the update ends on its own.",

@@ -129,7 +129,7 @@ TEST_P(UpdateStopBeforeErase, LeavesTheOldApplicationRunning) {
   const TUPD_RESULT result = update();
 
   EXPECT_EQ(result.code, UPD_E_STOPPED) << result.message.toStdString();
-  EXPECT_EQ(control.progress.erased, c.bootAreaRows > 0);
+  EXPECT_EQ(control.progress.erased, c.bootAreaRows > 0 ? TUpdErased::BootArea : TUpdErased::Nothing);
   EXPECT_EQ(runtime.rowsWritten(), c.bootAreaRows);
   EXPECT_EQ(runtime.state(), SimFlashRuntime::State::Application);
   EXPECT_EQ(adapter->instrument().identity().vers, QStringLiteral("G01.04"));

@@ -64,7 +64,7 @@ int CLI_Hex(const QStringList &args, QTextStream &out, QTextStream &err) {
   // A failed load has no range to tell: its bounds are the reader's
   // starting values, not addresses.
   if (result != 0)
-    return CLI_Fail(out, err, result, hErrorObject().msg);
+    return CLI_Fail(out, err, result, hErrorText());
   out << "bytes=" << byt << '\n' << "low=" << hex8(aLo) << '\n' << "high=" << hex8(aHi) << '\n';
   if (parser.isSet(binOption)) {
     // bufOff is 0, so image offsets are HEX addresses.

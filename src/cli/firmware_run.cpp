@@ -57,7 +57,7 @@ bool CLI_StartFirmwareRun(const QCommandLineParser &parser, const TFirmwareRunAr
       (!ImportFile(firmwarePath, false, TDS_OPTIONS{}) || FW_Selection().fwFile != firmwarePath)) {
     const QString why = FW_ImportRefusal();
     SER().serClose();
-    return failStart(parser, args, report, out, err, UPD_E_NO_FIRMWARE,
+    return failStart(parser, args, report, out, err, FW_ImportRefusalCode(),
                      QStringLiteral("\"%1\" is no firmware file").arg(firmwareFile) +
                          (why.isEmpty() ? QString() : QStringLiteral(": ") + why),
                      status);

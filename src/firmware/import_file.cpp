@@ -4,6 +4,7 @@
 #include "device/panel_state.h"
 #include "firmware/firmware_selection.h"
 #include "firmware/firmware_signature.h"
+#include "firmware/update_state.h"
 #include "foundation/base64.h"
 #include "foundation/checksum.h"
 #include "foundation/job.h"
@@ -12,6 +13,7 @@
 #include "foundation/shell.h"
 #include "foundation/strings.h"
 #include "foundation/textfile.h"
+#include "hexfile/hex_reader.h"
 
 #include <QFileInfo>
 
@@ -28,8 +30,14 @@ QString &refusal() {
   return why;
 }
 
-bool refuse(const QString &why) {
+int32_t &refusalCode() {
+  static int32_t code = UPD_E_NO_FIRMWARE;
+  return code;
+}
+
+bool refuse(const QString &why, int32_t code = UPD_E_NO_FIRMWARE) {
   refusal() = why;
+  refusalCode() = code;
   return false;
 }
 
@@ -68,6 +76,9 @@ bool openProtectedText(QStringList &lines) {
 
 bool takeFirmware(const QString &fileName, const QStringList &lines, bool onlyNewer) {
   const TFW_SIGNATURE signature = FW_ReadSignature(lines);
+  // A text the reader stops in says where, as the update would.
+  if (hErrorObject().cod != 0)
+    return refuse(QStringLiteral("IHEX READ ERROR %1 %2").arg(hErrorObject().cod).arg(hErrorText()), UPD_E_HEX);
   if (!signature.ok || signature.version.isEmpty())
     return refuse(QStringLiteral("firmware without a version signature"));
   TFW_SELECTION &selection = FW_Selection();
@@ -113,11 +124,13 @@ void FW_SetDatasetImportHook(TFW_DatasetImport hook) { datasetImport() = hook; }
 
 QString FW_ImportRefusal() { return refusal(); }
 
+int32_t FW_ImportRefusalCode() { return refusalCode(); }
+
 bool ImportFile(const QString &fileName, bool onlyNewer, const TDS_OPTIONS &options) {
   if (!UI_RequestAbort())
     return false;
   bool result = false;
-  refusal().clear();
+  refuse({});
   const QFileInfo file(fileName);
   QStringList lines;
   QString why;

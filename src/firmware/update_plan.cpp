@@ -166,7 +166,7 @@ bool loadImage(const TPlanInput &input, TUpdatePlan &plan, TUpdateRun &run) {
   const int32_t readError = hLoadFromTSLHex(input.firmware, plan.image, &mask, 0, imageSize, 0, imageSize - 1,
                                             byt, aLo, aHi, false);
   if (readError != 0) {
-    run.fail(UPD_E_HEX, QStringLiteral("IHEX READ ERROR %1").arg(readError));
+    run.fail(UPD_E_HEX, QStringLiteral("IHEX READ ERROR %1 %2").arg(readError).arg(hErrorText()));
     return false;
   }
   if (!hReachedEndRecord()) {

@@ -25,12 +25,23 @@ bool &reachedEnd() {
   return seen;
 }
 
+// The line being read, from 1, and the one the first error was met on.
+struct TLineAt {
+  int32_t reading = 0;
+  int32_t error = 0;
+};
+TLineAt &lineAt() {
+  static TLineAt at;
+  return at;
+}
+
 void setError(THexError code, uint8_t recordType = 0) {
   TERROR_OBJECT &error = errorObject();
   if (error.cod != 0)
     return;
   error.cod = code;
   error.msg = HEX_ErrorMessage(code, recordType);
+  lineAt().error = lineAt().reading;
 }
 
 class TImageWriter {
@@ -112,6 +123,7 @@ int32_t hLoadFromTSLHex(const QStringList &lines, QByteArray &buf, QByteArray *m
                         uint32_t &aHi, bool ignoreRange) {
   errorObject() = TERROR_OBJECT{};
   reachedEnd() = false;
+  lineAt() = TLineAt{};
   TImageWriter writer(buf, mask, bufOff, bufSiz, adrMin, adrMax, ignoreRange);
   if (lines.isEmpty())
     setError(HEX_NoLines);
@@ -120,6 +132,7 @@ int32_t hLoadFromTSLHex(const QStringList &lines, QByteArray &buf, QByteArray *m
   std::string text;
   THexRecord record;
   for (const QString &line : lines) {
+    ++lineAt().reading;
     HEX_NormaliseLine(line, text);
     const THexError lineError = HEX_DecodeRecord(text, record);
     if (lineError != HEX_OK) {
@@ -130,6 +143,8 @@ int32_t hLoadFromTSLHex(const QStringList &lines, QByteArray &buf, QByteArray *m
       break;
   }
 
+  // Not a line's fault.
+  lineAt().reading = 0;
   if (writer.byt == 0)
     setError(HEX_NothingStored);
   byt = writer.byt;
@@ -141,3 +156,12 @@ int32_t hLoadFromTSLHex(const QStringList &lines, QByteArray &buf, QByteArray *m
 const TERROR_OBJECT &hErrorObject() { return errorObject(); }
 
 bool hReachedEndRecord() { return reachedEnd(); }
+
+int32_t hErrorLine() { return lineAt().error; }
+
+QString hErrorText() {
+  const TERROR_OBJECT &error = errorObject();
+  if (lineAt().error == 0)
+    return error.msg;
+  return QStringLiteral("line %1: %2").arg(lineAt().error).arg(error.msg);
+}

@@ -19,6 +19,11 @@ int32_t hLoadFromTSLHex(const QStringList &lines, QByteArray &buf, QByteArray *m
 
 // The first error of the last read; stays until the next read.
 const TERROR_OBJECT &hErrorObject();
+// The line (from 1) of the last read's first error; 0 when it is no one
+// line's (nothing stored) or there is none.
+int32_t hErrorLine();
+// The first error's message with its line: "line 21: data checksum".
+QString hErrorText();
 // Whether the last read met an end-of-file record: a text cut short reads
 // without error up to its cut.
 bool hReachedEndRecord();

@@ -33,11 +33,12 @@ const THexCase hexCases[] = {
     {"loads_with_gap", ":020000040001F9\r\n:02001000AABB89\r\n:01002000CC13\r\n:00000001FF\r\n", 0,
      "bytes=3\nlow=0x00010010\nhigh=0x00010020\nresult=OK\n"},
     {"unsupported_record", ":0100000011EE\n:0400000500000000F7\n", 1,
-     "result=FAIL\ncode=305\nmessage=unsupported command <05>\n"},
+     "result=FAIL\ncode=305\nmessage=line 2: unsupported command <05>\n"},
     {"past_the_update_window", ":020000040210E8\n:0100000011EE\n", 1,
-     "result=FAIL\ncode=301\nmessage=data out of specified range\n"},
+     "result=FAIL\ncode=301\nmessage=line 2: data out of specified range\n"},
     {"empty_file", "", 1, "result=FAIL\ncode=306\nmessage=no data found\n"},
-    {"bad_checksum", ":0100000011EF\n", 1, "result=FAIL\ncode=405\nmessage="},
+    {"bad_checksum", ":0100000011EE\n:0100000011EF\n", 1,
+     "result=FAIL\ncode=405\nmessage=line 2: data checksum\n"},
 };
 
 void PrintTo(const THexCase &c, std::ostream *os) { *os << c.name; }

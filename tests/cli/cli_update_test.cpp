@@ -226,7 +226,8 @@ TEST(CliUpdate, FirstCtrlCWarnsAndTheSecondStopsAfterTheCurrentRow) {
 }
 
 // A firmware file that cannot be used is a failed run like any other: the
-// result lines with code 716 and the reason, nothing written.
+// result lines with code 716 and the reason (706 with the reader's code and
+// line for a HEX text that does not read), nothing written.
 TEST(CliUpdate, UnusableFirmwareFileFailsWithItsReason) {
   QTemporaryDir dir;
   const QString folder = dir.filePath(QStringLiteral("folder.hex"));
@@ -236,23 +237,31 @@ TEST(CliUpdate, UnusableFirmwareFileFailsWithItsReason) {
   ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
   notes.write("no firmware in here\n");
   notes.close();
+  const QString broken = dir.filePath(QStringLiteral("TMV480Z_FIRMWARE_G01.09.txt"));
+  QFile hex(broken);
+  ASSERT_TRUE(hex.open(QIODevice::WriteOnly));
+  hex.write(":020000040000FA\r\n:0100000011EE\r\n:0100000011EF\r\n:00000001FF\r\n");
+  hex.close();
   TSimProcess sim(QStringLiteral("FWFILE1"), QStringLiteral("G01.03"));
   ASSERT_FALSE(sim.endpoint.isEmpty());
-  const std::pair<QString, QString> cases[] = {
-      {QStringLiteral("/nonexistent/fw.hex"), QStringLiteral("no such file \"/nonexistent/fw.hex\"")},
-      {folder, QStringLiteral("\"%1\" is not a regular file").arg(folder)},
-      {text,
+  const std::tuple<QString, int, QString> cases[] = {
+      {QStringLiteral("/nonexistent/fw.hex"), 716, QStringLiteral("no such file \"/nonexistent/fw.hex\"")},
+      {folder, 716, QStringLiteral("\"%1\" is not a regular file").arg(folder)},
+      {text, 716,
        QStringLiteral("\"%1\" is no firmware file: neither a parameter list nor firmware, plain or sealed")
            .arg(text)},
+      {broken, 706,
+       QStringLiteral("\"%1\" is no firmware file: IHEX READ ERROR 405 line 3: data checksum").arg(broken)},
   };
-  for (const auto &[file, message] : cases) {
+  for (const auto &[file, code, message] : cases) {
     SCOPED_TRACE(file.toStdString());
     auto run = startUpdate(sim.endpoint, {QStringLiteral("--firmware"), file});
     ASSERT_TRUE(run->waitForFinished(runTimeoutMs));
     EXPECT_EQ(run->exitCode(), 1);
     const QString out = QString::fromUtf8(run->readAllStandardOutput());
-    EXPECT_TRUE(out.endsWith(QStringLiteral("mode=NONE\nverified=none\nresult=FAIL\ncode=716\nmessage=") +
-                             message + u'\n'))
+    EXPECT_TRUE(
+        out.endsWith(QStringLiteral("mode=NONE\nverified=none\nresult=FAIL\ncode=%1\nmessage=").arg(code) +
+                     message + u'\n'))
         << out.toStdString();
     EXPECT_TRUE(QString::fromUtf8(run->readAllStandardError()).contains(message));
   }

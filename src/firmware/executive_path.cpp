@@ -280,7 +280,8 @@ void FW_ProgramChip(const TUpdatePlan &plan, TUpdateRun &run, bool withExecutive
   if (run.debug)
     JOB_Log(QStringLiteral("ERASE_CHIP"));
   if (!(recovery ? PIC_ExecBulkErase() : PIC_BulkErase()))
-    run.fail(UPD_E_BULK_ERASE, QStringLiteral("EICSP BULK ERASE"));
+    run.fail(UPD_E_BULK_ERASE, recovery ? QStringLiteral("EICSP BULK ERASE: ") + PIC().err.msg
+                                        : QStringLiteral("ICSP BULK ERASE: ") + PIC().err.msg);
   run.takeIcspError();
   // A bulk erase leaves executive memory as it was: plain ICSP erases its
   // pages before programming rows over them.

@@ -12,6 +12,7 @@ constexpr uint32_t EICSP_KEY = 0x4D434850;
 // reset released: the part starts in the mode the key names.
 void enterWithKey(uint32_t key) {
   const TCTRL_BITS &c = PIC().ctrlBits;
+  PIC().executiveBusy = false;
   PIC_WaitMs(2);
   PIC_WriteCBus(uint8_t((PIC_Image() | c.bitQPGC | c.bitQPGD) & c.nitPGC & c.nitPGD));
   PIC_WaitMs(2);

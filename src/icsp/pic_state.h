@@ -50,6 +50,7 @@ enum TPicError : int32_t {
   PIC_ExecCrcFailed = 810, // apart from the update's 80x codes
   PIC_ExecWrongCommand = 901,
   PIC_ExecNotPassed = 902,
+  PIC_ExecNoAnswer = 903, // still busy past the command's limit
 };
 
 // Instruction-sequence families.
@@ -76,6 +77,9 @@ struct TPicCfg {
   // A pin write or read failed: nothing more goes to the adapter until the
   // record is cleared.
   bool adapterFailed = false;
+  // The executive held PGD high (busy) past a command's limit: nothing is
+  // clocked until the next entry resets the part.
+  bool executiveBusy = false;
   // Words being shifted in: their bits are sample points queued among the
   // pin writes, decoded once the writes have gone out.
   struct TPendingWord {

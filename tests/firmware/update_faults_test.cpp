@@ -15,6 +15,7 @@ struct TFaultCase {
   // Without read-back and version check only the protocol handling can
   // keep the result honest.
   bool verifyOff = false;
+  const char *messageStart = "";
 };
 void PrintTo(const TFaultCase &c, std::ostream *out) { *out << c.name; }
 
@@ -33,6 +34,7 @@ TEST_P(UpdateFaults, FailsInBoundedTimeAndACleanRunRecovers) {
 
   EXPECT_FALSE(failed.ok);
   EXPECT_EQ(failed.code, c.code) << failed.message.toStdString();
+  EXPECT_TRUE(failed.message.startsWith(QString::fromLatin1(c.messageStart))) << failed.message.toStdString();
   EXPECT_EQ(failed.mode, QString::fromLatin1(c.mode));
   EXPECT_EQ(lastSound(), 30);
   EXPECT_TRUE(memoHas(QStringLiteral("RESULT ERROR (E%1)=<%2>").arg(c.code).arg(failed.message)) ||
@@ -58,8 +60,8 @@ TEST_P(UpdateFaults, FailsInBoundedTimeAndACleanRunRecovers) {
 TFaultCase live(const char *name, SimUpdateFaults sim, int32_t code) {
   return {name, sim, {}, false, code, "LIVE"};
 }
-TFaultCase prime(const char *name, Pic24Faults pic, int32_t code) {
-  return {name, {}, pic, true, code, "PRIME"};
+TFaultCase prime(const char *name, Pic24Faults pic, int32_t code, const char *messageStart = "") {
+  return {name, {}, pic, true, code, "PRIME", false, messageStart};
 }
 TFaultCase protocol(const char *name, SimUpdateFaults sim, int32_t code) {
   return {name, sim, {}, false, code, "LIVE", true};
@@ -82,8 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         protocol("RowAnsweredWithAnotherRow", {.wrongRowAt = 3}, UPD_E_ROW_MISMATCH),
         protocol("ConfigurationBytesMiscounted", {.wrongFuseCount = true}, UPD_E_CONFIG_MISMATCH),
         prime("PoweredOffPart", {.silent = true}, 101),
-        prime("IcspFlashFails", {.writeError = true}, UPD_E_BULK_ERASE),
-        prime("IcspFlashNeverFinishes", {.writeHangs = true}, UPD_E_BULK_ERASE),
+        // Plain ICSP erases a part without its executive, and says so.
+        prime("IcspFlashFails", {.writeError = true}, UPD_E_BULK_ERASE, "ICSP BULK ERASE: "),
+        prime("IcspFlashNeverFinishes", {.writeHangs = true}, UPD_E_BULK_ERASE, "ICSP BULK ERASE: "),
         // The switch from plain ICSP to the executive it just wrote.
         prime("WrittenExecutiveDoesNotAnswer", {.executiveSilent = true}, UPD_E_EXECUTIVE),
         prime("WrittenExecutiveAnswersAnotherVersion", {.executiveVersion = 0x32}, UPD_E_EXECUTIVE)),

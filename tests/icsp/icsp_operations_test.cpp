@@ -163,18 +163,26 @@ TEST_P(TIcspPartTest, ExecutiveErasesAndProgramsRowsAndConfiguration) {
   expectModelClean();
 }
 
-TEST_P(TIcspPartTest, SilentExecutiveFailsBothAnswerChecks) {
+// An executive that never finishes keeps PGD high: the command fails
+// without its answer being clocked, and nothing more is sent to it until
+// the part is entered again.
+TEST_P(TIcspPartTest, AnExecutiveThatNeverFinishesIsNotClockedUntilTheNextEntry) {
   chip->executive().install();
   identify();
   PIC_EnterEicsp();
   chip->faults().writeHangs = true;
   EXPECT_FALSE(PIC_ExecProgRow(0, QByteArray(12, '\0')));
-  EXPECT_EQ(PIC().err.cod, 901);
-  EXPECT_EQ(PIC().err.cnt, 2);
+  EXPECT_EQ(PIC().err.cod, PIC_ExecNoAnswer);
+  EXPECT_EQ(PIC().err.cnt, 1);
   PIC_ClearError();
+  chip->faults().writeHangs = false;
   EXPECT_FALSE(PIC_ExecProgConfig(confAddr(), 0x00));
-  EXPECT_EQ(PIC().err.cod, 901);
-  EXPECT_TRUE(PIC().err.cnt >= 2);
+  EXPECT_EQ(PIC().err.cod, PIC_ExecNoAnswer);
+  EXPECT_TRUE(PIC().err.msg.contains(QLatin1String("NOT SENT"))) << PIC().err.msg.toStdString();
+  EXPECT_EQ(chip->diag().errorCount(), 0) << chip->diag().firstError();
+  PIC_ClearError();
+  PIC_EnterEicsp();
+  EXPECT_TRUE(PIC_ExecProgConfig(confAddr(), 0x00)) << PIC_ErrorText().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, TIcspPartTest, ::testing::ValuesIn(parts),

@@ -88,12 +88,16 @@ struct TAnswerRow {
 TEST_F(TIcspWireTest, ExecutiveAnswerChecks) {
   const TAnswerRow rows[] = {
       {0, 0x1400, 0x0002, 0, 0, "00140200", ""},
-      {0, 0x1500, 0x0002, 901, 1, "00150200", "ERROR(901)-[LCMD xXxx [0x0004] 0x1500]"},
-      {0, 0x2400, 0x0002, 902, 1, "00240200", "ERROR(902)-[OPCD Xxxx [0x0004] 0x2400]"},
-      {0, 0xFFFF, 0xFFFF, 901, 2, "FFFF", "ERROR(901)-[LCMD xXxx [0x0004] 0xFFFF]"},
+      {0, 0x1500, 0x0002, 901, 1, "00150200", "ERROR(901)-[EXECUTIVE PROGC ANSWERED FOR PROGP: 0x1500]"},
+      {0, 0x2400, 0x0002, 902, 1, "00240200", "ERROR(902)-[EXECUTIVE PROGC FAILED: answer 0x2400 (FAIL)]"},
+      {0, 0x3400, 0x0002, 902, 1, "00340200",
+       "ERROR(902)-[EXECUTIVE PROGC FAILED: answer 0x3400 (NACK: not a command it knows)]"},
+      {0, 0xFFFF, 0xFFFF, 901, 2, "FFFF", "ERROR(901)-[EXECUTIVE PROGC ANSWERED FOR 0xF: 0xFFFF]"},
       {0, 0x1403, 0x0004, 0, 0, "03140400AAAA5555", ""},
       {3, 0x1400, 0x0002, 0, 0, "00140200", ""},
-      {-1, 0x1400, 0x0002, 901, 2, "FFFF", "ERROR(901)-[LCMD xXxx [0x0004] 0xFFFF]"},
+      // Never ready: nothing is clocked, the next command is not sent.
+      {-1, 0x1400, 0x0002, 903, 1, "",
+       "ERROR(903)-[EXECUTIVE PROGC NO ANSWER: PGD still high (busy, or no executive) after 100 ms]"},
   };
   for (const TAnswerRow &row : rows) {
     PIC_ClearError();
@@ -105,6 +109,12 @@ TEST_F(TIcspWireTest, ExecutiveAnswerChecks) {
     EXPECT_EQ(response.toHex().toUpper(), QByteArray(row.response)) << std::hex << row.header;
     EXPECT_EQ(PIC_ErrorText(), QString::fromLatin1(row.errorText));
   }
+  ASSERT_TRUE(PIC_Flush());
+  const size_t writes = pins.writes.size();
+  pins.busyLooks = 0;
+  EXPECT_TRUE(PIC_ExecCommand(4, QByteArray(6, '\0'), 100).isEmpty());
+  ASSERT_TRUE(PIC_Flush());
+  EXPECT_EQ(pins.writes.size(), writes) << "nothing clocked while the executive is busy";
 }
 
 TEST_F(TIcspWireTest, ShortRowIsPaddedToTheChipsRowForTheExecutive) {

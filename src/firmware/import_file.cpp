@@ -78,7 +78,8 @@ bool takeFirmware(const QString &fileName, const QStringList &lines, bool onlyNe
   const TFW_SIGNATURE signature = FW_ReadSignature(lines);
   // A text the reader stops in says where, as the update would.
   if (hErrorObject().cod != 0)
-    return refuse(QStringLiteral("IHEX READ ERROR %1 %2").arg(hErrorObject().cod).arg(hErrorText()), UPD_E_HEX);
+    return refuse(QStringLiteral("IHEX READ ERROR %1 %2").arg(hErrorObject().cod).arg(hErrorText()),
+                  UPD_E_HEX);
   if (!signature.ok || signature.version.isEmpty())
     return refuse(QStringLiteral("firmware without a version signature"));
   TFW_SELECTION &selection = FW_Selection();

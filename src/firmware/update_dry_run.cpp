@@ -1,6 +1,7 @@
 #include "firmware/update_dry_run.h"
 
 #include "firmware/executive_path.h"
+#include "firmware/update_application_check.h"
 #include "firmware/update_firmware.h"
 #include "firmware/update_stages.h"
 #include "firmware/update_workload.h"
@@ -13,10 +14,9 @@ namespace {
 TDryRun inCircuit(const TUpdatePlan &plan, TUpdateRun &run) {
   TDryRun dry;
   UPD_EnterIcsp();
-  const uint32_t t = SYS_GetTick();
-  const uint64_t transfers = PIC().transfers;
+  const TPicTransferClock before = PIC_TransferClock();
   const TCHIP_CONNECTION chip = FW_ConnectChip(plan.options.useExecutive);
-  const uint32_t t0 = SYS_GetTick() - t;
+  const TPicTransferClock after = PIC_TransferClock();
   run.takeIcspError();
   if (run.ok() && PIC().curChip.devID != plan.part.devID)
     run.fail(UPD_E_WRONG_PART,
@@ -26,12 +26,30 @@ TDryRun inCircuit(const TUpdatePlan &plan, TUpdateRun &run) {
     const bool sendExecutive = plan.options.useExecutive && !chip.executive && !plan.executiveRows.empty();
     run.mode = recovery ? QStringLiteral("RECOVERY") : QStringLiteral("PRIME");
     const TUpdWorkload work = UPD_InCircuitWorkload(plan, sendExecutive, recovery);
-    const uint64_t done = PIC().transfers - transfers;
+    const double msPerTransfer = PIC_MsPerTransferOnTheClock(before, after);
     dry.rows = int(work.rows.size()) + work.loaderRows;
-    dry.seconds = UPD_Estimate(work, done > 0 ? double(t0) / double(done) : 1.0);
+    dry.seconds = UPD_Estimate(work, msPerTransfer > 0 ? msPerTransfer : 1.0);
   }
   SER().serPurge();
   UPD_ResetPulse();
+  return dry;
+}
+
+// The look at the executive the live run makes, and its restart.
+TDryRun live(const TUpdatePlan &plan, TUpdateRun &run) {
+  bool sendExecutive = false;
+  if (UPD_LiveLooksForExecutive(plan)) {
+    sendExecutive = !UPD_ReachExecutive(plan.part, run).isEmpty();
+    PIC_ClearError();
+    SER().serPurge();
+    UPD_ResetPulse();
+    // As it was found: its application running.
+    UPD_AwaitApplication();
+  }
+  const TUpdWorkload work = UPD_LiveWorkload(plan, sendExecutive);
+  TDryRun dry;
+  dry.rows = work.serviceRows + work.loaderRows;
+  dry.seconds = UPD_Estimate(work, 0);
   return dry;
 }
 } // namespace
@@ -39,12 +57,7 @@ TDryRun inCircuit(const TUpdatePlan &plan, TUpdateRun &run) {
 TDryRun UPD_DryRun(const TUpdatePlan &plan, TUpdateRun &run) {
   TDryRun dry;
   if (plan.useFlushy) {
-    // The boot area goes row by row through the flash service, as fast as
-    // the boot loader's rows.
-    TUpdWorkload work;
-    work.loaderRows = int(plan.bootRows.size() + plan.applicationRows.size());
-    dry.rows = work.loaderRows;
-    dry.seconds = UPD_Estimate(work, 0);
+    dry = live(plan, run);
   } else {
     dry = inCircuit(plan, run);
   }

@@ -19,6 +19,16 @@ constexpr int groupBytes = 12;
 // A boot loader row: 387 bytes out and 3 back at 10 bits a byte and
 // 500,000 baud, 1.5 ms to write, 1 ms latency timer.
 constexpr double loaderRowMs = 390 * 10 / 500.0 + 1.5 + 1.0;
+// A page erase as the data sheet gives it; a service row is a frame round
+// trip around the same row write.
+constexpr double pageEraseMs = 20.0;
+constexpr double serviceRowMs = loaderRowMs + 3.0;
+// The boot loader's start message wait, reset pulses, a boot loader's
+// start window before the application starts, and the image's CRC with
+// its entry into enhanced ICSP.
+constexpr double startMs = 250.0 + 100.0;
+constexpr double checksMs = 500.0 + 100.0 + 500.0 + 200.0;
+constexpr double executiveLookMs = 70.0 + 100.0;
 
 uint64_t instructions(const TUpdateRow &row) { return uint64_t(row.packed.size()) / 3; }
 
@@ -58,6 +68,9 @@ uint64_t UPD_InCircuitTransfers(const TUpdWorkload &work) {
 }
 
 uint64_t UPD_Estimate(const TUpdWorkload &work, double msPerTransfer) {
-  const double ms = double(UPD_InCircuitTransfers(work)) * msPerTransfer + work.loaderRows * loaderRowMs;
+  const double inCircuit = work.live ? 0.0 : double(UPD_InCircuitTransfers(work)) * msPerTransfer;
+  const double service = work.live ? work.serviceRows * serviceRowMs + pageEraseMs + executiveLookMs : 0.0;
+  const double loader = work.loaderRows * loaderRowMs + work.loaderPages * pageEraseMs + startMs;
+  const double ms = inCircuit + service + loader + (work.checked ? checksMs : 0.0);
   return uint64_t(ms / 1000.0 + 0.5);
 }

@@ -13,7 +13,12 @@ struct TUpdWorkload {
   bool recovery = false; // the executive runs from the start
   bool verify = true;
   int configBytes = 0;
-  int loaderRows = 0; // rows the boot loader writes afterwards
+  int loaderRows = 0;  // rows the boot loader writes afterwards
+  int loaderPages = 0; // pages its erase takes
+  int serviceRows = 0; // boot area rows the running firmware writes (live)
+  // Restarts, start windows, the image check and the application's start.
+  bool live = false;
+  bool checked = true;
 };
 
 // One step of the in-circuit writer: a row written or read back, plain or

@@ -42,11 +42,13 @@ void logEstimate(uint32_t t0, double msPerTransfer, const TUpdatePlan &plan, TUp
   progress.workTotal = UPD_InCircuitTransfers(work);
   progress.workDone = 0;
   const uint64_t u = UPD_Estimate(work, progress.msPerTransfer);
-  LOG_Write(QStringLiteral("tt0=%1 tt1=%2 fs=%3 es=%4")
+  LOG_Write(QStringLiteral("tt0=%1 tt1=%2 fs=%3 es=%4 mspt=%5 work=%6")
                 .arg(t0)
                 .arg(u)
                 .arg(plan.firmwareChars)
-                .arg(executiveChars(executive)));
+                .arg(executiveChars(executive))
+                .arg(progress.msPerTransfer)
+                .arg(progress.workTotal));
   if (u > estimateShownAbove)
     JOB_Log(QStringLiteral("estimated duration:%1min").arg(minutesText(u)));
 }
@@ -78,16 +80,11 @@ void chooseExecutive(const TUpdatePlan &plan, TUpdateRun &run, bool present) {
 void UPD_WriteBootAreaInCircuit(const TUpdatePlan &plan, TUpdateRun &run) {
   run.mode = QStringLiteral("PRIME");
   UPD_EnterIcsp();
-  const uint32_t t = SYS_GetTick();
   const TPicTransferClock before = PIC_TransferClock();
   const TCHIP_CONNECTION chip = FW_ConnectChip(plan.options.useExecutive);
   const TPicTransferClock after = PIC_TransferClock();
-  const uint32_t t0 = SYS_GetTick() - t;
-  // The adapter's own time per transfer, as doctor --measure takes it; a
-  // modelled adapter's time shows only on the tick, so the larger figure.
-  const uint64_t transfers = after.transfers - before.transfers;
-  const double msPerTransfer =
-      std::max(PIC_MsPerTransfer(before, after), transfers > 0 ? double(t0) / double(transfers) : 0.0);
+  const uint32_t t0 = after.tick - before.tick;
+  const double msPerTransfer = PIC_MsPerTransferOnTheClock(before, after);
   run.takeIcspError();
   run.icsp.identified = chip.found && run.ok();
   if (run.ok() && isThePlannedPart(plan.part, run))

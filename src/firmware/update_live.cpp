@@ -10,16 +10,14 @@
 #include "icsp/pic_state.h"
 #include "seriallink/ser_obj.h"
 
-namespace {
 // The executive's CRC proves what the boot loader writes; where the part
 // holds none, its rows go along with the application (erase argument 1).
 // The build's stand-in executive goes only into a simulated instrument.
-bool executiveWanted(const TUpdatePlan &plan) {
+bool UPD_LiveLooksForExecutive(const TUpdatePlan &plan) {
   const TUpdateOptions &o = plan.options;
   const bool standIn = FW_ExecutiveSource().testImage && !o.allowTestImages && !SER().serIsSimulated();
   return o.verify && o.verifyImage && o.useExecutive && !plan.executiveRows.empty() && !standIn;
 }
-} // namespace
 
 namespace {
 // Whole boot area attempts while the application still runs.
@@ -93,7 +91,7 @@ void UPD_WriteBootAreaLive(const TUpdatePlan &plan, TUpdateRun &run) {
     return;
   }
   run.loaderStarted = true;
-  if (!executiveWanted(plan)) {
+  if (!UPD_LiveLooksForExecutive(plan)) {
     FLS_EnterLoader();
     return;
   }

@@ -32,6 +32,10 @@ struct TUpdateStage {
 };
 const std::array<TUpdateStage, 5> &UPD_Stages();
 
+// Whether a live run looks over the pins for the part's executive, to send
+// its rows along where it holds none.
+bool UPD_LiveLooksForExecutive(const TUpdatePlan &plan);
+
 // Holds the part in ICSP with the pins driven by the adapter.
 void UPD_EnterIcsp();
 // The part in enhanced ICSP with its executive answering, without plain

@@ -6,3 +6,6 @@
 // sendExecutive: the executive's rows go in too; recovery: the part's
 // executive runs from the start.
 TUpdWorkload UPD_InCircuitWorkload(const TUpdatePlan &plan, bool sendExecutive, bool recovery);
+// A live run's: the boot area through the running firmware, then the boot
+// loader's transfer.
+TUpdWorkload UPD_LiveWorkload(const TUpdatePlan &plan, bool sendExecutive);

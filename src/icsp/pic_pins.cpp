@@ -1,5 +1,7 @@
 #include "icsp/pic_state.h"
+
 #include "icsp/pic_wire.h"
+#include <algorithm>
 
 #include "foundation/log.h"
 #include "foundation/tick.h"
@@ -118,13 +120,17 @@ bool PIC_Flush() {
 }
 
 void PIC_WaitMs(uint32_t ms) {
-  if (PIC_Flush())
-    SYS_WaitMs(ms);
+  if (!PIC_Flush())
+    return;
+  SYS_WaitMs(ms);
+  PIC().waitedMs += ms;
 }
 
 void PIC_WaitUs(int32_t us) {
-  if (PIC_Flush())
-    SYS_WaitUs(us);
+  if (!PIC_Flush())
+    return;
+  SYS_WaitUs(us);
+  PIC().waitedMs += uint64_t(std::max(us, 0) / 1000);
 }
 
 void PIC_DriveCtrlBits(bool on) {

@@ -93,6 +93,8 @@ struct TPicCfg {
   uint64_t transfers = 0;
   // Time the port took to carry them, waits not included.
   double transferMs = 0;
+  // Time spent in the programmer's own waits (entry, settling).
+  uint64_t waitedMs = 0;
 };
 
 TPicCfg &PIC();
@@ -120,10 +122,16 @@ bool PIC_Finish();
 struct TPicTransferClock {
   uint64_t transfers = 0;
   double ms = 0;
+  uint32_t tick = 0;
+  uint64_t waitedMs = 0;
 };
 TPicTransferClock PIC_TransferClock();
 // Milliseconds per transfer between two readings; 0 when none passed.
 double PIC_MsPerTransfer(const TPicTransferClock &from, const TPicTransferClock &to);
+// The same as the run's clock saw it, the programmer's own waits left out;
+// the larger of the two, since a modelled adapter's time shows only on
+// the clock.
+double PIC_MsPerTransferOnTheClock(const TPicTransferClock &from, const TPicTransferClock &to);
 
 // Upper-case hex with a fixed digit count, as log lines write numbers.
 QString PIC_Hex(uint32_t value, int digits);

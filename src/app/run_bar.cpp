@@ -5,12 +5,11 @@
 #include <algorithm>
 
 namespace {
-// What the parts of a run take that has not reached them yet, as a run
-// of the whole firmware takes them on the simulator at the instrument's
-// pace: the in-circuit writer of the boot area, the boot loader's erase
-// and rows, and the image and version checks after the last row.
+// What the parts of a run take before their own steps tell: about what an
+// instrument at its usual pace takes (the boot loader's 1352 rows at some
+// 38 a second). Each part's own pace replaces this once its steps come.
 constexpr uint64_t expectedBootAreaMs = 4000;
-constexpr uint64_t expectedApplicationMs = 40000;
+constexpr uint64_t expectedApplicationMs = 36000;
 constexpr uint64_t expectedChecksMs = 4000;
 
 uint64_t expectedMs(TUpdPhase phase) {

@@ -15,6 +15,8 @@
 namespace {
 const QString config = QStringLiteral("Config");
 const QString windowSection = QStringLiteral("Window");
+const QString languageSection = QStringLiteral("Language");
+const QString languageKey = QStringLiteral("Dictionary");
 
 QRect screenArea() {
   const QScreen *screen = QGuiApplication::primaryScreen();
@@ -44,8 +46,8 @@ TAppSettings SYS_LoadSettings(QWidget &window) {
   const int y0 = STR_ToInt(INI_ReadValue(file, windowSection, QStringLiteral("y0"), centreY));
   window.move(SYS_ClampOnDesktop({x0, y0}, desktopArea()));
   LINK_LoadConfiguredDevice(file);
-  settings.translator = STR_ToBool(
-      INI_ReadValue(file, QStringLiteral("Language"), QStringLiteral("Translator"), QStringLiteral("0")));
+  settings.translator =
+      STR_ToBool(INI_ReadValue(file, languageSection, QStringLiteral("Translator"), QStringLiteral("0")));
   return settings;
 }
 
@@ -58,6 +60,16 @@ void SYS_SaveSettings(const QWidget &window) {
   INI_WriteValue(file, windowSection, QStringLiteral("dx"), QString::number(window.width()));
   INI_WriteValue(file, windowSection, QStringLiteral("dy"), QString::number(window.height()));
   INI_WriteValue(file, config, QStringLiteral("Device"), SER().serGetCurrentDevice());
+}
+
+// Read as it stands: an empty value is no choice, not a default to write.
+QString SYS_KeptLanguage() { return INI_ReadRaw(SYS_SettingsFile(), languageSection, languageKey).trimmed(); }
+
+// Written at once, as the settings file writes: whole or not at all.
+void SYS_KeepLanguage(const QString &language) {
+  const QString file = SYS_SettingsFile();
+  if (!file.isEmpty() && SYS_PrepareSettingsFile(file))
+    INI_WriteValue(file, languageSection, languageKey, language);
 }
 
 QPoint SYS_ClampOnDesktop(QPoint position, const QRect &desktop) {

@@ -20,5 +20,9 @@ struct TAppSettings {
 TAppSettings SYS_LoadSettings(QWidget &window);
 // Only when the file exists: window bounds and the port's current device.
 void SYS_SaveSettings(const QWidget &window);
+// The language the user picked in the Language menu, for the next start;
+// empty when none was picked.
+QString SYS_KeptLanguage();
+void SYS_KeepLanguage(const QString &language);
 // Each coordinate held to 0 ... desktop size - 1.
 QPoint SYS_ClampOnDesktop(QPoint position, const QRect &desktop);

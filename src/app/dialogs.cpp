@@ -1,5 +1,6 @@
 #include "app/dialogs.h"
 
+#include "app/window_texts.h"
 #include "dictionary/dict_ids.h"
 #include "dictionary/dictionary.h"
 #include "foundation/facts.h"
@@ -109,11 +110,11 @@ QString DLG_AboutText() {
           : QString();
   return QStringList{
       QStringLiteral("Quorvadent Flash Tool"),
-      QStringLiteral("Version ") + facts.AppVersion + built,
+      WIN_Text(WIN_AboutVersion).arg(facts.AppVersion + built),
       QString(),
       QStringLiteral("\u00A9 ") + FMT_YearSpan(firstYear),
-      QStringLiteral("Korvanite service tools"),
-      QStringLiteral("for TMV-480Z instruments"),
+      WIN_Text(WIN_AboutMaker),
+      WIN_Text(WIN_AboutInstruments),
   }
       .join(u'\r');
 }

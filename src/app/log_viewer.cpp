@@ -1,5 +1,6 @@
 #include "app/log_viewer.h"
 
+#include "app/window_texts.h"
 #include "foundation/log_keep.h"
 
 #include <QDialog>
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 void DLG_ShowLog(QWidget *main, const QString &path) {
@@ -21,6 +23,7 @@ void DLG_ShowLog(QWidget *main, const QString &path) {
   text->setPlainText(LOG_ReadText(path));
   text->moveCursor(QTextCursor::End);
   auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, viewer);
+  buttons->button(QDialogButtonBox::Close)->setText(WIN_Text(WIN_Close));
   QObject::connect(buttons, &QDialogButtonBox::rejected, viewer, &QDialog::close);
   auto *layout = new QVBoxLayout(viewer);
   layout->addWidget(text);

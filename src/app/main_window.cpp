@@ -3,6 +3,7 @@
 #include "app/caption_fit.h"
 #include "app/shape_widget.h"
 #include "app/sound_player.h"
+#include "app/window_texts.h"
 #include "app/wrap_button.h"
 #include "device/display_render.h"
 #include "device/link_supervisor.h"
@@ -192,6 +193,9 @@ void TForm1::createBusyControls(QWidget *client) {
   PB_Flash->setAlignment(Qt::AlignCenter);
   QPalette barPalette = PB_Flash->palette();
   barPalette.setColor(QPalette::Highlight, progressColour);
+  // Dark words read on the yellow fill and on the empty part alike.
+  barPalette.setColor(QPalette::HighlightedText, Qt::black);
+  barPalette.setColor(QPalette::Text, Qt::black);
   PB_Flash->setPalette(barPalette);
   PB_Flash->setVisible(false);
 }
@@ -275,7 +279,7 @@ void TForm1::runUpdate() {
 void TForm1::runCompare() {
   if (!UI_RequestAbort())
     return;
-  jobKind_ = TJobKind::Update;
+  jobKind_ = TJobKind::Compare;
   nextJob_ = TStopJob::Verify;
   update_ = TUpdateControl{};
   TRunReport record = startRecord(QStringLiteral("verify"));
@@ -286,18 +290,36 @@ void TForm1::runCompare() {
 }
 
 void TForm1::showUpdateOutcome() {
+  const bool adapter = LINK_PortMonitor().state == LINK_Present;
   const bool answers = LINK_DeviceMonitor().state == LINK_Present;
-  // A failed run leaves the boot loader waiting: the instrument's display
-  // stays dark, so the display area says what to do. An old firmware that
-  // still runs answers, and its display shows again.
-  const bool hint = lastUpdate_ == TUpdateOutcome::Failed && !answers && !UI_Busy();
-  if (hint)
-    LB_DisplayHint->setText(PLAIN_FirmwareIncompleteText().replace(QLatin1Char('\r'), QLatin1Char('\n')));
-  LB_DisplayHint->setVisible(hint);
-  if (hint)
+  // Where the instrument's display would be, what keeps it dark. A failed
+  // run leaves the boot loader waiting; an erased part answers nothing.
+  // An old firmware that still runs answers, and its display shows again.
+  QString hint;
+  if (!answers && !UI_Busy()) {
+    if (lastUpdate_ == TUpdateOutcome::Failed)
+      hint = PLAIN_FirmwareIncompleteText();
+    else
+      hint = WIN_Text(adapter ? WIN_HintNoFirmware : WIN_HintNoAdapter);
+  }
+  LB_DisplayHint->setText(hint.replace(QLatin1Char('\r'), QLatin1Char('\n')));
+  LB_DisplayHint->setVisible(!hint.isEmpty());
+  if (!hint.isEmpty())
     LB_DisplayHint->raise();
   if (lastUpdate_ == TUpdateOutcome::Succeeded && answers)
     SHP_Device->setFill(PANEL_Lime);
+}
+
+void TForm1::showInstrumentMenus() {
+  const bool adapter = LINK_PortMonitor().state == LINK_Present;
+  const bool answers = LINK_DeviceMonitor().state == LINK_Present;
+  for (const TInstrumentEntry &entry : instrumentEntries_)
+    entry.action->setEnabled(entry.needsFirmware ? answers : adapter);
+  for (const TInstrumentEntry &line : noInstrumentLines_) {
+    const bool usable = line.needsFirmware ? answers : adapter;
+    line.action->setText(WIN_Text(adapter ? WIN_MenuNoAnswer : WIN_MenuNoAdapter));
+    line.action->setVisible(!usable);
+  }
 }
 
 void TForm1::timerTick() {

@@ -3,11 +3,13 @@
 // and the shell services long jobs use (busy mode, job memo, progress,
 // sounds).
 #include "app/plain_sentence.h"
+#include "app/run_bar.h"
 #include "core/stop_words.h"
-#include "firmware/update_progress_text.h"
+#include "firmware/update_state.h"
 #include "foundation/dataset_options.h"
 #include "foundation/shell.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QMultiHash>
 #include <array>
@@ -39,6 +41,8 @@ public:
   void LANG_Initialize(const QString &dictFolder);
   // Loads a listed dictionary and moves the Language menu's check mark.
   void LANG_SelectDictionary(int index);
+  // The user's choice in the Language menu, which the next start keeps.
+  void LANG_PickDictionary(int index);
   // Captions the menu entry of a dictionary ID; other IDs are ignored.
   void LANG_SetMenuCaption(uint32_t id, const QString &text);
   // Brings the dialog that is open in line with the tool's dialogs:
@@ -81,6 +85,7 @@ private:
   QPlainTextEdit *memo();
   void createMenus();
   void markHotKeys();
+  void addNoInstrumentLine(QMenu *menu, const QString &name, bool needsFirmware);
   void LANG_ToggleDisplayMode(bool &mode);
   void LANG_AboutDictionary();
   QAction *addMenuEntry(QMenu *menu, const QString &name, const QString &caption,
@@ -103,9 +108,15 @@ private:
   // The memo line and, after an error or result line, its plain sentence.
   void appendJobLine(const QString &text, const QColor &colour);
   // The bar's words: stage (in an update), percent and time left.
-  QString progressText(int maximum, int position);
-  // After an update: the hint over the display, the device label's colour.
+  void showProgress(int maximum, int position);
+  void showRunProgress(const TRunBar::TShown &shown);
+  bool updateRun() const { return jobKind_ != TJobKind::Dataset; }
+  // What the display area says when it cannot show the instrument's
+  // display, and the device label's colour after an update.
   void showUpdateOutcome();
+  // The entries that need an instrument, and the line that says why they
+  // cannot be used now.
+  void showInstrumentMenus();
 
   QWidget *client_ = nullptr;
   QLabel *IMG_DotMatrix = nullptr;
@@ -150,8 +161,20 @@ private:
   TStopJob stopJob_ = TStopJob::Import;
   bool jobAtWork_ = false;
   enum class TUpdateOutcome { None, Succeeded, Failed } lastUpdate_ = TUpdateOutcome::None;
-  TStageCount stages_;
-  // The running update's progress, for the bar.
+  // The running update's progress, and its one bar.
   TUpdateControl update_;
-  uint32_t spanStart_ = 0;
+  TRunBar runBar_;
+  uint32_t spanStart_ = 0;   // a dataset job's span
+  uint32_t barLookedAt_ = 0; // the bar's time left follows the checks too
+  // For the duration line of a job that gives none.
+  QDateTime jobStart_;
+  bool durationSeen_ = false;
+  // Entries that need the adapter, or the instrument's firmware answering
+  // as well, and the line in their menu that says why they cannot be used.
+  struct TInstrumentEntry {
+    QAction *action;
+    bool needsFirmware;
+  };
+  QList<TInstrumentEntry> instrumentEntries_;
+  QList<TInstrumentEntry> noInstrumentLines_;
 };

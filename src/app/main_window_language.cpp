@@ -2,6 +2,7 @@
 // modes, and the menu captions from the selected dictionary.
 #include "app/main_window.h"
 
+#include "app/app_settings.h"
 #include "app/dialogs.h"
 #include "dictionary/dict_ids.h"
 #include "dictionary/dictionary.h"
@@ -67,10 +68,23 @@ void TForm1::LANG_Initialize(const QString &dictFolder) {
     auto *entry = new QAction(STR_GetField(DICT_List()[index], DICT_FieldLanguage), this);
     entry->setObjectName(QStringLiteral("MM_Language%1").arg(index, 2, 10, QLatin1Char('0')));
     entry->setCheckable(true);
-    connect(entry, &QAction::triggered, this, [this, index] { LANG_SelectDictionary(index); });
+    connect(entry, &QAction::triggered, this, [this, index] { LANG_PickDictionary(index); });
     MM_Language->insertAction(fixedEntries, entry);
   }
-  LANG_SelectDictionary(DICT_ChooseForSystem(SYS_Facts().Locale, SYS_Facts().Country));
+  // The user's last choice; the locale's until there is one, or when that
+  // dictionary has gone.
+  const QString kept = SYS_KeptLanguage();
+  int chosen = DICT_ChooseForSystem(SYS_Facts().Locale, SYS_Facts().Country);
+  for (int index = 0; index < count; ++index)
+    if (!kept.isEmpty() && STR_GetField(DICT_List()[index], DICT_FieldLanguage) == kept)
+      chosen = index;
+  LANG_SelectDictionary(chosen);
+}
+
+void TForm1::LANG_PickDictionary(int index) {
+  LANG_SelectDictionary(index);
+  if (index >= 0 && index < DICT_List().size())
+    SYS_KeepLanguage(STR_GetField(DICT_List()[index], DICT_FieldLanguage));
 }
 
 void TForm1::LANG_SelectDictionary(int index) {
@@ -81,6 +95,8 @@ void TForm1::LANG_SelectDictionary(int index) {
       action->setChecked(number == index);
   }
   markHotKeys();
+  // The panel's words and the lines of the menus that need an instrument.
+  panelChanged();
 }
 
 void TForm1::LANG_SetMenuCaption(uint32_t id, const QString &text) {

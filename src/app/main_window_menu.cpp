@@ -75,28 +75,35 @@ void TForm1::createMenus() {
                        QStringLiteral("About current dictionary"), {}, true),
           &QAction::triggered, this, &TForm1::LANG_AboutDictionary);
 
+  // The dataset jobs talk to the instrument's firmware.
   MM_Dataset = menuBar()->addMenu(QStringLiteral("Dataset"));
   MM_Dataset->setObjectName(QStringLiteral("MM_Dataset"));
-  connect(addMenuEntry(MM_Dataset, QStringLiteral("MM_DatasetExport"), QStringLiteral("Export settings"),
-                       QKeySequence(Qt::CTRL | Qt::Key_E), true),
-          &QAction::triggered, this, [this] {
-            nextJob_ = TStopJob::Export;
-            SND_Result(DS_Export({true, true, true, true, true}));
-          });
+  addNoInstrumentLine(MM_Dataset, QStringLiteral("MM_DatasetUnusable"), true);
+  QAction *exportEntry =
+      addMenuEntry(MM_Dataset, QStringLiteral("MM_DatasetExport"), QStringLiteral("Export settings"),
+                   QKeySequence(Qt::CTRL | Qt::Key_E), true);
+  connect(exportEntry, &QAction::triggered, this, [this] {
+    nextJob_ = TStopJob::Export;
+    SND_Result(DS_Export({true, true, true, true, true}));
+  });
   MM_Dataset->addSeparator();
-  connect(addMenuEntry(MM_Dataset, QStringLiteral("MM_DatasetImportSENSOR"),
-                       QStringLiteral("Import sensor curve"), {}, true),
-          &QAction::triggered, this, [this] { runImport(DS_CurveOptions()); });
-  connect(addMenuEntry(MM_Dataset, QStringLiteral("MM_DatasetImportSETUP"), QStringLiteral("Import settings"),
-                       {}, true),
-          &QAction::triggered, this, [this] { runImport(DS_SettingsOptions()); });
+  QAction *curveEntry = addMenuEntry(MM_Dataset, QStringLiteral("MM_DatasetImportSENSOR"),
+                                     QStringLiteral("Import sensor curve"), {}, true);
+  connect(curveEntry, &QAction::triggered, this, [this] { runImport(DS_CurveOptions()); });
+  QAction *settingsEntry = addMenuEntry(MM_Dataset, QStringLiteral("MM_DatasetImportSETUP"),
+                                        QStringLiteral("Import settings"), {}, true);
+  connect(settingsEntry, &QAction::triggered, this, [this] { runImport(DS_SettingsOptions()); });
 
-  // The instrument against the firmware, nothing written.
+  // The instrument against the firmware, nothing written; in circuit it
+  // needs only the adapter.
   MM_Firmware = menuBar()->addMenu(QStringLiteral("Firmware"));
   MM_Firmware->setObjectName(QStringLiteral("MM_Firmware"));
-  connect(
-      addMenuEntry(MM_Firmware, QStringLiteral("MM_FirmwareCompare"), QStringLiteral("Compare"), {}, true),
-      &QAction::triggered, this, &TForm1::runCompare);
+  addNoInstrumentLine(MM_Firmware, QStringLiteral("MM_FirmwareUnusable"), false);
+  QAction *compareEntry =
+      addMenuEntry(MM_Firmware, QStringLiteral("MM_FirmwareCompare"), QStringLiteral("Compare"), {}, true);
+  connect(compareEntry, &QAction::triggered, this, &TForm1::runCompare);
+  instrumentEntries_ = {
+      {exportEntry, true}, {curveEntry, true}, {settingsEntry, true}, {compareEntry, false}};
 
   MM_Help = menuBar()->addMenu(QStringLiteral("Help"));
   MM_Help->setObjectName(QStringLiteral("MM_Help"));
@@ -116,6 +123,14 @@ void TForm1::createMenus() {
   connect(addMenuEntry(MM_Help, QStringLiteral("MM_FrameLogging"), QStringLiteral("Log on(off"),
                        QKeySequence(Qt::Key_F9), false),
           &QAction::triggered, this, &TForm1::toggleFrameLogging);
+}
+
+void TForm1::addNoInstrumentLine(QMenu *menu, const QString &name, bool needsFirmware) {
+  auto *line = new QAction(this);
+  line->setObjectName(name);
+  line->setEnabled(false);
+  menu->addAction(line);
+  noInstrumentLines_.append({line, needsFirmware});
 }
 
 void TForm1::applySettings(const TAppSettings &settings) {

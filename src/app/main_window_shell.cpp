@@ -7,6 +7,7 @@
 #include "app/dropped_files.h"
 #include "app/shape_widget.h"
 #include "app/sound_player.h"
+#include "app/window_texts.h"
 #include "app/wrap_button.h"
 #include "device/display_render.h"
 #include "device/keypad.h"
@@ -16,6 +17,7 @@
 #include "dictionary/dictionary.h"
 #include "firmware/update_state.h"
 #include "foundation/facts.h"
+#include "foundation/format.h"
 #include "foundation/job.h"
 #include "foundation/log.h"
 #include "foundation/log_keep.h"
@@ -48,7 +50,20 @@ QColor orDefault(const QColor &colour, const QColor &fallback) {
 }
 } // namespace
 
-void TForm1::pumpMessages() { QApplication::processEvents(); }
+namespace {
+// The bar's time left counts on between steps, through the checks after the
+// last row.
+constexpr uint32_t barLookMs = 250;
+} // namespace
+
+void TForm1::pumpMessages() {
+  QApplication::processEvents();
+  const uint32_t now = SYS_GetTick();
+  if (UI_Busy() && jobAtWork_ && updateRun() && now - barLookedAt_ >= barLookMs) {
+    barLookedAt_ = now;
+    showRunProgress(runBar_.look(update_.progress, now));
+  }
+}
 
 void TForm1::errorBox(const QString &text) {
   DLG_Message(this, text, TDLG_KIND::Error, QMessageBox::Ok, QMessageBox::Ok);
@@ -93,6 +108,14 @@ void TForm1::appendJobLine(const QString &text, const QColor &colour) {
 void TForm1::jobUnproven(const QString &text) { appendJobLine(text, PANEL_Orange); }
 
 void TForm1::jobLine(const QString &text) {
+  if (text.startsWith(QLatin1String("duration:")))
+    durationSeen_ = true;
+  switch (PLAIN_ResultOf(text, jobKind_)) {
+  case TJobResult::Success: appendJobLine(text, PANEL_Green); return;
+  case TJobResult::Failure: appendJobLine(text, PANEL_Red); return;
+  case TJobResult::Unproven: appendJobLine(text, PANEL_Orange); return;
+  case TJobResult::None: break;
+  }
   const bool error = text.startsWith(QLatin1String("ERROR("));
   appendJobLine(text, error ? PANEL_Red : QColor());
 }
@@ -104,10 +127,13 @@ void TForm1::busyChanged(TBusyPhase phase) {
   case TBusyPhase::Started:
     jobAtWork_ = true;
     stopJob_ = nextJob_;
+    jobStart_ = QDateTime::currentDateTime();
+    durationSeen_ = false;
+    runBar_.start(SYS_GetTick());
     memo()->clear();
     LB_DisplayHint->hide();
     PB_Flash->setFormat(QString());
-    BTN_Abort->setText(QStringLiteral("ABORT"));
+    BTN_Abort->setText(WIN_Text(WIN_Abort));
     PANEL().display = DSP_BlankImage();
     panelChanged();
     PB_Flash->setRange(0, busyBarMaximum);
@@ -120,9 +146,16 @@ void TForm1::busyChanged(TBusyPhase phase) {
     break;
   case TBusyPhase::Finishing:
     jobAtWork_ = false;
+    if (updateRun())
+      showRunProgress(runBar_.end());
+    // Every job ends with its duration; the update gives its own.
+    if (!durationSeen_)
+      JOB_Log(
+          QStringLiteral("duration:") +
+          FMT_Duration(uint32_t(std::max<qint64>(jobStart_.secsTo(QDateTime::currentDateTime()), 0)), false));
     setMenuEnabled(MM_File, true);
     PB_Flash->hide();
-    BTN_Abort->setText(QStringLiteral("OK"));
+    BTN_Abort->setText(WIN_Text(WIN_Ok));
     BTN_Abort->setEnabled(true);
     if (BTN_Abort->isEnabled() && BTN_Abort->isVisible())
       BTN_Abort->setFocus();
@@ -134,6 +167,8 @@ void TForm1::busyChanged(TBusyPhase phase) {
     // Also when the job ended without OK (port lost, quitting): nothing else
     // would give these menus back.
     setJobMenusEnabled(true);
+    showInstrumentMenus();
+    showUpdateOutcome();
     break;
   }
 }
@@ -155,7 +190,7 @@ void TForm1::pollStop() { QApplication::processEvents(); }
 
 void TForm1::stopRequested() {
   update_.stopAsked = true;
-  BTN_Abort->setText(QStringLiteral("STOPPING…"));
+  BTN_Abort->setText(WIN_Text(WIN_Stopping));
   BTN_Abort->setEnabled(false);
   const TStopWhere where{stopJob_, update_.progress.phase, JOB_Written(), update_.progress.erased};
   appendJobLine(CORE_StopLeaves(where) + QLatin1Char(' ') + CORE_StopNotice(where), plainColour);
@@ -169,34 +204,46 @@ void TForm1::abortOrOkClicked() {
 }
 
 void TForm1::progressChanged(int maximum, int position) {
-  PB_Flash->setRange(0, std::max(maximum, 1));
-  PB_Flash->setValue(std::clamp(position, 0, std::max(maximum, 1)));
-  PB_Flash->setFormat(progressText(maximum, position));
+  if (updateRun()) {
+    const uint32_t now = SYS_GetTick();
+    barLookedAt_ = now;
+    showRunProgress(runBar_.step(update_.progress, position, maximum, now));
+  } else {
+    showProgress(maximum, position);
+  }
 }
 
-// As the command line's bar tells it: "rows  45 %  0:12 left".
-QString TForm1::progressText(int maximum, int position) {
+// The whole run on one bar: its stage, the run's percent and the time left
+// to its end.
+void TForm1::showRunProgress(const TRunBar::TShown &shown) {
+  PB_Flash->setRange(0, TRunBar::Maximum);
+  PB_Flash->setValue(shown.position);
+  QString text = QStringLiteral("%1 %").arg(shown.position * 100 / TRunBar::Maximum);
+  const QString stage = WIN_StageName(update_.progress);
+  if (!stage.isEmpty())
+    text = stage + QStringLiteral("  ") + text;
+  if (shown.leftMs && shown.position < TRunBar::Maximum)
+    text += QStringLiteral("  ") +
+            DICT_Text(PLAIN_TimeLeft, QStringLiteral("%1 left")).arg(WIN_DurationText(*shown.leftMs));
+  PB_Flash->setFormat(text);
+}
+
+// A dataset job's span: "45 %  12 s left".
+void TForm1::showProgress(int maximum, int position) {
   const uint32_t now = SYS_GetTick();
-  if (position <= 0) {
+  if (position <= 0)
     spanStart_ = now;
-    stages_.startSpan(now);
-  }
+  const int top = std::max(maximum, 1);
+  PB_Flash->setRange(0, top);
+  PB_Flash->setValue(std::clamp(position, 0, top));
   const int percent = maximum > 0 ? int(int64_t(std::clamp(position, 0, maximum)) * 100 / maximum) : 100;
   QString text = QStringLiteral("%1 %").arg(percent);
-  std::optional<uint64_t> leftMs;
-  if (jobKind_ == TJobKind::Update) {
-    const TStageCount::TShown shown = stages_.next(update_.progress, position, maximum, now);
-    leftMs = shown.leftMs;
-    const QString stage = UPD_StageName(update_.progress);
-    if (!stage.isEmpty())
-      text = stage + QStringLiteral("  ") + text;
-  }
-  if (!leftMs && position > 0 && position < maximum)
-    leftMs = uint64_t(now - spanStart_) * uint64_t(maximum - position) / uint64_t(position);
-  if (leftMs && position < maximum)
+  if (position > 0 && position < maximum) {
+    const uint64_t leftMs = uint64_t(now - spanStart_) * uint64_t(maximum - position) / uint64_t(position);
     text += QStringLiteral("  ") +
-            DICT_Text(PLAIN_TimeLeft, QStringLiteral("%1 left")).arg(UPD_DurationText(*leftMs));
-  return text;
+            DICT_Text(PLAIN_TimeLeft, QStringLiteral("%1 left")).arg(WIN_DurationText(leftMs));
+  }
+  PB_Flash->setFormat(text);
 }
 
 void TForm1::playSound(int index) { sounds_->play(index); }
@@ -206,7 +253,7 @@ void TForm1::rememberFile(const QString &path) { rememberedLogFile_ = path; }
 void TForm1::panelChanged() {
   const TPanelState &panel = PANEL();
   const QColor buttonFace = palette().color(QPalette::Button);
-  LB_Device->setText(panel.deviceLabel);
+  LB_Device->setText(WIN_DeviceLabel(panel.deviceLabel));
   SHP_Device->setFill(orDefault(panel.deviceColour, buttonFace));
   for (QLabel *caption : captionLabels_)
     caption->setVisible(panel.captionsVisible);
@@ -230,10 +277,11 @@ void TForm1::panelChanged() {
 
   SHP_Update->setVisible(panel.updateAreaVisible);
   SHP_Update->setFill(orDefault(panel.updateColour, buttonFace));
-  BTN_PicUpdate->setCaption(panel.updateCaption);
+  BTN_PicUpdate->setCaption(WIN_UpdateCaption(panel.updateCaption));
   BTN_PicUpdate->setEnabled(panel.updateEnabled);
 
   showUpdateOutcome();
+  showInstrumentMenus();
 
   SHP_SysLED->setFill(panel.sysLed);
   SHP_PwrLED->setFill(panel.pwrLed);

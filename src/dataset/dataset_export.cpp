@@ -90,11 +90,13 @@ QString leftOutReason(const TDS_OPTIONS &o) {
              : QStringLiteral("ID codes outside 1..9999 or classes not chosen");
 }
 
+// An export that failed did not finish: its error comes first, and no line
+// says it finished.
 void finish(const TDS_EXPORT_RESULT &result, const TDS_OPTIONS &options) {
-  JOB_Log(QStringLiteral("...DATASET EXPORT FINISHED"));
   if (result.code != 0) {
     JOB_Log(QStringLiteral("ERROR(%1)=<%2>").arg(result.code).arg(result.message));
   } else {
+    JOB_Log(QStringLiteral("...DATASET EXPORT FINISHED"));
     if (result.objects > 0)
       JOB_Log(QStringLiteral("objects exported: %1").arg(result.objects));
     if (result.read > result.objects)

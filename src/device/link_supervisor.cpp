@@ -75,6 +75,10 @@ void deviceLost() {
   for (QString *text : {&panel.devType, &panel.devSer, &panel.devVer, &panel.devPcb, &panel.devPrj,
                         &panel.devPrd, &panel.devOpt, &panel.devHrs, &panel.devVerHint})
     text->clear();
+  // Nothing answers for the LED and keys either: what the last screen
+  // showed of them is no longer true.
+  panel.sysLed = PANEL_Silver;
+  panel.keys = {};
   PRM_ClearTextCache();
   if (link().firmware.updateCaption)
     panel.updateCaption = link().firmware.updateCaption(QStringLiteral("FLASH"));

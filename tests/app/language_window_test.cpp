@@ -3,6 +3,10 @@
 // caption and buttons follow the selected dictionary.
 #include "app/app_settings.h"
 #include "app/dialogs.h"
+#include "app/log_viewer.h"
+#include "app/plain_sentence.h"
+#include "app/window_texts.h"
+#include "app/wrap_button.h"
 #include "device/panel_state.h"
 #include "dictionary/dict_source.h"
 #include "dictionary/dictionary.h"
@@ -119,7 +123,9 @@ TEST_F(LanguageWindow, MenusFollowTheSystemLocale) {
       {"de_AT.UTF-8", {"Datei", "Sprache", "Datensatz", "Firmware", "Hilfe"}, "Deutsch"}, // 0x0C07
       {"en_US.UTF-8", {"File", "Language", "Dataset", "Firmware", "Help"}, "English"},
       {"en_GB.UTF-8", {"File", "Language", "Dataset", "Firmware", "Help"}, "English"},
-      {"fr_FR.UTF-8", {"Datei", "Sprache", "Datensatz", "Firmware", "Hilfe"}, "Deutsch"}, // none listed: the first
+      {"fr_FR.UTF-8",
+       {"Datei", "Sprache", "Datensatz", "Firmware", "Hilfe"},
+       "Deutsch"}, // none listed: the first
   };
   for (const TCase &c : cases) {
     startUnder(c.locale);
@@ -299,4 +305,72 @@ TEST(AboutBox, ProductVersionAndYears) {
   EXPECT_TRUE(lines[3].contains(QStringLiteral("2020-%1").arg(QDate::currentDate().year())));
 }
 
+// The window's own words come from the dictionary: English as their
+// default, German from the German one. The job's protocol lines stay as
+// they are.
+TEST_F(LanguageWindow, TheWindowsOwnWordsFollowTheChosenLanguage) {
+  struct TCase {
+    const char *locale;
+    const char *abort, *ok, *stopping, *update, *noDevice, *stage, *left, *close, *maker;
+  };
+  const TCase cases[] = {
+      {"en_US.UTF-8", "ABORT", "OK", "STOPPING\u2026", "UPGRADE\nG01.05", "no device", "rows",
+       "3 min 05 s left", "Close", "Korvanite service tools"},
+      {"de_DE.UTF-8", "ABBRECHEN", "OK", "H\u00C4LT AN\u2026", "AKTUALISIEREN\nG01.05", "kein Ger\u00E4t",
+       "Zeilen", "noch 3 min 05 s", "Schlie\u00DFen", "Korvanite Servicewerkzeuge"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.locale);
+    startUnder(c.locale);
+    PANEL().updateCaption = QStringLiteral("UPGRADE\rG01.05");
+    PANEL().deviceLabel = QStringLiteral("no device");
+    form->panelChanged();
+    EXPECT_EQ(child<TWrapButton>("BTN_PicUpdate")->caption(), QString::fromUtf8(c.update));
+    EXPECT_EQ(child<QLabel>("LB_Device")->text(), QString::fromUtf8(c.noDevice));
+
+    form->busyChanged(TShell::TBusyPhase::Started);
+    EXPECT_EQ(child<QPushButton>("BTN_Abort")->text(), QString::fromUtf8(c.abort));
+    form->stopRequested();
+    EXPECT_EQ(child<QPushButton>("BTN_Abort")->text(), QString::fromUtf8(c.stopping));
+    form->busyChanged(TShell::TBusyPhase::Finishing);
+    EXPECT_EQ(child<QPushButton>("BTN_Abort")->text(), QString::fromUtf8(c.ok));
+    form->busyChanged(TShell::TBusyPhase::Ended);
+
+    TUpdProgress rows;
+    rows.phase = TUpdPhase::BootLoader;
+    rows.stage = TUpdStage::Rows;
+    EXPECT_EQ(WIN_StageName(rows), QString::fromUtf8(c.stage));
+    EXPECT_EQ(DICT_Text(PLAIN_TimeLeft, QStringLiteral("%1 left")).arg(WIN_DurationText(185000)),
+              QString::fromUtf8(c.left));
+    EXPECT_TRUE(DLG_AboutText().contains(QString::fromUtf8(c.maker))) << qPrintable(DLG_AboutText());
+
+    DLG_ShowLog(form.get(), dir.filePath(QStringLiteral("none.log")));
+    auto *viewer = child<QDialog>("DLG_LogViewer");
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->findChild<QDialogButtonBox *>()->buttons().constFirst()->text(),
+              QString::fromUtf8(c.close));
+    delete viewer;
+  }
+}
+
+// A language picked in the menu is the one the next start uses, whatever
+// the locale; until one is picked, the locale decides.
+TEST_F(LanguageWindow, TheLanguagePickedIsKeptAcrossARestart) {
+  startUnder("en_US.UTF-8");
+  ASSERT_EQ(menuTitles().constFirst(), QStringLiteral("File"));
+  child<QAction>("MM_Language00")->trigger(); // Deutsch
+  for (const char *locale : {"en_US.UTF-8", "de_DE.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    form = std::make_unique<TRecordingForm>();
+    startUnder(locale);
+    QStringList checked;
+    languageEntries(&checked);
+    EXPECT_EQ(checked, QStringList{QStringLiteral("Deutsch")});
+    EXPECT_EQ(menuTitles().constFirst(), QStringLiteral("Datei"));
+  }
+  child<QAction>("MM_Language01")->trigger(); // English
+  form = std::make_unique<TRecordingForm>();
+  startUnder("de_DE.UTF-8");
+  EXPECT_EQ(menuTitles().constFirst(), QStringLiteral("File"));
+}
 } // namespace

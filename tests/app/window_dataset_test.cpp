@@ -90,10 +90,12 @@ protected:
 TEST_F(WindowDatasetTest, ExportThenImportSettingsFromTheMenu) {
   trigger("MM_DatasetExport");
   EXPECT_EQ(memoAtOk.constFirst(), QStringLiteral("DATASET EXPORT..."));
-  // The job's result line, then the window's plain sentence.
-  ASSERT_GE(memoAtOk.size(), 2);
-  EXPECT_EQ(memoAtOk[memoAtOk.size() - 2], QStringLiteral("result:OK"));
-  EXPECT_EQ(memoAtOk.constLast(), QStringLiteral("\u2192 Done: the job finished without errors."));
+  // The job's result line, the window's plain sentence, the duration.
+  ASSERT_GE(memoAtOk.size(), 3);
+  EXPECT_EQ(memoAtOk[memoAtOk.size() - 3], QStringLiteral("result:OK"));
+  EXPECT_EQ(memoAtOk[memoAtOk.size() - 2], QStringLiteral("\u2192 Done: the job finished without errors."));
+  EXPECT_TRUE(memoAtOk.constLast().startsWith(QStringLiteral("duration:")))
+      << qPrintable(memoAtOk.constLast());
   EXPECT_TRUE(progressAtOk);
   EXPECT_TRUE(menusOffAtOk);
   EXPECT_EQ(form->played, (std::vector<int>{30, 30}));

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <cmath>
 
 namespace {
 TEST_F(WindowTest, ControlsSitWhereTheLayoutPutsThem) {
@@ -76,3 +77,45 @@ TEST_F(WindowTest, PanelStateIsCopiedOntoTheControls) {
   EXPECT_EQ(captions.first()->text(), QStringLiteral("FLASH\nG2.08"));
 }
 } // namespace
+
+namespace {
+double luminance(QColor c) {
+  const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+double contrast(QColor a, QColor b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+// The strongest contrast any pixel of the columns gives against their most
+// common colour, the part of the bar behind the words.
+double wordsContrast(const QImage &image, int fromX, int toX) {
+  QHash<QRgb, int> counts;
+  for (int x = fromX; x < toX; ++x)
+    for (int y = 3; y < image.height() - 3; ++y)
+      ++counts[image.pixel(x, y)];
+  QRgb ground = counts.constBegin().key();
+  for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+    if (it.value() > counts.value(ground))
+      ground = it.key();
+  double best = 1;
+  for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+    best = std::max(best, contrast(QColor(it.key()), QColor(ground)));
+  return best;
+}
+} // namespace
+
+// The bar's words read over its filled and its empty part alike.
+TEST_F(WindowTest, ProgressWordsReadOverBothPartsOfTheBar) {
+  UI_SetBusy(true);
+  auto *bar = child<QProgressBar>("PB_Flash");
+  bar->setRange(0, 1000);
+  bar->setValue(500);
+  bar->setFormat(QStringLiteral("configuration  50 %  12 s left"));
+  const QImage image = bar->grab().toImage();
+  const int middle = image.width() / 2;
+  EXPECT_GE(wordsContrast(image, middle - 60, middle - 2), 4.5) << "over the fill";
+  EXPECT_GE(wordsContrast(image, middle + 2, middle + 60), 4.5) << "over the empty part";
+  QTimer::singleShot(0, [this] { child<QPushButton>("BTN_Abort")->click(); });
+  UI_SetBusy(false);
+}

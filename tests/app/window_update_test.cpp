@@ -5,6 +5,7 @@
 #include "core/stop_words.h"
 #include "device/frame_protocol.h"
 #include "device/link_supervisor.h"
+#include "device/panel_state.h"
 #include "dictionary/dict_source.h"
 #include "dictionary/dictionary.h"
 #include "firmware/firmware_selection.h"
@@ -82,6 +83,7 @@ protected:
   }
   void TearDown() override {
     WindowTest::TearDown();
+    DICT_ResetForTests();
     FTDI_UnregisterBackend(backend);
     SER_Reset();
     PIC_Reset();
@@ -96,6 +98,24 @@ protected:
       LINK_Supervise();
       clock->advance(100);
     }
+  }
+  void selectLanguage(const QString &language) {
+    form->LANG_Initialize(DICT_Folder());
+    for (qsizetype i = 0; i < DICT_List().size(); ++i)
+      if (DICT_List()[i].split(STR_FieldSeparator).value(DICT_FieldLanguage) == language)
+        form->LANG_SelectDictionary(int(i));
+  }
+  // Presses OK whenever the job waits for it.
+  void pressOkAtTheEnd(QTimer &presser) {
+    QObject::connect(&presser, &QTimer::timeout, [this] {
+      auto *ok = child<QPushButton>("BTN_Abort");
+      if (ok->text() == QStringLiteral("OK") && ok->isVisible() && ok->isEnabled())
+        ok->click();
+    });
+    presser.start(20);
+  }
+  QStringList memoLines() const {
+    return child<QPlainTextEdit>("MMO_FirmLog")->toPlainText().split(QLatin1Char('\n'));
   }
 
   QTemporaryDir dir;
@@ -262,7 +282,7 @@ TEST_F(WindowUpdateTest, AFailedUpdateSpeaksPlainlyInTheChosenLanguage) {
   ASSERT_GE(result, 0);
   EXPECT_EQ(
       memo.value(result + 1),
-      QStringLiteral("\u2192 Das Update wurde nicht beendet: die Firmware ist unvollst\u00E4ndig. FLASH "
+      QStringLiteral("\u2192 Das Update wurde nicht beendet: die Firmware ist unvollst\u00E4ndig. FLASHEN "
                      "schreibt sie erneut."));
   // The log keeps the job's lines alone.
   QFile log(LOG_FileName());
@@ -271,7 +291,7 @@ TEST_F(WindowUpdateTest, AFailedUpdateSpeaksPlainlyInTheChosenLanguage) {
                    .contains(QStringLiteral("\u2192")));
 
   const bool staged = std::any_of(barTexts.cbegin(), barTexts.cend(), [](const QString &text) {
-    return QRegularExpression(QStringLiteral("^rows  \\d+ %  noch \\d.*s$")).match(text).hasMatch();
+    return QRegularExpression(QStringLiteral("^Zeilen  \\d+ %  noch \\d.*s$")).match(text).hasMatch();
   });
   EXPECT_TRUE(staged) << barTexts.join(QLatin1Char('|')).toStdString();
 
@@ -280,7 +300,7 @@ TEST_F(WindowUpdateTest, AFailedUpdateSpeaksPlainlyInTheChosenLanguage) {
   EXPECT_TRUE(hint->isVisible());
   EXPECT_EQ(
       hint->text(),
-      QStringLiteral("Die Firmware im Ger\u00E4t ist unvollst\u00E4ndig.\nFLASH stellt sie wieder her."));
+      QStringLiteral("Die Firmware im Ger\u00E4t ist unvollst\u00E4ndig.\nFLASHEN stellt sie wieder her."));
 }
 // Firmware > Compare shows in the memo what the command line's verify
 // prints, and writes nothing.
@@ -300,6 +320,16 @@ TEST_F(WindowUpdateTest, CompareShowsTheDifferenceInTheMemoAndWritesNothing) {
   EXPECT_TRUE(memo.contains(QStringLiteral("COMPARE FAILED (E731)=<DIFFERS FROM THE IMAGE: running=<G01.04> "
                                            "image=<G01.05>>")))
       << memo.toStdString();
+  // It ends as every job does: its result line, the sentence, the duration.
+  const QStringList lines = memoLines();
+  const qsizetype result = lines.indexOf(QRegularExpression(QStringLiteral("COMPARE FAILED.*")));
+  ASSERT_GE(result, 0);
+  EXPECT_EQ(lineColour(child<QPlainTextEdit>("MMO_FirmLog"), QStringLiteral("COMPARE FAILED")),
+            QColor(255, 0, 0));
+  EXPECT_EQ(lines.value(result + 1),
+            QStringLiteral("\u2192 The instrument does not hold this firmware, or the "
+                           "compare did not finish; nothing was written."));
+  EXPECT_TRUE(lines.constLast().startsWith(QStringLiteral("duration:"))) << lines.join('\n').toStdString();
   EXPECT_EQ(runtime.rowsWritten(), 0);
   ticks(3);
   EXPECT_EQ(child<QLabel>("LB_DevVer")->text(), QStringLiteral("G01.04"));
@@ -388,5 +418,121 @@ TEST_F(WindowUpdateTest, AbortStopsTheUpdateAndNoOtherJobStartsMeanwhile) {
   EXPECT_NE(FW_Selection().fwVersion, QStringLiteral("G09.00")) << "the dropped file was not taken";
   ticks(3);
   EXPECT_EQ(child<QLabel>("LB_DevVer")->text(), QStringLiteral("G01.04"));
+}
+} // namespace
+
+namespace {
+// An erased part behind an answering adapter: no firmware answers. The panel
+// says so and offers FLASH, the LED and keys no longer show the last
+// screen's; the RECOVERY run then shows one bar for the whole run that
+// never goes back and is full when the run ends.
+TEST_F(WindowUpdateTest, ADeadInstrumentSaysSoAndItsRecoveryRunHasOneBarThatNeverFalls) {
+  ticks(3);
+  ASSERT_EQ(child<QLabel>("LB_DevVer")->text(), QStringLiteral("G01.04"));
+  chip.memory().eraseFlash();
+  chip.executive().install();
+  runtime.powerOn();
+  ticks(3);
+
+  EXPECT_TRUE(child<QLabel>("LB_DisplayHint")->isVisible());
+  EXPECT_TRUE(child<QLabel>("LB_DisplayHint")
+                  ->text()
+                  .startsWith(QStringLiteral("The instrument's firmware does not answer.")));
+  EXPECT_TRUE(child<TWrapButton>("BTN_PicUpdate")->isEnabled());
+  EXPECT_TRUE(PANEL().updateCaption.startsWith(QStringLiteral("FLASH\r")));
+  EXPECT_EQ(PANEL().sysLed, PANEL_Silver);
+  for (const TKeyLook &key : PANEL().keys)
+    EXPECT_EQ(key.outlineWidth, 1);
+  EXPECT_FALSE(form->findChild<QAction *>(QStringLiteral("MM_DatasetExport"))->isEnabled());
+  EXPECT_TRUE(form->findChild<QAction *>(QStringLiteral("MM_DatasetUnusable"))->isVisible());
+  EXPECT_EQ(form->findChild<QAction *>(QStringLiteral("MM_DatasetUnusable"))->text(),
+            QStringLiteral("The instrument does not answer"));
+  // Compare reaches the part in circuit: the adapter is enough.
+  EXPECT_TRUE(form->findChild<QAction *>(QStringLiteral("MM_FirmwareCompare"))->isEnabled());
+
+  auto *bar = child<QProgressBar>("PB_Flash");
+  std::vector<int> values;
+  QStringList stages;
+  QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
+    if (!bar->isVisible())
+      return;
+    values.push_back(value * 1000 / std::max(bar->maximum(), 1));
+    const QString stage = bar->text().section(QStringLiteral("  "), 0, 0);
+    if (stages.isEmpty() || stages.constLast() != stage)
+      stages << stage;
+  });
+  QTimer presser;
+  pressOkAtTheEnd(presser);
+  child<QPushButton>("BTN_PicUpdate")->click();
+  presser.stop();
+
+  const QStringList memo = memoLines();
+  ASSERT_TRUE(memo.contains(QStringLiteral("MODE=<RECOVERY>"))) << memo.join('\n').toStdString();
+  ASSERT_TRUE(memo.contains(QStringLiteral("result:OK"))) << memo.join('\n').toStdString();
+  ASSERT_FALSE(values.empty());
+  EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+  EXPECT_EQ(values.back(), 1000) << "full when the run ends";
+  // The in-circuit writer's stages, then the boot loader's, on the one bar.
+  for (const char *stage : {"erase", "boot area", "rows", "verify"})
+    EXPECT_TRUE(stages.filter(QLatin1String(stage)).size() > 0)
+        << stage << ": " << stages.join('|').toStdString();
+  ticks(3);
+  EXPECT_EQ(child<QLabel>("LB_DevVer")->text(), QStringLiteral("G01.05"));
+  EXPECT_FALSE(child<QLabel>("LB_DisplayHint")->isVisible());
+}
+
+// No adapter at all: the device label, the display area and the menus that
+// need an instrument say so, in the chosen language, before anything is
+// tried.
+TEST_F(WindowUpdateTest, NoAdapterIsSaidInTheChosenLanguage) {
+  struct TCase {
+    const char *language;
+    const char *label;
+    const char *hint;
+    const char *menuLine;
+  };
+  const TCase cases[] = {
+      {"English", "no device", "No USB adapter found.\nPlug in the instrument's adapter.",
+       "No USB adapter found"},
+      {"Deutsch", "kein Ger\u00E4t",
+       "Kein USB-Adapter gefunden.\nBitte den Adapter des Ger\u00E4ts einstecken.",
+       "Kein USB-Adapter gefunden"},
+  };
+  adapter->setUnplugged(true);
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.language);
+    selectLanguage(QString::fromUtf8(c.language));
+    ticks(2);
+    EXPECT_EQ(child<QLabel>("LB_Device")->text(), QString::fromUtf8(c.label));
+    EXPECT_TRUE(child<QLabel>("LB_DisplayHint")->isVisible());
+    EXPECT_EQ(child<QLabel>("LB_DisplayHint")->text(), QString::fromUtf8(c.hint));
+    for (const char *entry :
+         {"MM_DatasetExport", "MM_DatasetImportSENSOR", "MM_DatasetImportSETUP", "MM_FirmwareCompare"})
+      EXPECT_FALSE(form->findChild<QAction *>(QLatin1String(entry))->isEnabled()) << entry;
+    for (const char *line : {"MM_DatasetUnusable", "MM_FirmwareUnusable"}) {
+      EXPECT_TRUE(form->findChild<QAction *>(QLatin1String(line))->isVisible()) << line;
+      EXPECT_EQ(form->findChild<QAction *>(QLatin1String(line))->text(), QString::fromUtf8(c.menuLine));
+    }
+  }
+  EXPECT_EQ(adapter->dataRequests().transmits, 0);
+}
+
+// Each update reads the identity it logs: hours that went on between two
+// runs show in the second.
+TEST_F(WindowUpdateTest, EachUpdateLogsTheIdentityReadForIt) {
+  ticks(3);
+  QTimer presser;
+  pressOkAtTheEnd(presser);
+  SimIdentity identity = adapter->instrument().identity();
+  QStringList hours;
+  for (const uint32_t opTime : {1234567u, 1234567u + 150u}) {
+    identity.opTime = opTime;
+    adapter->instrument().setIdentity(identity);
+    ticks(3);
+    child<QPushButton>("BTN_PicUpdate")->click();
+    hours << memoLines().filter(QStringLiteral("operational hours=<"));
+  }
+  ASSERT_EQ(hours.size(), 2);
+  EXPECT_NE(hours[0], hours[1]);
 }
 } // namespace

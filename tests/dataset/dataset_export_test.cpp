@@ -153,6 +153,9 @@ TEST_P(TDatasetExportFailure, SilentInstrumentGivesFailAndNoFile) {
   EXPECT_TRUE(shell.memo[shell.memo.size() - 2].startsWith(QLatin1String(GetParam().error)))
       << qPrintable(shell.memo.join(u'\n'));
   EXPECT_EQ(shell.memo.constLast(), QStringLiteral("result:FAIL"));
+  // A job that failed never says it finished.
+  EXPECT_EQ(shell.memo.filter(QStringLiteral("FINISHED")), QStringList())
+      << qPrintable(shell.memo.join(u'\n'));
   EXPECT_EQ(shell.sounds, std::vector<int>{21});
   EXPECT_TRUE(shell.remembered.isEmpty());
 }

@@ -6,6 +6,7 @@
 #include "cli/doctor_command.h"
 #include "cli/identify_command.h"
 #include "cli/ports_command.h"
+#include "cli/read_command.h"
 #include "cli/run_log.h"
 #include "cli/update_command.h"
 #include "cli/verify_command.h"
@@ -20,9 +21,13 @@
 namespace {
 
 const TCliCommand commands[] = {
-    {"hex", "hex FILE [--bin OUT]",
+    {"hex", "hex FILE [--bin OUT | --info]",
      "Load an Intel HEX file as the firmware update does; print result, message, bytes, "
-     "low and high address. --bin writes the loaded range (0xFF in gaps) to OUT.",
+     "low and high address. --bin writes the loaded range (0xFF in gaps) to OUT. --info says what a firmware "
+     "file holds, without an instrument: version, SID and build date, rows with data and their ranges, the "
+     "boot area, where the reset vector jumps, the configuration bytes, executive rows and the CRC of each "
+     "range; then whether an update would write it (update=accepted and the CRCs it compares, or "
+     "update=refused and result=FAIL with the update's code and message).",
      CLI_Hex},
     {"dict", "dict list | dict check FILE | dict text ID [--lang NAME]",
      "Dictionaries as the window finds them (Dict beside the tool, or in the per-user folder when the tool's "
@@ -77,6 +82,16 @@ const TCliCommand commands[] = {
      "731 and differing_rows=; an instrument compared by its version alone fails with 732 (verified=version) "
      "unless --version-only. --report as for update.",
      CLI_Verify, false, true},
+    {"read", "read --out FILE [--port NAME] [--with-executive] [--load-executive] [--debug]",
+     "Read the instrument's firmware into FILE, an Intel HEX firmware file that update --firmware takes: the "
+     "part is held in circuit and read through its programming executive, erased pages are found by their "
+     "CRC and left out, then every range of the file is checked against the part once more and the "
+     "instrument restarted into its application. Program memory is never written; FILE is written whole or "
+     "not at all (a stop writes none). --with-executive reads executive memory too (such a file is kept, "
+     "an update refuses it); a part without an executive is refused with code 740 unless --load-executive, "
+     "which writes the executive into executive memory first. Prints what was read and what the file holds "
+     "(as hex --info), then result=.",
+     CLI_Read, false, true},
     {"params", "params [--port NAME] [--tsv] [--summary]",
      "Read every parameter of the instrument and print it as a table on stdout: index, code, flags, value, "
      "value text, name, unit, minimum, maximum, decimals, read-only; CSV (RFC 4180 quoting) or tab-separated "

@@ -59,7 +59,7 @@ const TCliCommand commands[] = {
      CLI_Doctor},
     {"update",
      "update [--firmware FILE] [--port NAME]... [--all] [--report FILE] [--expect-version VERSION] "
-     "[--no-downgrade] [--dry-run] [--no-live] [--no-executive] [--require-verified] [--debug]",
+     "[--no-downgrade] [--dry-run] [--no-live] [--no-executive] [--require-verified] [--backup] [--debug]",
      "Write the firmware into the instrument as the update button does: live through its flash service, else "
      "in circuit (PRIME or RECOVERY), then the application through the boot loader. --firmware takes a HEX "
      "file or its wrapped and sealed form (default: the embedded firmware); --port a listed name or an "
@@ -71,7 +71,10 @@ const TCliCommand commands[] = {
      "(dry_run=, rows=, estimate_s=), writing nothing. --all updates every attached adapter at once (as does "
      "--port given more than once), one run each, and prints one line per adapter. --report writes the run's "
      "record as JSON (an array with --all); every run also appends it to updates.jsonl in the state folder. "
-     "--require-verified fails a success the executive's CRC did not prove in full. Prints the job's "
+     "--require-verified fails a success the executive's CRC did not prove in full. --backup reads the "
+     "instrument's firmware (as read does) into the state folder's firmware/ before the first erase and "
+     "refuses to update without that copy (code 744); [Flash] BackupBeforeUpdate=1 makes the copy on every "
+     "update when it can, =2 as --backup. Prints the job's "
      "lines, then mode=, verified=full|version|none, result= and on failure code= and message=.",
      CLI_Update, false, true},
     {"verify", "verify [--firmware FILE] [--port NAME] [--version-only] [--report FILE] [--no-executive]",

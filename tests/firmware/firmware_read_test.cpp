@@ -5,7 +5,10 @@
 // made of the file is the original word for word.
 #include "firmware/firmware_read.h"
 #include "firmware/firmware_read_codes.h"
+#include "firmware/firmware_read_estimate.h"
+#include "firmware/flash_service.h"
 #include "firmware/verify_image.h"
+#include "hexfile/hex_reader.h"
 #include "update_fixture.h"
 
 #include <functional>
@@ -68,6 +71,23 @@ TEST_F(FirmwareRead, FileHoldsThePartWordForWordAndLeavesErasedPagesUnread) {
   // Each range checked against the part once more.
   EXPECT_EQ(control.progress.crcs.size(), 3u);
   EXPECT_EQ(result.lines.constFirst(), QStringLiteral(":020000040000FA"));
+}
+
+// doctor --measure's figure for a read, against what one took.
+TEST_F(FirmwareRead, EstimateFollowsTheTransfersAReadTakes) {
+  chip.executive().install();
+  chip.memory().poke(lonelyRow * rowAdr + 6, 0x123456);
+  const TREAD_RESULT result = read();
+  ASSERT_TRUE(result.ok);
+  QByteArray part(0x2100000, char(0xFF));
+  uint32_t stored = 0, low = 0, high = 0;
+  ASSERT_EQ(hLoadFromTSLHex(result.lines, part, nullptr, 0, uint32_t(part.size()), 0,
+                            uint32_t(part.size()) - 1, stored, low, high, false),
+            0);
+  TFLUSHY_CAPA capa;
+  FLS_Defaults(2, capa);
+  const double estimate = double(FW_ReadTransfers(part, capa));
+  EXPECT_NEAR(estimate, double(result.transfers), 0.1 * double(result.transfers));
 }
 
 TEST_F(FirmwareRead, WithExecutiveTheFileHoldsExecutiveMemoryTooAndAnUpdateRefusesIt) {

@@ -1,7 +1,9 @@
-// korvanite-cli hex FILE [--bin OUT]: loads a HEX file the way the firmware
-// update does and reports what the reader made of it.
+// korvanite-cli hex FILE [--bin OUT | --info]: loads a HEX file the way the
+// firmware update does and reports what the reader made of it, or with
+// --info what the file holds (hex_info.h).
 #include "cli/cli_command.h"
 #include "cli/cli_output.h"
+#include "cli/hex_info.h"
 #include "firmware/update_state.h"
 
 #include "foundation/regular_file.h"
@@ -35,11 +37,16 @@ bool writeBinary(const QString &path, const QByteArray &image, QString &problem)
 int CLI_Hex(const QStringList &args, QTextStream &out, QTextStream &err) {
   QCommandLineParser parser;
   const QCommandLineOption binOption(QStringLiteral("bin"), QString(), QStringLiteral("OUT"));
-  parser.addOption(binOption);
+  const QCommandLineOption infoOption(QStringLiteral("info"));
+  parser.addOptions({binOption, infoOption});
   parser.addPositionalArgument(QStringLiteral("FILE"), QString());
   if (!parser.parse(QStringList{QStringLiteral("hex")} + args) || parser.positionalArguments().size() != 1) {
     err << (parser.errorText().isEmpty() ? QStringLiteral("hex needs exactly one FILE") : parser.errorText())
         << Qt::endl;
+    return CLI_Usage;
+  }
+  if (parser.isSet(binOption) && parser.isSet(infoOption)) {
+    err << "hex takes --bin or --info, not both" << Qt::endl;
     return CLI_Usage;
   }
 
@@ -54,6 +61,8 @@ int CLI_Hex(const QStringList &args, QTextStream &out, QTextStream &err) {
   QString why;
   if (!TXT_ReadFile(path, lines, nullptr, TXT_MaxFirmwareBytes, &why))
     return CLI_Fail(out, err, UPD_E_NO_FIRMWARE, why);
+  if (parser.isSet(infoOption))
+    return CLI_HexInfo(lines, out, err);
 
   QByteArray image(imageSize, static_cast<char>(0xFF));
   uint32_t byt = 0;

@@ -2,6 +2,7 @@
 
 #include "firmware/boot_loader_transfer.h"
 #include "firmware/executive_path.h"
+#include "firmware/firmware_read_estimate.h"
 #include "firmware/firmware_resource.h"
 #include "firmware/flash_service.h"
 #include "firmware/update_estimate.h"
@@ -60,5 +61,6 @@ std::vector<TModeEstimate> CLI_InCircuitEstimates(double msPerTransfer, QString 
   const uint64_t prime = UPD_InCircuitTransfers(work);
   return {estimate(QStringLiteral("RECOVERY"), recovery, msPerTransfer),
           estimate(QStringLiteral("PRIME"), prime, msPerTransfer),
-          estimate(QStringLiteral("IMAGE CHECK"), imageCheckTransfers, msPerTransfer)};
+          estimate(QStringLiteral("IMAGE CHECK"), imageCheckTransfers, msPerTransfer),
+          estimate(QStringLiteral("READ"), FW_ReadTransfers(image, capa), msPerTransfer)};
 }

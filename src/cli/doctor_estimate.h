@@ -6,7 +6,7 @@
 #include <vector>
 
 struct TModeEstimate {
-  QString mode; // "RECOVERY", "PRIME", "IMAGE CHECK"
+  QString mode; // "RECOVERY", "PRIME", "IMAGE CHECK", "READ" (the carried firmware read back)
   uint64_t transfers = 0;
   double seconds = 0;
 };

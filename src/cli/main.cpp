@@ -6,6 +6,7 @@
 #include "cli/doctor_command.h"
 #include "cli/identify_command.h"
 #include "cli/ports_command.h"
+#include "cli/read_command.h"
 #include "cli/run_log.h"
 #include "cli/update_command.h"
 #include "cli/verify_command.h"
@@ -20,9 +21,13 @@
 namespace {
 
 const TCliCommand commands[] = {
-    {"hex", "hex FILE [--bin OUT]",
+    {"hex", "hex FILE [--bin OUT | --info]",
      "Load an Intel HEX file as the firmware update does; print result, message, bytes, "
-     "low and high address. --bin writes the loaded range (0xFF in gaps) to OUT.",
+     "low and high address. --bin writes the loaded range (0xFF in gaps) to OUT. --info says what a firmware "
+     "file holds, without an instrument: version, SID and build date, rows with data and their ranges, the "
+     "boot area, where the reset vector jumps, the configuration bytes, executive rows and the CRC of each "
+     "range; then whether an update would write it (update=accepted and the CRCs it compares, or "
+     "update=refused and result=FAIL with the update's code and message).",
      CLI_Hex},
     {"dict", "dict list | dict check FILE | dict text ID [--lang NAME]",
      "Dictionaries as the window finds them (Dict beside the tool, or in the per-user folder when the tool's "
@@ -54,7 +59,7 @@ const TCliCommand commands[] = {
      CLI_Doctor},
     {"update",
      "update [--firmware FILE] [--port NAME]... [--all] [--report FILE] [--expect-version VERSION] "
-     "[--no-downgrade] [--dry-run] [--no-live] [--no-executive] [--require-verified] [--debug]",
+     "[--no-downgrade] [--dry-run] [--no-live] [--no-executive] [--require-verified] [--backup] [--debug]",
      "Write the firmware into the instrument as the update button does: live through its flash service, else "
      "in circuit (PRIME or RECOVERY), then the application through the boot loader. --firmware takes a HEX "
      "file or its wrapped and sealed form (default: the embedded firmware); --port a listed name or an "
@@ -66,7 +71,10 @@ const TCliCommand commands[] = {
      "(dry_run=, rows=, estimate_s=), writing nothing. --all updates every attached adapter at once (as does "
      "--port given more than once), one run each, and prints one line per adapter. --report writes the run's "
      "record as JSON (an array with --all); every run also appends it to updates.jsonl in the state folder. "
-     "--require-verified fails a success the executive's CRC did not prove in full. Prints the job's "
+     "--require-verified fails a success the executive's CRC did not prove in full. --backup reads the "
+     "instrument's firmware (as read does) into the state folder's firmware/ before the first erase and "
+     "refuses to update without that copy (code 744); [Flash] BackupBeforeUpdate=1 makes the copy on every "
+     "update when it can, =2 as --backup. Prints the job's "
      "lines, then mode=, verified=full|version|none, result= and on failure code= and message=.",
      CLI_Update, false, true},
     {"verify", "verify [--firmware FILE] [--port NAME] [--version-only] [--report FILE] [--no-executive]",
@@ -77,6 +85,16 @@ const TCliCommand commands[] = {
      "731 and differing_rows=; an instrument compared by its version alone fails with 732 (verified=version) "
      "unless --version-only. --report as for update.",
      CLI_Verify, false, true},
+    {"read", "read --out FILE [--port NAME] [--with-executive] [--load-executive] [--debug]",
+     "Read the instrument's firmware into FILE, an Intel HEX firmware file that update --firmware takes: the "
+     "part is held in circuit and read through its programming executive, erased pages are found by their "
+     "CRC and left out, then every range of the file is checked against the part once more and the "
+     "instrument restarted into its application. Program memory is never written; FILE is written whole or "
+     "not at all (a stop writes none). --with-executive reads executive memory too (such a file is kept, "
+     "an update refuses it); a part without an executive is refused with code 740 unless --load-executive, "
+     "which writes the executive into executive memory first. Prints what was read and what the file holds "
+     "(as hex --info), then result=.",
+     CLI_Read, false, true},
     {"params", "params [--port NAME] [--tsv] [--summary]",
      "Read every parameter of the instrument and print it as a table on stdout: index, code, flags, value, "
      "value text, name, unit, minimum, maximum, decimals, read-only; CSV (RFC 4180 quoting) or tab-separated "

@@ -6,6 +6,7 @@
 #include "cli/cli_shell.h"
 #include "cli/firmware_run.h"
 #include "cli/update_all.h"
+#include "firmware/firmware_backup.h"
 #include "firmware/update_firmware.h"
 #include "firmware/update_progress_text.h"
 #include "foundation/job.h"
@@ -21,8 +22,9 @@ int CLI_Update(const QStringList &args, QTextStream &out, QTextStream &err) {
   const QCommandLineOption noDowngrade(QStringLiteral("no-downgrade"));
   const QCommandLineOption dryRun(QStringLiteral("dry-run"));
   const QCommandLineOption all(QStringLiteral("all"));
+  const QCommandLineOption backup(QStringLiteral("backup"));
   common.addTo(parser);
-  parser.addOptions({noLive, requireVerified, expectVersion, noDowngrade, dryRun, all});
+  parser.addOptions({noLive, requireVerified, expectVersion, noDowngrade, dryRun, all, backup});
   if (!parser.parse(QStringList{QStringLiteral("update")} + args) ||
       !parser.positionalArguments().isEmpty()) {
     err << (parser.errorText().isEmpty() ? QStringLiteral("update takes no arguments besides its options")
@@ -50,6 +52,8 @@ int CLI_Update(const QStringList &args, QTextStream &out, QTextStream &err) {
   options.expectVersion = parser.value(expectVersion);
   options.noDowngrade = parser.isSet(noDowngrade);
   options.dryRun = parser.isSet(dryRun);
+  if (parser.isSet(backup))
+    options.backup = UPD_BACKUP_REQUIRED;
   const uint32_t t0 = SYS_GetTick();
   const TUPD_RESULT result = updateFirmware(options, &shell.update);
   if (!result.dryRun)
@@ -57,6 +61,8 @@ int CLI_Update(const QStringList &args, QTextStream &out, QTextStream &err) {
 
   FW_RecordUpdate(result, shell.update.progress, report);
   QStringList extra;
+  if (!result.backupFile.isEmpty())
+    extra << QStringLiteral("backup=") + result.backupFile;
   if (result.dryRun)
     extra << QStringLiteral("dry_run=yes") << QStringLiteral("rows=%1").arg(result.plannedRows)
           << QStringLiteral("estimate_s=%1").arg(result.estimateSeconds);

@@ -78,6 +78,11 @@ QString CORE_StopLeaves(const TStopWhere &where) {
                : QStringLiteral("Nothing is written yet; stopping now ends the import and writes nothing.");
   case TStopJob::Measure:
     return QStringLiteral("Nothing is written; stopping now ends the measurement without figures.");
+  case TStopJob::Read:
+    return where.written ? QStringLiteral("The executive is being written into executive memory; stopping "
+                                          "now leaves program memory untouched and writes no file.")
+                         : QStringLiteral("Nothing is written; stopping now ends the read without a file and "
+                                          "restarts the instrument.");
   }
   return {};
 }
@@ -95,6 +100,7 @@ QString CORE_StopNotice(const TStopWhere &where) {
     return where.written ? QStringLiteral("Stopping after the current row; the rows written are read back.")
                          : QStringLiteral("Stopping before the first write.");
   case TStopJob::Measure: return QStringLiteral("Stopping after the current measurement.");
+  case TStopJob::Read: return QStringLiteral("Stopping after the current row; no file is written.");
   }
   return {};
 }

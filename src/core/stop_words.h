@@ -6,10 +6,11 @@
 
 #include <QString>
 
-enum class TStopJob { Update, UpdateAll, Verify, Identify, Params, Export, Import, Measure };
+enum class TStopJob { Update, UpdateAll, Verify, Identify, Params, Export, Import, Measure, Read };
 
 // Where the job stands: the update's phase and what it erased; for an
-// import, whether its first row is written.
+// import, whether its first row is written; for a read, whether it wrote
+// the executive.
 struct TStopWhere {
   TStopJob job = TStopJob::Update;
   TUpdPhase phase = TUpdPhase::Preparing;

@@ -16,7 +16,9 @@ constexpr double maxStampDays = 3.0e6;
 
 QString takeText(QByteArray &body) { return ANSI_Decode(BYT_TakePiece(body)); }
 
-void splitSid(TDEVICE_INFO &info) {
+} // namespace
+
+void DEV_SplitSid(TDEVICE_INFO &info) {
   if (info.sid.size() != sidLength)
     return;
   info.buildID = uint16_t(STR_HexToInt(info.sid.mid(0, 4)));
@@ -25,7 +27,6 @@ void splitSid(TDEVICE_INFO &info) {
   info.stp2 = STR_HexToInt(info.sid.mid(20, 8));
   info.stamp = DBL_FromWords(info.stp1, info.stp2);
 }
-} // namespace
 
 TDEVICE_INFO DEV_ParseIdentity(QByteArray body) {
   TDEVICE_INFO info;
@@ -44,7 +45,7 @@ TDEVICE_INFO DEV_ParseIdentity(QByteArray body) {
   info.prodM = int(BYT_TakeLE(body, 2));
   info.featCOD = takeText(body);
   info.sid = takeText(body);
-  splitSid(info);
+  DEV_SplitSid(info);
   return info;
 }
 

@@ -33,6 +33,8 @@ struct TDEVICE_INFO {
 TDEVICE_INFO DEV_ReadIdentity();
 // The identity record from a reply body.
 TDEVICE_INFO DEV_ParseIdentity(QByteArray body);
+// buildID, uniqueID and the stamp from sid (a firmware image's SID too).
+void DEV_SplitSid(TDEVICE_INFO &info);
 // A build stamp as local date and time; invalid for 0 or a value outside
 // the calendar.
 QDateTime DEV_StampToDateTime(double stamp);

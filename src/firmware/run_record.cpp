@@ -30,6 +30,7 @@ void FW_RecordUpdate(const TUPD_RESULT &result, const TUpdProgress &progress, TR
   report.rowsWritten = progress.rowsWritten;
   report.crcs = progress.crcs;
   report.dryRun = result.dryRun;
+  report.backup = result.backupFile;
 }
 
 void FW_RecordVerify(const TVERIFY_RESULT &result, const TUpdProgress &progress, TRunReport &report) {
@@ -104,6 +105,7 @@ QJsonObject FW_RecordJson(const TRunReport &r) {
       {QStringLiteral("crcs"), crcs},
       {QStringLiteral("log"), r.log},
       {QStringLiteral("dry_run"), r.dryRun},
+      {QStringLiteral("backup"), r.backup},
   };
 }
 

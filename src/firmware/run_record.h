@@ -32,6 +32,7 @@ struct TRunReport {
   std::vector<TUpdProgress::TCrc> crcs;
   QString log; // the kept log's path
   bool dryRun = false;
+  QString backup; // the copy an update made before its first erase
 };
 
 // What an update or a compare did, from its result and progress, into the

@@ -3,6 +3,7 @@
 #include "device/link_identity.h"
 #include "device/panel_state.h"
 #include "firmware/boot_loader_transfer.h"
+#include "firmware/firmware_backup.h"
 #include "firmware/firmware_resource.h"
 #include "firmware/flash_service.h"
 #include "firmware/update_dry_run.h"
@@ -175,6 +176,7 @@ TUPD_RESULT updateFirmware(const TUpdateOptions &options, TUpdateControl *contro
         result.plannedRows = dry.rows;
         result.estimateSeconds = dry.seconds;
       } else {
+        result.backupFile = FW_BackupBeforeUpdate(*plan, run);
         runStages(*plan, run);
       }
     }

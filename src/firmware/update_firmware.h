@@ -18,6 +18,7 @@ struct TUPD_RESULT {
   QString deviceVersion; // before the run; empty when the instrument did not answer
   QString imageVersion;
   QString deviceSerial; // six digits; empty when the instrument did not answer
+  QString backupFile;   // the copy made before the first erase; empty when none
   // A dry run: the mode that would run, the rows it would write and the
   // estimate; nothing was written.
   bool dryRun = false;

@@ -222,6 +222,7 @@ TUpdateOptions UPD_ReadOptions() {
   o.verifyImage = setting(QStringLiteral("VerifyImage"), QStringLiteral("1"), false);
   o.allowTestImages = UPD_TestImagesAllowedBySettings();
   o.requireVerified = setting(QStringLiteral("RequireVerified"), QStringLiteral("0"), false);
+  o.backup = STR_ToInt(CFG_ReadValue(flash, QStringLiteral("BackupBeforeUpdate"), QStringLiteral("0")));
   return o;
 }
 

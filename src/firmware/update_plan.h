@@ -21,6 +21,7 @@ struct TUpdateOptions {
   bool verifyImage = true;      // [Flash] VerifyImage: the CRC check after a live update
   bool allowTestImages = false; // [Flash] AllowTestImages
   bool requireVerified = false; // [Flash] RequireVerified: a success not proven in full fails
+  int backup = 0;               // [Flash] BackupBeforeUpdate (firmware_backup.h); update --backup: 2
   // A script's guards and the dry run: set by a front end, never by settings.
   QString expectVersion; // the image must hold this version
   bool noDowngrade = false;

@@ -134,7 +134,7 @@ struct TUsageCase {
   const char *name;
   QStringList args;
   int exitCode;
-  const char *shows = "hex FILE [--bin OUT]"; // what stdout holds on success
+  const char *shows = "hex FILE [--bin OUT | --info]"; // what stdout holds on success
 };
 
 const TUsageCase usageCases[] = {
@@ -151,7 +151,7 @@ const TUsageCase usageCases[] = {
     {"help_option_after_arguments",
      {QStringLiteral("hex"), QStringLiteral("x.hex"), QStringLiteral("-h")},
      0,
-     "usage: korvanite-cli hex FILE [--bin OUT]"},
+     "usage: korvanite-cli hex FILE [--bin OUT | --info]"},
     {"version", {QStringLiteral("--version")}, 0, "korvanite-cli V"},
     {"version_verbose",
      {QStringLiteral("--version"), QStringLiteral("--verbose")},
@@ -175,6 +175,11 @@ const TUsageCase usageCases[] = {
      {QStringLiteral("dict"), QStringLiteral("list"), QStringLiteral("--lang"), QStringLiteral("English")},
      2},
     {"update_unknown_option", {QStringLiteral("update"), QStringLiteral("--fast")}, 2},
+    {"read_without_out", {QStringLiteral("read"), QStringLiteral("--port"), QStringLiteral("X")}, 2},
+    {"hex_bin_and_info",
+     {QStringLiteral("hex"), QStringLiteral("x.hex"), QStringLiteral("--bin"), QStringLiteral("y"),
+      QStringLiteral("--info")},
+     2},
     {"json_and_quiet", {QStringLiteral("ports"), QStringLiteral("--json"), QStringLiteral("--quiet")}, 2},
     {"json_of_a_log", {QStringLiteral("log"), QStringLiteral("--json")}, 2},
 

@@ -67,7 +67,8 @@ TEST(StopWords, SayWhatAStopLeavesWhereTheJobIs) {
     EXPECT_EQ(CORE_StopNotice(c.where), QString::fromLatin1(c.notice));
   }
   // No job is left without words, and none borrows the update's.
-  for (const TStopJob job : {TStopJob::Verify, TStopJob::Identify, TStopJob::Params, TStopJob::Measure}) {
+  for (const TStopJob job :
+       {TStopJob::Verify, TStopJob::Identify, TStopJob::Params, TStopJob::Measure, TStopJob::Read}) {
     EXPECT_FALSE(CORE_StopLeaves({job}).isEmpty());
     EXPECT_FALSE(CORE_StopLeaves({job}).contains(QLatin1String("update")));
     EXPECT_FALSE(CORE_StopNotice({job}).isEmpty());

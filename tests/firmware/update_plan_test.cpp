@@ -1,6 +1,7 @@
 // Firmware texts built by hand: an update writes only an image that holds
 // everything a working instrument needs, and refuses any other before the
 // first erase, with its own code and what is missing.
+#include "firmware/firmware_info.h"
 #include "update_fixture.h"
 
 #include <algorithm>
@@ -129,10 +130,15 @@ TEST_P(UpdateImages, WrittenWholeOrRefusedBeforeAnyErase) {
   setFlash("Experimental", live ? "1" : "0");
   select(c.build(THexRecords::parse(FW_TestImage("G01.05"))));
   const uint32_t bootWord = chip.memory().read(0x800);
+  // hex --info says beforehand what the run will say.
+  TFIRMWARE_INFO info = FW_DescribeFirmware(image);
+  FW_AskTheUpdate(image, info);
 
   const TUPD_RESULT result = update();
 
   EXPECT_EQ(result.code, c.code) << result.message.toStdString();
+  EXPECT_EQ(info.updateCode, result.code);
+  EXPECT_EQ(info.updateMessage, result.message);
   if (c.code == 0) {
     EXPECT_EQ(differenceFromImage(), "");
     EXPECT_EQ(adapter->instrument().identity().vers, QStringLiteral("G01.05"));

@@ -68,7 +68,7 @@ TEST_F(UsbCli, DoctorMeasureTimesTheTransfersAndLeavesTheInstrumentRunning) {
   EXPECT_GE(figure(QStringLiteral("ms per read=")), 0.5) << run.out.toStdString();
   EXPECT_TRUE(run.out.contains(QStringLiteral("queued cbus writes=1000 window=8 ms per write=")))
       << run.out.toStdString();
-  for (const char *mode : {"RECOVERY", "PRIME", "IMAGE CHECK"})
+  for (const char *mode : {"RECOVERY", "PRIME", "IMAGE CHECK", "READ"})
     EXPECT_TRUE(run.out.contains(QStringLiteral("estimate %1: transfers=").arg(QLatin1String(mode))))
         << run.out.toStdString();
 

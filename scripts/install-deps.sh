@@ -10,4 +10,4 @@ as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-r
   qt6-base-dev qt6-serialport-dev qt6-base-dev-tools libasound2-dev \
   libftdi1-dev libgtest-dev libgmock-dev libbenchmark-dev umockdev libumockdev-dev \
   clang libclang-rt-14-dev srecord xvfb xauth \
-  librsvg2-bin desktop-file-utils man-db dpkg-dev x11-utils lintian appstream python3 >/dev/null
+  librsvg2-bin desktop-file-utils man-db dpkg-dev x11-utils xdotool lintian appstream python3 >/dev/null

@@ -334,6 +334,28 @@ TUpdateRows BL_BuildRowList(const QByteArray &image, const TFLUSHY_CAPA &capa, c
   return rows;
 }
 
+bool BL_ProbeWaiting() {
+  constexpr uint32_t probeMs = 300;
+  SER().serPurge();
+  QByteArray init(1, 'i');
+  BYT_AppendBE(init, 2, 0);
+  if (!SER().serTx(init))
+    return false;
+  const uint32_t deadline = SYS_GetTick() + probeMs;
+  QByteArray received;
+  TRxWaiter waiter(DEV_LinkReadTimeoutMs);
+  while (received.size() < messageBytes && msUntil(deadline) > 0) {
+    QByteArray chunk;
+    if (!waiter.next(msUntil(deadline), chunk))
+      return false;
+    received.append(chunk);
+  }
+  const bool waits = received.size() >= messageBytes && received[0] == 'I';
+  LOG_Write(QStringLiteral("flushyWaits=<%1> %2").arg(waits ? 1 : 0).arg(BYT_ToHex(received)));
+  SER().serPurge();
+  return waits;
+}
+
 void BL_Leave(TUpdateRun &run) {
   TBootLoaderExchange bl(run);
   TBlMessage m;

@@ -18,6 +18,11 @@ bool BL_TakeStartIfAny(TUpdateRun &run);
 // Application rows with data (boot loader rows skipped), then the
 // executive rows from the last to the first.
 TUpdateRows BL_BuildRowList(const QByteArray &image, const TFLUSHY_CAPA &capa, const TUpdateRows &executive);
+// Whether a boot loader waits for the host mid-transfer, as a failed or
+// stopped run leaves it: its init command is answered at once. Harmless
+// to one that waits for its erase, skipped in a start window that takes
+// only the erase, and sent only where no firmware answered.
+bool BL_ProbeWaiting();
 // The boot command to a boot loader that has erased nothing; its 'B', or
 // silence (one that skips it in its start window), is taken.
 void BL_Leave(TUpdateRun &run);

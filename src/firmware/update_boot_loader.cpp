@@ -20,6 +20,15 @@ void stopBeforeTheErase(const TUpdatePlan &plan, TUpdateRun &run) {
 }
 } // namespace
 
+void UPD_TakeWaitingBootLoader(const TUpdatePlan &, TUpdateRun &run) {
+  run.mode = QStringLiteral("RESUME");
+  JOB_Log(QStringLiteral("MODE=<RESUME> no firmware answers; the boot loader waits over an incomplete "
+                         "application and writes it again"));
+  run.startTaken = true;
+  run.loaderStarted = true;
+  run.applicationIncomplete = true;
+}
+
 void UPD_WriteApplication(const TUpdatePlan &plan, TUpdateRun &run) {
   if (!run.startTaken && !BL_AwaitStart(run))
     return;

@@ -52,12 +52,25 @@ TDryRun live(const TUpdatePlan &plan, TUpdateRun &run) {
   dry.seconds = UPD_Estimate(work, 0);
   return dry;
 }
+
+// The boot loader that waits takes the application alone.
+TDryRun waiting(const TUpdatePlan &plan, TUpdateRun &run) {
+  run.mode = QStringLiteral("RESUME");
+  TUpdWorkload work = UPD_LiveWorkload(plan, false);
+  work.serviceRows = 0;
+  TDryRun dry;
+  dry.rows = work.loaderRows;
+  dry.seconds = UPD_Estimate(work, 0);
+  return dry;
+}
 } // namespace
 
 TDryRun UPD_DryRun(const TUpdatePlan &plan, TUpdateRun &run) {
   TDryRun dry;
   if (plan.useFlushy) {
     dry = live(plan, run);
+  } else if (plan.loaderWaits) {
+    dry = waiting(plan, run);
   } else {
     dry = inCircuit(plan, run);
   }

@@ -140,6 +140,7 @@ TUPD_RESULT updateFirmware(const TUpdateOptions &options, TUpdateControl *contro
   if (hasFlushy)
     input.geometry = offered;
   input.useFlushy = hasFlushy && options.live;
+  input.loaderWaits = identity.vers.isEmpty() && !hasFlushy && BL_ProbeWaiting();
   LOG_Write(QStringLiteral("hasFlushy=<") + trueFalse(hasFlushy) + QLatin1Char('>'));
   LOG_Write(QStringLiteral("useFlushy=<") + trueFalse(input.useFlushy) + QLatin1Char('>'));
 
@@ -182,7 +183,8 @@ TUPD_RESULT updateFirmware(const TUpdateOptions &options, TUpdateControl *contro
     }
     setUpdateEnabled(true);
   }
-  finishRun(options, input.useFlushy, start, run, result);
+  // Through a waiting boot loader the run ends as a live one does.
+  finishRun(options, input.useFlushy || input.loaderWaits, start, run, result);
   UI_SetBusy(false);
   return result;
 }

@@ -86,7 +86,7 @@ void UPD_VerifyImageCrc(const TUpdatePlan &plan, TUpdateRun &run) {
   const QString unreachable = UPD_ReachExecutive(plan.part, run);
   if (!unreachable.isEmpty()) {
     // After an in-circuit run the executive was there moments ago.
-    if (plan.useFlushy)
+    if (plan.useFlushy || plan.loaderWaits)
       JOB_Log(QStringLiteral("image not verified in full: ") + unreachable);
     else
       run.fail(UPD_E_IMAGE_CRC, QStringLiteral("IMAGE CRC NOT READ: ") + unreachable);

@@ -236,6 +236,7 @@ std::optional<TUpdatePlan> UPD_MakePlan(const TPlanInput &input, TUpdateRun &run
   plan.part = input.part;
   plan.geometry = input.geometry;
   plan.useFlushy = input.useFlushy;
+  plan.loaderWaits = input.loaderWaits;
   plan.testImage = input.testImage;
   plan.firmwareChars =
       uint64_t(input.firmware.join(QStringLiteral("\r\n")).size()) + (input.firmware.isEmpty() ? 0 : 2);

@@ -39,6 +39,9 @@ struct TUpdatePlan {
   TCHIP_DATA part; // the part the firmware is built for
   TFLUSHY_CAPA geometry;
   bool useFlushy = false;
+  // No firmware answers, but a boot loader waits mid-transfer: it writes
+  // the application again, the boot area as it is.
+  bool loaderWaits = false;
   QByteArray image; // HEX byte addresses; 0xFF where nothing was loaded
   QString imageVersion;
   QString change; // UPGRADE, DOWNGRADE, UPDATE or RECOVER
@@ -59,6 +62,7 @@ struct TPlanInput {
   TCHIP_DATA part;
   TFLUSHY_CAPA geometry; // the one record the run goes by
   bool useFlushy = false;
+  bool loaderWaits = false;
   QStringList firmware;
   bool testImage = false;
   QString deviceVersion;

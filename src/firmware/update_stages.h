@@ -13,6 +13,9 @@ void UPD_WriteBootAreaLive(const TUpdatePlan &plan, TUpdateRun &run);
 // ICSP entry, the part, the executive when the part lacks it, the boot
 // loader area written by ICSP, then the reset pulse.
 void UPD_WriteBootAreaInCircuit(const TUpdatePlan &plan, TUpdateRun &run);
+// A boot loader left waiting over an incomplete application: its boot
+// area stands, the application is written again through it.
+void UPD_TakeWaitingBootLoader(const TUpdatePlan &plan, TUpdateRun &run);
 // The boot loader writes the application (and the executive rows the run
 // sends along). A stop asked before its erase leaves the old application.
 void UPD_WriteApplication(const TUpdatePlan &plan, TUpdateRun &run);
@@ -30,7 +33,7 @@ struct TUpdateStage {
   bool (*applies)(const TUpdatePlan &plan);
   void (*run)(const TUpdatePlan &plan, TUpdateRun &run);
 };
-const std::array<TUpdateStage, 5> &UPD_Stages();
+const std::array<TUpdateStage, 6> &UPD_Stages();
 
 // Whether a live run looks over the pins for the part's executive, to send
 // its rows along where it holds none.

@@ -152,3 +152,30 @@ INSTANTIATE_TEST_SUITE_P(
                       TStopCase{"PrimeAtItsMode", TMode::PrimeWithoutExecutive, "MODE=<PRIME>"}),
     [](const ::testing::TestParamInfo<TStopCase> &param) { return std::string(param.param.name); });
 } // namespace
+
+namespace {
+class UpdateThroughAWaitingBootLoader : public TUpdateFixture {};
+
+// The adapter's pins do not reach the part: nothing but the boot loader
+// that a failed transfer left waiting can complete the instrument, and a
+// plain re-run finds it there.
+TEST_F(UpdateThroughAWaitingBootLoader, APlainRerunCompletesTheApplication) {
+  runtime.setFaults({.rowHangsAt = 3, .pinsUnwired = true});
+  const TUPD_RESULT failed = update();
+  ASSERT_EQ(failed.code, UPD_E_PROGRAM_TIMEOUT) << failed.message.toStdString();
+  ASSERT_EQ(runtime.state(), SimFlashRuntime::State::BootLoader);
+
+  runtime.setFaults({.pinsUnwired = true});
+  shell.lines.clear();
+  const TUPD_RESULT again = update();
+  EXPECT_TRUE(again.ok) << again.code << " " << again.message.toStdString() << "\n"
+                        << shell.lines.join(u'\n').toStdString();
+  EXPECT_EQ(again.mode, QStringLiteral("RESUME"));
+  EXPECT_EQ(again.verified, TUpdVerified::Version);
+  EXPECT_EQ(differenceFromImage(), "");
+  EXPECT_EQ(runtime.state(), SimFlashRuntime::State::Application);
+  EXPECT_EQ(adapter->instrument().identity().vers, QStringLiteral("G01.05"));
+  EXPECT_EQ(runtime.strayEraseBytes(), 0);
+}
+
+} // namespace

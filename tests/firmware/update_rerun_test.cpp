@@ -179,3 +179,20 @@ TEST_F(UpdateThroughAWaitingBootLoader, APlainRerunCompletesTheApplication) {
 }
 
 } // namespace
+
+namespace {
+class UpdateProvenThenSilent : public TUpdateFixture {};
+
+// What was proven stands whatever fails after it: the CRC and the
+// configuration matched, then the application stays silent.
+TEST_F(UpdateProvenThenSilent, SaysTheImageWasProvenInFull) {
+  shell.onLine = [this](const QString &line) {
+    if (line == QStringLiteral("configuration bytes read back, as the image's"))
+      adapter->instrument().setFaults({.silence = true});
+  };
+  const TUPD_RESULT result = update();
+  EXPECT_EQ(result.code, UPD_E_NO_APPLICATION) << result.message.toStdString();
+  EXPECT_EQ(result.verified, TUpdVerified::Full);
+  EXPECT_EQ(differenceFromImage(), "");
+}
+} // namespace

@@ -86,7 +86,6 @@ void UPD_WriteBootAreaInCircuit(const TUpdatePlan &plan, TUpdateRun &run) {
   const uint32_t t0 = after.tick - before.tick;
   const double msPerTransfer = PIC_MsPerTransferOnTheClock(before, after);
   run.takeIcspError();
-  run.icsp.identified = chip.found && run.ok();
   if (run.ok() && isThePlannedPart(plan.part, run))
     chooseExecutive(plan, run, chip.executive);
   if (run.ok()) {

@@ -45,15 +45,13 @@ public:
   const TUpdProgress &progress() const { return control_.progress; }
 
   const bool debug;
-  // The in-circuit session: the part answered over the pins moments ago,
-  // and whether its executive runs now.
+  // The in-circuit session: whether the part's executive runs now.
   struct TIcspSession {
-    bool identified = false;
     bool executiveRuns = false;
   } icsp;
   // The executive rows the boot loader sends along (erase argument 1).
   bool sendExecutive = false;
-  QString mode = QStringLiteral("NONE"); // LIVE, PRIME or RECOVERY
+  QString mode = QStringLiteral("NONE"); // LIVE, PRIME, RECOVERY or RESUME
   // The image's version once it is read, also when the plan refuses it.
   QString imageVersion;
   // The boot loader was started: a failure after it restarts the part,

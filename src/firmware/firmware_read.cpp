@@ -109,15 +109,12 @@ void readAndCheck(const TReadOptions &options, const TCHIP_DATA &part, const TFL
 } // namespace
 
 void FW_ReadInstrument(const TReadOptions &options, TUpdateRun &run, TREAD_RESULT &result) {
-  SER().serPurge();
-  DEV_ReadIdentity();
-  const TDEVICE_INFO identity = DEV_ReadIdentity();
+  const TUpdInstrument instrument = UPD_ReadInstrument();
+  const TDEVICE_INFO &identity = instrument.identity;
   result.deviceVersion = identity.vers;
-  if (!identity.vers.isEmpty()) {
-    result.deviceSerial = QStringLiteral("%1").arg(identity.serial, 6, 10, QLatin1Char('0'));
-    JOB_Log(
-        QStringLiteral("current version=<%1> serial number=<%2>").arg(identity.vers, result.deviceSerial));
-  }
+  result.deviceSerial = instrument.serial;
+  if (!identity.vers.isEmpty())
+    JOB_Log(QStringLiteral("current version=<%1> serial number=<%2>").arg(identity.vers, instrument.serial));
   // The last point where the instrument was not touched.
   if (!FW_ReadGoOn(run))
     return;

@@ -131,9 +131,8 @@ TUPD_RESULT updateFirmware(const TUpdateOptions &options, TUpdateControl *contro
   input.part = PIC_CatalogueEntry(chipType);
   FLS_Defaults(chipType, input.geometry);
 
-  SER().serPurge();
-  DEV_ReadIdentity();
-  const TDEVICE_INFO identity = DEV_ReadIdentity();
+  const TUpdInstrument instrument = UPD_ReadInstrument();
+  const TDEVICE_INFO &identity = instrument.identity;
   input.deviceVersion = identity.vers;
   const TFLUSHY_CAPA offered = FLS_Query(false);
   const bool hasFlushy = offered.capa == FLS_ServiceCapa;
@@ -152,8 +151,7 @@ TUPD_RESULT updateFirmware(const TUpdateOptions &options, TUpdateControl *contro
     logIdentity(identity, input.geometry);
   LOG_Write(QStringLiteral("FLUNA=<>"));
   result.deviceVersion = identity.vers;
-  if (!identity.vers.isEmpty())
-    result.deviceSerial = QStringLiteral("%1").arg(identity.serial, 6, 10, QLatin1Char('0'));
+  result.deviceSerial = instrument.serial;
 
   const TFirmwareText firmware = FW_RunText();
   if (firmware.lines.isEmpty()) {

@@ -3,6 +3,7 @@
 // live through the running firmware's flash service, or in circuit
 // (PRIME / RECOVERY), then the application through the boot loader, then
 // the proof of what was written.
+#include "device/link_identity.h"
 #include "firmware/update_plan.h"
 #include "firmware/update_state.h"
 
@@ -10,7 +11,7 @@
 #include <cstdint>
 
 struct TUPD_RESULT {
-  QString mode = QStringLiteral("NONE"); // LIVE, PRIME, RECOVERY or NONE
+  QString mode = QStringLiteral("NONE"); // LIVE, PRIME, RECOVERY, RESUME or NONE
   bool ok = false;
   int32_t code = 0;
   QString message;
@@ -35,3 +36,11 @@ TUPD_RESULT updateFirmware(const TUpdateOptions &options = UPD_ReadOptions(),
 // Restarts the instrument through its reset line and hands the CBUS pins
 // back as inputs.
 void UPD_ResetPulse();
+
+// What every run that meets an instrument reads first: the port purged,
+// the identity read twice and the second kept (empty version: no answer).
+struct TUpdInstrument {
+  TDEVICE_INFO identity;
+  QString serial; // six digits; empty when the instrument did not answer
+};
+TUpdInstrument UPD_ReadInstrument();

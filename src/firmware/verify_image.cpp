@@ -132,15 +132,12 @@ void compare(const TUpdateOptions &options, bool versionEnough, TUpdateRun &run,
   input.options = options;
   input.part = PIC_CatalogueEntry(chipType);
   FLS_Defaults(chipType, input.geometry);
-  SER().serPurge();
-  DEV_ReadIdentity();
-  const TDEVICE_INFO identity = DEV_ReadIdentity();
+  const TUpdInstrument instrument = UPD_ReadInstrument();
+  const TDEVICE_INFO &identity = instrument.identity;
   result.deviceVersion = identity.vers;
-  if (!identity.vers.isEmpty()) {
-    result.deviceSerial = QStringLiteral("%1").arg(identity.serial, 6, 10, QLatin1Char('0'));
-    JOB_Log(
-        QStringLiteral("current version=<%1> serial number=<%2>").arg(identity.vers, result.deviceSerial));
-  }
+  result.deviceSerial = instrument.serial;
+  if (!identity.vers.isEmpty())
+    JOB_Log(QStringLiteral("current version=<%1> serial number=<%2>").arg(identity.vers, instrument.serial));
   const TFLUSHY_CAPA offered = FLS_Query(false);
   if (offered.capa == FLS_ServiceCapa) {
     input.geometry = offered;

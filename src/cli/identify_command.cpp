@@ -12,13 +12,12 @@
 #include "device/link_supervisor.h"
 #include "device/panel_state.h"
 #include "firmware/update_firmware.h"
+#include "firmware/update_stages.h"
 #include "firmware/update_state.h"
 #include "foundation/job.h"
 #include "foundation/log.h"
 #include "icsp/pic_operations.h"
 #include "icsp/pic_state.h"
-#include "icsp/pic_wire.h"
-#include "seriallink/cbus_pin_map.h"
 #include "seriallink/ser_obj.h"
 
 #include <QCommandLineParser>
@@ -54,10 +53,7 @@ TFirmwareIdentity askFirmware(const QString &port) {
 
 // Nothing when a stop came before the part was entered.
 std::optional<TPicIdentity> identify() {
-  PIC_ClearError();
-  PIC_WriteCBus(CBUS_ProgrammerIdle);
-  PIC_DriveCtrlBits(true);
-  PIC_WaitMs(100);
+  UPD_TakePins();
   if (JOB_StopAsked())
     return std::nullopt;
   PIC_EnterIcsp();

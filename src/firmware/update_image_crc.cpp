@@ -2,7 +2,6 @@
 #include "firmware/update_firmware.h"
 #include "firmware/update_stages.h"
 #include "foundation/job.h"
-#include "foundation/tick.h"
 #include "icsp/pic_operations.h"
 #include "icsp/pic_state.h"
 #include "icsp/pic_wire.h"
@@ -48,21 +47,22 @@ bool configMatches(const TUpdatePlan &plan, TUpdateRun &run) {
 }
 } // namespace
 
-void UPD_EnterIcsp() {
+void UPD_TakePins() {
   PIC_ClearError();
   PIC_WriteCBus(CBUS_ProgrammerIdle);
   PIC_DriveCtrlBits(true);
-  SYS_WaitMs(icspSettleMs);
+  PIC_WaitMs(icspSettleMs);
+}
+
+void UPD_EnterIcsp() {
+  UPD_TakePins();
   PIC_EnterIcsp();
 }
 
 QString UPD_ReachExecutive(const TCHIP_DATA &part, TUpdateRun &run) {
-  PIC_ClearError();
   if (PIC().curChip.devID == 0)
     PIC().curChip = part;
-  PIC_WriteCBus(CBUS_ProgrammerIdle);
-  PIC_DriveCtrlBits(true);
-  SYS_WaitMs(icspSettleMs);
+  UPD_TakePins();
   PIC_EnterEicsp();
   const QString version = PIC_ExecVersion();
   run.icsp.executiveRuns = PIC_Ok();

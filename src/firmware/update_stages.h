@@ -39,6 +39,9 @@ const std::array<TUpdateStage, 6> &UPD_Stages();
 // its rows along where it holds none.
 bool UPD_LiveLooksForExecutive(const TUpdatePlan &plan);
 
+// The adapter drives the pins, the part held in reset, and the line
+// settles; the in-circuit programmer's record starts clean.
+void UPD_TakePins();
 // Holds the part in ICSP with the pins driven by the adapter.
 void UPD_EnterIcsp();
 // The part in enhanced ICSP with its executive answering, without plain

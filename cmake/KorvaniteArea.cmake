@@ -30,11 +30,14 @@ function(korvanite_area name)
 endfunction()
 
 # One GoogleTest executable per test folder: every .cpp in the calling folder.
-# QT_CORE_APP gives the suite a QCoreApplication for all its tests;
-# ENVIRONMENT is set for each of its tests when ctest runs them.
+# Every suite runs each test process with a HOME and XDG folders of its own
+# (tests/support/test_home.cpp); QT_CORE_APP gives the suite a
+# QCoreApplication for all its tests; ENVIRONMENT is set for each of its
+# tests when ctest runs them.
 function(korvanite_test_suite name)
   cmake_parse_arguments(SUITE "QT_CORE_APP" "ENVIRONMENT" "DEPENDS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(APPEND sources ${PROJECT_SOURCE_DIR}/tests/support/test_home.cpp)
   if(SUITE_QT_CORE_APP)
     list(APPEND sources ${PROJECT_SOURCE_DIR}/tests/support/qt_core_environment.cpp)
   endif()

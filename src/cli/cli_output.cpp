@@ -12,6 +12,7 @@ namespace {
 struct TOutputState {
   TCliStyle style = TCliStyle::Lines;
   QJsonObject added;
+  QTextStream *notices = nullptr;
 };
 
 TOutputState &state() {
@@ -90,6 +91,21 @@ int CLI_Fail(QTextStream &out, QTextStream &err, int code, const QString &messag
   return CLI_EndResult(out, false, code, message);
 }
 
+int CLI_UsageResult(QTextStream &out, const QString &problem) {
+  QString first;
+  for (const QString &line : linesOf(problem))
+    if (!line.trimmed().isEmpty()) {
+      first = line.trimmed();
+      break;
+    }
+  CLI_EndResult(out, false, CLI_E_USAGE, first.isEmpty() ? QStringLiteral("usage error") : first);
+  return CLI_Usage;
+}
+
+void CLI_SetNoticeStream(QTextStream *stream) { state().notices = stream; }
+
+QTextStream *CLI_NoticeStream() { return state().notices; }
+
 bool CLI_IsResultLine(const QString &line) {
   static const QRegularExpression result(QStringLiteral("^[a-z][a-z0-9_]*=(?!<)"));
   return result.match(line).hasMatch();
@@ -124,13 +140,17 @@ QString CLI_JsonDocument(const QString &out, const QString &err, QString &rest) 
     else
       rest += line + QLatin1Char('\n');
   }
-  // A command's own member says more than its count line of that name.
+  // A command's own members: lists, and rows with their numbers as numbers.
   for (auto member = state().added.constBegin(); member != state().added.constEnd(); ++member)
     document.insert(member.key(), member.value());
-  if (!other.isEmpty() && isCsvHeader(other.constFirst()))
-    document.insert(QStringLiteral("rows"), rowsOf(other));
-  else if (!other.isEmpty())
+  // A table's rows, unless a member of that name is there (import's count).
+  const bool ownRows = document.contains(QStringLiteral("rows"));
+  if (!other.isEmpty() && isCsvHeader(other.constFirst())) {
+    if (!ownRows)
+      document.insert(QStringLiteral("rows"), rowsOf(other));
+  } else if (!other.isEmpty()) {
     document.insert(QStringLiteral("lines"), QJsonArray::fromStringList(other));
+  }
   return QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented));
 }
 

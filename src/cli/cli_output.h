@@ -7,6 +7,7 @@
 // --json: one JSON document on stdout instead of the lines: the result
 // lines as members, a table written as CSV as "rows", anything else as
 // "lines"; a command may add members of its own (CLI_JsonAdd).
+// A usage error ends alike, with code CLI_E_USAGE and exit status 2.
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,18 @@
 constexpr int CLI_E_OUTPUT_FILE = 950;
 // doctor found something that blocks using the tool.
 constexpr int CLI_E_BLOCKED = 951;
+// The command line was wrong (exit status 2).
+constexpr int CLI_E_USAGE = 952;
+// The adapter is listed or reached, but does not answer its requests (a
+// frozen adapter or adapter server).
+constexpr int CLI_E_ADAPTER_SILENT = 953;
+// The adapter is open, but the instrument's firmware does not answer.
+constexpr int CLI_E_INSTRUMENT_SILENT = 954;
+// dict: the file cannot be read or is no dictionary, its checksum line does
+// not match, or the text is not in the dictionary.
+constexpr int CLI_E_DICTIONARY = 955;
+// log: no protocol log to print or follow.
+constexpr int CLI_E_NO_LOG = 956;
 
 enum class TCliStyle { Lines, Quiet, Json };
 
@@ -30,6 +43,15 @@ bool CLI_TakeStyle(QStringList &args, bool jsonOffered, TCliStyle &style, QStrin
 int CLI_EndResult(QTextStream &out, bool ok, int code = 0, const QString &message = {});
 // A failure that explains itself: the message on err as well.
 int CLI_Fail(QTextStream &out, QTextStream &err, int code, const QString &message);
+// The result lines of a usage error, problem as the message; returns the
+// exit status 2. A problem of several lines gives its first.
+int CLI_UsageResult(QTextStream &out, const QString &problem);
+
+// Where the words that answer a stop signal go: stderr itself, also while
+// --quiet or --json hold the command's other output back. Null: the
+// command's own err.
+void CLI_SetNoticeStream(QTextStream *stream);
+QTextStream *CLI_NoticeStream();
 
 // "key=value" with a key of lower-case letters, digits and "_": a result
 // line, as opposed to a job's "name=<value>" lines.
@@ -38,8 +60,10 @@ bool CLI_IsResultLine(const QString &line);
 QString CLI_ResultLines(const QString &text);
 
 // A member of the document that a command builds itself (a list of ports,
-// the checks of doctor); it replaces a result line of the same key. Ignored
-// unless the style is Json.
+// the checks of doctor, the rows of params with their numbers as numbers);
+// its key is no result line's, so a key means the same in both forms, and
+// it replaces the "rows" or "lines" made of the text. Ignored unless the
+// style is Json.
 void CLI_JsonAdd(const QString &key, const QJsonValue &value);
 // The document of what a command wrote to stdout and stderr: result lines
 // of both as members (a plain number as a number), the rest of stdout as

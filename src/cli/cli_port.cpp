@@ -33,6 +33,7 @@ QString CLI_CannotOpen(const QString &portName) {
     if ((port.name == portName || (!port.serial.isEmpty() && port.serial == serial)) && !port.canOpen)
       whyNot = port.whyNot;
   }
+  names.removeDuplicates();
   if (!whyNot.isEmpty())
     return QStringLiteral("cannot open \"%1\": %2").arg(portName, whyNot);
   return QStringLiteral("cannot open \"%1\"; ").arg(portName) +

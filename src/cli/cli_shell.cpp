@@ -27,11 +27,10 @@ void TCliShell::pollStop() {
     return;
   const TStopWhere where = stopWhere();
   if (interruptsSeen == 0 && interrupted > 0 && ended == 0)
-    writeAboveBar(err, CORE_StopLeaves(where) + (CORE_StopHasEffect(where)
-                                                     ? QStringLiteral(" Press Ctrl-C again to stop.")
-                                                     : QString()));
+    notice(CORE_StopLeaves(where) +
+           (CORE_StopHasEffect(where) ? QStringLiteral(" Press Ctrl-C again to stop.") : QString()));
   if (ended > endsSeen)
-    writeAboveBar(err, QStringLiteral("Asked to stop by SIGTERM or SIGHUP."));
+    notice(QStringLiteral("Asked to stop by SIGTERM or SIGHUP."));
   interruptsSeen = interrupted;
   endsSeen = ended;
   if (interrupted >= 2 || ended > 0)
@@ -41,7 +40,18 @@ void TCliShell::pollStop() {
 void TCliShell::stopRequested() {
   // Asked first, so that the bar is not drawn again below the notice.
   update.stopAsked = true;
-  writeAboveBar(err, CORE_StopNotice(stopWhere()));
+  notice(CORE_StopNotice(stopWhere()));
+}
+
+// The answer to a stop signal reaches the user at once, whatever the style
+// holds back.
+void TCliShell::notice(const QString &text) {
+  QTextStream *const stderrItself = CLI_NoticeStream();
+  if (CLI_Style() == TCliStyle::Lines || stderrItself == nullptr) {
+    writeAboveBar(err, text);
+    return;
+  }
+  *stderrItself << text << Qt::endl;
 }
 
 TStopWhere TCliShell::stopWhere() const {

@@ -41,6 +41,8 @@ private:
   // and drawn again below while the span goes on.
   void writeAboveBar(QTextStream &stream, const QString &text);
   void takeBarOff();
+  // What answers a stop signal (cli_output.h: CLI_NoticeStream).
+  void notice(const QString &text);
   // The bar's last text, in place on its line.
   void drawBar();
   TStopWhere stopWhere() const;

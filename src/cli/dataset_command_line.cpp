@@ -9,14 +9,14 @@ bool CLI_ParseDatasetArgs(TDatasetCommandLine &line, const QString &command, con
     err << line.parser.errorText() << '\n' << "usage: korvanite-cli " << usage << Qt::endl;
     return false;
   }
-  if (line.parser.positionalArguments().size() != positionals) {
-    err << "usage: korvanite-cli " << usage << Qt::endl;
+  const qsizetype given = line.parser.positionalArguments().size();
+  if (given != positionals) {
+    err << (positionals == 0      ? QStringLiteral("%1 takes no arguments besides its options").arg(command)
+            : given < positionals ? QStringLiteral("%1 needs a FILE").arg(command)
+                                  : QStringLiteral("%1 takes one FILE").arg(command))
+        << '\n'
+        << "usage: korvanite-cli " << usage << Qt::endl;
     return false;
   }
   return true;
-}
-
-int CLI_Finish(bool ok, QTextStream &out) {
-  out << "result=" << (ok ? "OK" : "FAIL") << Qt::endl;
-  return ok ? CLI_Success : CLI_Failure;
 }

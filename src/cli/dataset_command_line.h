@@ -1,6 +1,5 @@
 #pragma once
-// What the dataset commands share: parsing with --port, the connection,
-// and the closing result line.
+// What the dataset commands share: parsing with --port.
 #include <QCommandLineParser>
 #include <QStringList>
 #include <QTextStream>
@@ -10,8 +9,7 @@ struct TDatasetCommandLine {
   QCommandLineOption port{QStringLiteral("port"), QString(), QStringLiteral("NAME")};
 };
 
-// False, with the parser's or the given complaint on err, on a usage error.
+// False, with the parser's or the given complaint and the usage on err, on a
+// usage error.
 bool CLI_ParseDatasetArgs(TDatasetCommandLine &line, const QString &command, const QStringList &args,
                           int positionals, const QString &usage, QTextStream &err);
-// "result=OK|FAIL" and the exit status that goes with it.
-int CLI_Finish(bool ok, QTextStream &out);

@@ -2,6 +2,7 @@
 // dictionaries as the window finds them, so a translator can check a new
 // file without starting the window.
 #include "cli/cli_command.h"
+#include "cli/cli_output.h"
 
 #include "dictionary/dict_source.h"
 #include "dictionary/dict_text.h"
@@ -20,7 +21,10 @@ const QString referenceLanguage = QStringLiteral("English");
 
 QString hex8(uint32_t value) { return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper(); }
 
-QString result(bool ok) { return ok ? QStringLiteral("result=OK") : QStringLiteral("result=FAIL"); }
+// The closing lines; a failure names itself with code and message.
+int finish(QTextStream &out, bool ok, const QString &message = {}) {
+  return CLI_EndResult(out, ok, CLI_E_DICTIONARY, message);
+}
 
 // Lists the dictionaries as the window does at start.
 int listDictionaries() { return DICT_Enumerate(DICT_Folder(), true, {}, false); }
@@ -41,9 +45,8 @@ int listCommand(QTextStream &out) {
       << '\n'
       << "country=" << SYS_Facts().Country << '\n'
       << "dictionaries=" << count << '\n'
-      << "selected=" << field(chosen, DICT_FieldLanguage) << '\n'
-      << result(count > 0) << Qt::endl;
-  return count > 0 ? CLI_Success : CLI_Failure;
+      << "selected=" << field(chosen, DICT_FieldLanguage) << '\n';
+  return finish(out, count > 0, QStringLiteral("no usable dictionary"));
 }
 
 QList<uint32_t> entryIds(const QStringList &lines) {
@@ -77,16 +80,17 @@ int checkCommand(const QString &path, QTextStream &out, QTextStream &err) {
   QStringList lines;
   if (!DICT_ReadSource(path, lines)) {
     err << "cannot read \"" << path << "\"" << Qt::endl;
-    out << "file=" << path << '\n' << result(false) << Qt::endl;
-    return CLI_Failure;
+    out << "file=" << path << '\n';
+    return finish(out, false, QStringLiteral("cannot read \"%1\"").arg(path));
   }
   TDICT_HEADER header;
   const bool valid = DICT_ReadHeader(lines, header);
   out << "file=" << path << '\n' << "header=" << (valid ? "valid" : "invalid") << '\n';
   if (!valid) {
-    err << "the first four lines must be a title, [language], [locale codes] and [DICTIONARY]" << Qt::endl;
-    out << result(false) << Qt::endl;
-    return CLI_Failure;
+    const QString why =
+        QStringLiteral("the first four lines must be a title, [language], [locale codes] and [DICTIONARY]");
+    err << why << Qt::endl;
+    return finish(out, false, QStringLiteral("invalid header: ") + why);
   }
   const QList<uint32_t> ids = entryIds(lines);
   const QSet<uint32_t> present(ids.cbegin(), ids.cend());
@@ -113,9 +117,8 @@ int checkCommand(const QString &path, QTextStream &out, QTextStream &err) {
       << "checksum=" << checksum << '\n'
       << "checksum_line=CheckSum=<" << hex8(computed) << ">\n"
       << "entries=" << ids.size() << '\n'
-      << "missing=" << missing << '\n'
-      << result(ok) << Qt::endl;
-  return ok ? CLI_Success : CLI_Failure;
+      << "missing=" << missing << '\n';
+  return finish(out, ok, QStringLiteral("the checksum line does not match the text"));
 }
 
 int textCommand(const QString &idText, const QString &language, QTextStream &out, QTextStream &err) {
@@ -137,24 +140,26 @@ int textCommand(const QString &idText, const QString &language, QTextStream &out
         index = i;
   }
   if (!DICT_Select(index)) {
-    err << "no usable dictionary" << (language.isEmpty() ? QString() : " for \"" + language + "\"")
-        << Qt::endl;
-    out << "id=0x" << hex8(id) << '\n' << result(false) << Qt::endl;
-    return CLI_Failure;
+    const QString why = QStringLiteral("no usable dictionary") +
+                        (language.isEmpty() ? QString() : " for \"" + language + "\"");
+    err << why << Qt::endl;
+    out << "id=0x" << hex8(id) << '\n';
+    return finish(out, false, why);
   }
   QStringList lines;
   const bool found = !DICT_Text(id, {}, &lines).isEmpty();
   if (found)
     for (const QString &line : lines)
       out << line << '\n';
-  else
-    err << "the " << field(index, DICT_FieldLanguage) << " dictionary has no text 0x" << hex8(id) << Qt::endl;
+  const QString missingText =
+      QStringLiteral("the %1 dictionary has no text 0x%2").arg(field(index, DICT_FieldLanguage), hex8(id));
+  if (!found)
+    err << missingText << Qt::endl;
   out << "id=0x" << hex8(id) << '\n'
       << "language=" << field(index, DICT_FieldLanguage) << '\n'
       << "source=" << field(index, DICT_FieldSource) << '\n'
-      << "lines=" << (found ? lines.size() : 0) << '\n'
-      << result(found) << Qt::endl;
-  return found ? CLI_Success : CLI_Failure;
+      << "lines=" << (found ? lines.size() : 0) << '\n';
+  return finish(out, found, missingText);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "cli/doctor_command.h"
 
 #include "cli/cli_command.h"
+#include "cli/cli_connect.h"
 #include "cli/cli_output.h"
 #include "cli/cli_port.h"
 #include "cli/cli_shell.h"
@@ -56,9 +57,8 @@ const char *levelTag(TCheckLevel level) {
   return "";
 }
 
-int failed(QTextStream &out, int code, const QString &message) {
-  out << "code=" << code << '\n' << "message=" << message << '\n' << "result=FAIL" << Qt::endl;
-  return CLI_Failure;
+int failed(QTextStream &out, QTextStream &err, int code, const QString &message) {
+  return CLI_Fail(out, err, code, message);
 }
 
 QString ms(double value) { return QString::number(value, 'f', 3); }
@@ -68,8 +68,8 @@ QString duration(double seconds) {
                        : QString::number(seconds / 60, 'f', 1) + QStringLiteral(" min");
 }
 
-int stoppedMeasuring(QTextStream &out) {
-  return failed(out, JOB_E_STOPPED, QStringLiteral("STOPPED BY USER, the measurement is not complete"));
+int stoppedMeasuring(QTextStream &out, QTextStream &err) {
+  return failed(out, err, JOB_E_STOPPED, QStringLiteral("STOPPED BY USER, the measurement is not complete"));
 }
 
 int measure(const QString &portArgument, QTextStream &out, QTextStream &err) {
@@ -77,8 +77,10 @@ int measure(const QString &portArgument, QTextStream &out, QTextStream &err) {
   TCliShell shell(out, err);
   shell.job = TStopJob::Measure;
   const QString port = portArgument.isEmpty() ? CLI_DefaultPort() : CLI_PortName(portArgument);
-  if (port.isEmpty())
-    return failed(out, UPD_E_NO_PORT, QStringLiteral("no adapter \"TMV-480Z\" found"));
+  if (port.isEmpty()) {
+    const TCliPortProblem problem = CLI_PortProblem({}, err);
+    return CLI_EndResult(out, false, problem.code, problem.message);
+  }
   TPicAdapterTiming timing;
   double msPerQueuedWrite = 0;
   QString why;
@@ -86,12 +88,15 @@ int measure(const QString &portArgument, QTextStream &out, QTextStream &err) {
   // QueuedCbus), whatever the settings say.
   for (const int window : {0, PIC_QueuedWindow}) {
     if (JOB_StopAsked())
-      return stoppedMeasuring(out);
+      return stoppedMeasuring(out, err);
     FTDI_OverrideQueuedCbus(window);
     const bool opened = SER().serOpen(port, 0, 500000, 8, 1, 0, 100, 1, 1);
     FTDI_OverrideQueuedCbus(-1);
-    if (!opened)
-      return failed(out, UPD_E_NO_PORT, CLI_CannotOpen(port));
+    if (!opened || !SER().serValid()) {
+      SER().serClose();
+      const TCliPortProblem problem = CLI_PortProblem(port, err);
+      return CLI_EndResult(out, false, problem.code, problem.message);
+    }
     if (window == 0)
       out << "adapter=" << port << Qt::endl;
     const bool measured =
@@ -99,12 +104,12 @@ int measure(const QString &portArgument, QTextStream &out, QTextStream &err) {
     const bool lost = !measured && SER().serAdapterLost();
     SER().serClose();
     if (lost)
-      return failed(out, UPD_E_ADAPTER_LOST, QStringLiteral("ADAPTER LOST: ") + why);
+      return failed(out, err, UPD_E_ADAPTER_LOST, QStringLiteral("ADAPTER LOST: ") + why);
     if (!measured)
-      return failed(out, PIC().err.cod, why);
+      return failed(out, err, PIC().err.cod, why);
   }
   if (JOB_StopAsked())
-    return stoppedMeasuring(out);
+    return stoppedMeasuring(out, err);
   out << "cbus writes=" << PIC_MeasuredWrites << " ms per write=" << ms(timing.msPerWrite) << '\n'
       << "pin reads=" << PIC_MeasuredReads << " ms per read=" << ms(timing.msPerRead) << '\n'
       << "queued cbus writes=" << PIC_MeasuredWrites << " window=" << PIC_QueuedWindow
@@ -174,7 +179,7 @@ int CLI_Doctor(const QStringList &args, QTextStream &out, QTextStream &err) {
       << "temp_folder=" << env.logFolder << '\n'
       << "kept_logs=" << LOG_KeepFolder() << '\n'
       << "dataset_folder=" << env.datasetFolder << '\n'
-      << "checks=" << checks.size() << '\n'
+      << "check_count=" << checks.size() << '\n'
       << "warnings=" << warnings << '\n'
       << "blocking=" << blocking.join(QStringLiteral(", ")) << '\n';
   return CLI_EndResult(out, blocking.isEmpty(), CLI_E_BLOCKED,

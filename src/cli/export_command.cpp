@@ -9,6 +9,19 @@
 #include "dataset/dataset_export.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+namespace {
+// read= counts the parameters read (as params' objects= and the progress
+// do); objects= the rows of the list; left_out= those with no place in it.
+int closing(QTextStream &out, const TDS_EXPORT_RESULT &result) {
+  out << "output=" << result.path << '\n'
+      << "objects=" << result.objects << '\n'
+      << "read=" << result.read << '\n'
+      << "left_out=" << (result.ok ? result.read - result.objects : 0) << '\n';
+  return CLI_EndResult(out, result.ok, result.code, result.message);
+}
+} // namespace
 
 int CLI_Export(const QStringList &args, QTextStream &out, QTextStream &err) {
   TDatasetCommandLine line;
@@ -18,19 +31,30 @@ int CLI_Export(const QStringList &args, QTextStream &out, QTextStream &err) {
   if (!CLI_ParseDatasetArgs(line, QStringLiteral("export"), args, 0,
                             QStringLiteral("export [--port NAME] [--plain] [--out FOLDER]"), err))
     return CLI_Usage;
-  TCliShell shell(out, err);
-  shell.job = TStopJob::Export;
-  if (!CLI_ConnectInstrument(line.parser.value(line.port), err))
-    return CLI_Finish(false, out);
-  const TDS_OPTIONS options{true, true, true, true, !line.parser.isSet(plain)};
+  TDS_EXPORT_RESULT result;
+  // A folder named on the command line is used as it is, never made: a
+  // typing error would hide the list in a new folder.
   const QString target =
       line.parser.isSet(folder) ? QDir(line.parser.value(folder)).absolutePath() : QString();
-  const TDS_EXPORT_RESULT result = DS_ExportTo(options, target);
+  if (!target.isEmpty() && !QFileInfo(target).isDir()) {
+    result.code = CLI_E_OUTPUT_FILE;
+    result.message = QFileInfo::exists(target)
+                         ? QStringLiteral("\"%1\" is not a folder, nothing read").arg(target)
+                         : QStringLiteral("no folder \"%1\", nothing read").arg(target);
+    err << result.message << Qt::endl;
+    return closing(out, result);
+  }
+  TCliShell shell(out, err);
+  shell.job = TStopJob::Export;
+  const TCliLink link = CLI_ConnectInstrument(line.parser.value(line.port), err);
+  if (!link.open || !link.answering) {
+    CLI_Disconnect();
+    result.code = link.code;
+    result.message = link.message;
+    return closing(out, result);
+  }
+  const TDS_OPTIONS options{true, true, true, true, !line.parser.isSet(plain)};
+  result = DS_ExportTo(options, target);
   CLI_Disconnect();
-  // read= agrees with params' objects=; the rest have no place in a list.
-  out << "output=" << result.path << '\n'
-      << "objects=" << result.objects << '\n'
-      << "read=" << result.read << '\n'
-      << "left_out=" << (result.ok ? result.read - result.objects : 0) << '\n';
-  return CLI_EndResult(out, result.ok, result.code, result.message);
+  return closing(out, result);
 }

@@ -1,6 +1,7 @@
 #include "cli/firmware_run.h"
 
 #include "cli/cli_command.h"
+#include "cli/cli_connect.h"
 #include "cli/cli_output.h"
 #include "cli/cli_port.h"
 #include "cli/run_log.h"
@@ -22,11 +23,13 @@ QString firmwareProblem(const QString &path) {
 }
 
 bool failStart(const QCommandLineParser &parser, const TFirmwareRunArgs &args, TRunReport &report,
-               QTextStream &out, QTextStream &err, int32_t code, const QString &message, int &status) {
-  err << message << Qt::endl;
+               QTextStream &out, QTextStream &err, int32_t code, const QString &message, int &status,
+               bool said = false) {
+  if (!said)
+    err << message << Qt::endl;
   report.code = code;
   report.message = message;
-  status = CLI_EndFirmwareRun(parser, args, report, {}, out, err);
+  status = CLI_EndFirmwareRun(parser, args, report, {}, out, err, true);
   return false;
 }
 } // namespace
@@ -42,15 +45,13 @@ bool CLI_StartFirmwareRun(const QCommandLineParser &parser, const TFirmwareRunAr
                      status);
   const QString port = parser.isSet(args.port) ? CLI_PortName(parser.value(args.port)) : CLI_DefaultPort();
   FW_RecordPort(port, report);
-  if (port.isEmpty())
-    return failStart(parser, args, report, out, err, UPD_E_NO_PORT,
-                     QStringLiteral("PORT NOT OPENED: no adapter \"TMV-480Z\" found"), status);
   // Each run writes a log of its own (parallel runs on a production line
-  // keep their exchanges apart), kept when the command ends.
-  if (!LINK_Connect(port)) {
-    err << CLI_CannotOpen(port) << Qt::endl;
-    return failStart(parser, args, report, out, err, UPD_E_NO_PORT, QStringLiteral("PORT NOT OPENED ") + port,
-                     status);
+  // keep their exchanges apart), kept when the command ends. An adapter
+  // that freezes while it opens is named as such, at once.
+  if (port.isEmpty() || !LINK_Connect(port) || !SER().serValid()) {
+    SER().serClose();
+    const TCliPortProblem problem = CLI_PortProblem(port, err);
+    return failStart(parser, args, report, out, err, problem.code, problem.message, status, true);
   }
   const QString firmwarePath = QFileInfo(firmwareFile).absoluteFilePath();
   if (!firmwareFile.isEmpty() &&
@@ -67,7 +68,7 @@ bool CLI_StartFirmwareRun(const QCommandLineParser &parser, const TFirmwareRunAr
 }
 
 int CLI_EndFirmwareRun(const QCommandLineParser &parser, const TFirmwareRunArgs &args, TRunReport &report,
-                       const QStringList &extra, QTextStream &out, QTextStream &err) {
+                       const QStringList &extra, QTextStream &out, QTextStream &err, bool said) {
   SER().serClose();
   if (!FW_RecordEnd(CLI_FinishRunLog(true), report))
     err << "the production log " << FW_RunLinesFile() << " cannot be written" << Qt::endl;
@@ -81,5 +82,8 @@ int CLI_EndFirmwareRun(const QCommandLineParser &parser, const TFirmwareRunArgs 
     return CLI_Fail(out, err, CLI_E_OUTPUT_FILE, why);
   if (!reported)
     err << why << Qt::endl;
+  // A failure explains itself on stderr too, as every command's does.
+  if (!report.ok && !report.message.isEmpty() && !said)
+    err << report.message << Qt::endl;
   return CLI_EndResult(out, report.ok, report.code, report.message);
 }

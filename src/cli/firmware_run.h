@@ -25,6 +25,7 @@ bool CLI_StartFirmwareRun(const QCommandLineParser &parser, const TFirmwareRunAr
                           QTextStream &out, QTextStream &err, int &status);
 // The end of a run: the port closed, the log kept, the report written to
 // --report and appended to the production log; the result lines printed
-// (extra: lines of the command's own before result=). Returns the exit status.
+// (extra: lines of the command's own before result=), a failure's message
+// on err as well unless said already. Returns the exit status.
 int CLI_EndFirmwareRun(const QCommandLineParser &parser, const TFirmwareRunArgs &args, TRunReport &report,
-                       const QStringList &extra, QTextStream &out, QTextStream &err);
+                       const QStringList &extra, QTextStream &out, QTextStream &err, bool said = false);

@@ -25,8 +25,6 @@
 
 namespace {
 
-const QString instrumentAdapter = QStringLiteral("TMV-480Z");
-
 struct TFirmwareIdentity {
   QString version = QStringLiteral("none");
   QString serial = QStringLiteral("none");
@@ -38,7 +36,7 @@ TFirmwareIdentity askFirmware(const QString &port) {
   TFirmwareIdentity identity;
   QString ignored;
   QTextStream quiet(&ignored);
-  if (CLI_ConnectInstrument(port, quiet) && LINK_DeviceMonitor().state != LINK_Absent) {
+  if (CLI_ConnectInstrument(port, quiet).answering && LINK_DeviceMonitor().state != LINK_Absent) {
     const TPanelState &panel = PANEL();
     if (!panel.devVer.isEmpty() && panel.devVer != QLatin1String("?"))
       identity.version = panel.devVer;
@@ -80,17 +78,20 @@ int CLI_Identify(const QStringList &args, QTextStream &out, QTextStream &err) {
   TCliShell shell(out, err);
   shell.job = TStopJob::Identify;
   const QString port = parser.isSet(portOption) ? CLI_PortName(parser.value(portOption)) : CLI_DefaultPort();
-  if (port.isEmpty())
-    return CLI_Fail(out, err, UPD_E_NO_PORT,
-                    QStringLiteral("PORT NOT OPENED: no adapter \"%1\" found").arg(instrumentAdapter));
+  if (port.isEmpty()) {
+    const TCliPortProblem problem = CLI_PortProblem({}, err);
+    return CLI_EndResult(out, false, problem.code, problem.message);
+  }
   const TFirmwareIdentity firmware = askFirmware(port);
   if (JOB_StopAsked()) {
     out << "firmware=" << firmware.version << '\n' << "serial=" << firmware.serial << '\n';
     return stopped(out, QStringLiteral("before the pins were taken"));
   }
-  if (!SER().serOpen(port, 0, 500000, 8, 1, 0, 100, 1, 1)) {
-    err << CLI_CannotOpen(port) << Qt::endl;
-    return CLI_EndResult(out, false, UPD_E_NO_PORT, QStringLiteral("PORT NOT OPENED ") + port);
+  // An adapter that froze while the firmware was asked is not opened again.
+  if (!CLI_AdapterAnswers(port) || !SER().serOpen(port, 0, 500000, 8, 1, 0, 100, 1, 1) || !SER().serValid()) {
+    SER().serClose();
+    const TCliPortProblem problem = CLI_PortProblem(port, err);
+    return CLI_EndResult(out, false, problem.code, problem.message);
   }
   const std::optional<TPicIdentity> identified = identify();
   const TERROR_OBJECT error = PIC().err;
@@ -100,6 +101,10 @@ int CLI_Identify(const QStringList &args, QTextStream &out, QTextStream &err) {
   out << "firmware=" << firmware.version << '\n' << "serial=" << firmware.serial << '\n';
   if (!identified || (JOB_StopAsked() && error.cod == 0))
     return stopped(out, QStringLiteral("before the part was named; the instrument was restarted"));
+  if (error.cod != 0 && !CLI_AdapterAnswers(port)) {
+    const TCliPortProblem problem = CLI_PortProblem(port, err);
+    return CLI_EndResult(out, false, problem.code, problem.message);
+  }
   if (error.cod != 0)
     return CLI_Fail(out, err, error.cod, error.msg);
   const TPicIdentity &id = *identified;

@@ -10,6 +10,25 @@
 #include "dataset/dataset_import.h"
 #include "foundation/job.h"
 
+namespace {
+// The row counts: rows= is imported (or would_import) + skipped + refused +
+// held_back; changed= and failed= count rows among the imported, warned=
+// those whose value text was not the number's.
+int closing(QTextStream &out, const TDS_IMPORT_RESULT &result) {
+  out << "rows=" << result.rows << '\n'
+      << (result.dryRun ? "would_import=" : "imported=") << result.imported << '\n'
+      << "skipped=" << result.skipped << '\n'
+      << "refused=" << result.refused << '\n'
+      << "held_back=" << result.heldBack << '\n'
+      << "changed=" << result.changed << '\n'
+      << "failed=" << result.failed << '\n'
+      << "warned=" << result.warned << '\n';
+  if (!result.backupPath.isEmpty())
+    out << "backup=" << result.backupPath << '\n';
+  return CLI_EndResult(out, result.ok, result.code, result.message);
+}
+} // namespace
+
 int CLI_Import(const QStringList &args, QTextStream &out, QTextStream &err) {
   TDatasetCommandLine line;
   const QCommandLineOption settings(QStringLiteral("settings"));
@@ -26,35 +45,33 @@ int CLI_Import(const QStringList &args, QTextStream &out, QTextStream &err) {
     err << "give one of --settings and --curve\nusage: korvanite-cli " << usage << Qt::endl;
     return CLI_Usage;
   }
+  TDS_IMPORT_RESULT result;
+  result.dryRun = line.parser.isSet(dryRun);
   TCliShell shell(out, err);
   shell.job = TStopJob::Import;
-  if (!CLI_ConnectInstrument(line.parser.value(line.port), err))
-    return CLI_Finish(false, out);
+  const TCliLink link = CLI_ConnectInstrument(line.parser.value(line.port), err);
+  if (!link.open || !link.answering) {
+    CLI_Disconnect();
+    result.code = link.code;
+    result.message = link.message;
+    return closing(out, result);
+  }
   if (JOB_StopAsked()) {
     CLI_Disconnect();
-    return CLI_EndResult(out, false, JOB_E_STOPPED,
-                         QStringLiteral("STOPPED BY USER before the first write, nothing written"));
+    result.code = JOB_E_STOPPED;
+    result.message = QStringLiteral("STOPPED BY USER before the first write, nothing written");
+    return closing(out, result);
   }
   TDS_IMPORT_MODE mode;
   mode.dryRun = line.parser.isSet(dryRun);
   mode.skipBadRows = line.parser.isSet(skipBadRows);
   mode.backup = !line.parser.isSet(noBackup);
   DS_SetImportMode(mode);
-  const TDS_IMPORT_RESULT result =
-      DS_ImportFile(line.parser.positionalArguments().constFirst(),
-                    line.parser.isSet(curve) ? DS_CurveOptions() : DS_SettingsOptions());
+  result = DS_ImportFile(line.parser.positionalArguments().constFirst(),
+                         line.parser.isSet(curve) ? DS_CurveOptions() : DS_SettingsOptions());
+  result.dryRun = mode.dryRun;
   CLI_Disconnect();
-  // A dry run writes nothing: its counts are what an import would write.
-  out << (result.dryRun ? "would_import=" : "imported=") << result.imported << '\n'
-      << "changed=" << result.changed << '\n'
-      << "skipped=" << result.skipped << '\n'
-      << "refused=" << result.refused << '\n'
-      << "held_back=" << result.heldBack << '\n'
-      << "failed=" << result.failed << '\n';
-  if (!result.backupPath.isEmpty())
-    out << "backup=" << result.backupPath << '\n';
-  const int status = CLI_Finish(result.ok, out);
   if (!result.ok)
-    out << "code=" << result.code << '\n' << "message=" << result.message << Qt::endl;
-  return status;
+    err << result.message << Qt::endl;
+  return closing(out, result);
 }

@@ -1,6 +1,7 @@
 // korvanite-cli log [--list | --last N | --follow]: the protocol logs as
 // UTF-8 text, kept ones and those still in the temporary folder.
 #include "cli/cli_command.h"
+#include "cli/cli_output.h"
 #include "foundation/folders.h"
 #include "foundation/log_keep.h"
 
@@ -41,11 +42,24 @@ QString decode(const QByteArray &utf16) {
 }
 
 // Prints the log as it grows; a log started afresh is printed from its top.
-[[noreturn]] void follow(const QString &path, QTextStream &out) {
+// No log being written (no window runs) is said on err, and the next one
+// is waited for; so is the end of one (the window closed).
+[[noreturn]] void follow(const QString &path, QTextStream &out, QTextStream &err) {
   qint64 offset = 0;
-  for (;;) {
+  bool following = false;
+  for (bool first = true;; first = false) {
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
+    const bool there = file.open(QIODevice::ReadOnly);
+    if (there != following || first) {
+      if (there)
+        err << "following " << path << " (Ctrl-C ends)" << Qt::endl;
+      else
+        err << (first ? "no log is being written (no window runs): " : "the log ended: ")
+            << "waiting for the next one in " << path << " (Ctrl-C ends)" << Qt::endl;
+      following = there;
+      offset = 0;
+    }
+    if (there) {
       if (file.size() < offset)
         offset = 0;
       file.seek(offset == 0 ? 2 : offset);
@@ -81,7 +95,7 @@ int CLI_Log(const QStringList &args, QTextStream &out, QTextStream &err) {
     return CLI_Usage;
   }
   if (parser.isSet(followOption))
-    follow(tempFolder() + QStringLiteral("_protocol_.log"), out);
+    follow(tempFolder() + QStringLiteral("_protocol_.log"), out, err);
 
   const QStringList logs = allLogs();
   if (parser.isSet(list)) {
@@ -90,10 +104,9 @@ int CLI_Log(const QStringList &args, QTextStream &out, QTextStream &err) {
     out.flush();
     return CLI_Success;
   }
-  if (logs.isEmpty()) {
-    err << "no protocol log in " << LOG_KeepFolder() << " or " << tempFolder() << Qt::endl;
-    return CLI_Failure;
-  }
+  if (logs.isEmpty())
+    return CLI_Fail(out, err, CLI_E_NO_LOG,
+                    QStringLiteral("no protocol log in %1 or %2").arg(LOG_KeepFolder(), tempFolder()));
   const QStringList shown = logs.mid(std::max<qsizetype>(0, logs.size() - count));
   for (const QString &path : shown) {
     if (shown.size() > 1)

@@ -15,8 +15,11 @@
 #include "seriallink/virtual_adapter_backend.h"
 
 #include <QCoreApplication>
+#include <QIODevice>
 #include <algorithm>
+#include <cerrno>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -45,7 +48,8 @@ const TCliCommand commands[] = {
      "List every candidate port as the tool's discovery sees it (FTDI devices of every backend, system "
      "serial "
      "ports, virtual adapters) with serial, description, backend, whether this user can open it and why not, "
-     "and the latency timer when it can be read. Ports that another program holds are not opened.",
+     "and the latency timer when it can be read, then port_count= and openable=. Ports that another program "
+     "holds are not opened; an adapter that was reached but does not answer is listed as frozen.",
      CLI_Ports},
     {"doctor", "doctor [--measure [--port NAME]]",
      "Check what a first start needs (udev rule, adapter group, adapters that cannot be opened, D2XX "
@@ -98,21 +102,26 @@ const TCliCommand commands[] = {
     {"params", "params [--port NAME] [--tsv] [--summary]",
      "Read every parameter of the instrument and print it as a table on stdout: index, code, flags, value, "
      "value text, name, unit, minimum, maximum, decimals, read-only; CSV (RFC 4180 quoting) or tab-separated "
-     "with --tsv. objects= and result= go "
-     "to stderr, or after the table with --summary.",
+     "with --tsv; with --json rows with numbers as numbers. objects= and result=OK go to stderr, or after "
+     "the "
+     "table with --summary; a failure's result lines always follow the table on stdout.",
      CLI_Params, false, true},
     {"export", "export [--port NAME] [--plain] [--out FOLDER]",
-     "Export the instrument's parameters to a parameter list file (sealed unless --plain) in FOLDER "
-     "(default: the Dataset folder beside the tool, or in the documents folder for an installed tool); print "
-     "output, objects and result.",
+     "Export the instrument's parameters to a parameter list file (sealed unless --plain) in FOLDER, which "
+     "must exist (default: the Dataset folder beside the tool, or in the documents folder for an installed "
+     "tool, made when missing); print output, objects (the rows of the list), read (the parameters read, as "
+     "the progress counts them), left_out and result.",
      CLI_Export, false, true},
     {"import", "import FILE (--settings | --curve) [--port NAME] [--dry-run] [--skip-bad-rows] [--no-backup]",
      "Write the setup data or the sensor curve of a parameter list file into the instrument. Every row is "
      "checked first and listed as changed, unchanged, skipped, refused (with the value found and why), held "
      "back or failed (read back as another value); a list with a refused row writes nothing unless "
-     "--skip-bad-rows. A sealed backup of the instrument's set goes to the Dataset folder first unless "
-     "--no-backup; --dry-run writes nothing and says the same. Print the row counts, backup and result; on "
-     "failure code and message say why.",
+     "--skip-bad-rows. Value_num is what is written: a value text that does not show it is named in a "
+     "warning "
+     "on its row. A sealed backup of the instrument's set goes to the Dataset folder first unless "
+     "--no-backup; --dry-run writes nothing and says the same. Print rows=, imported= (would_import=), "
+     "skipped=, refused= and held_back= (they add up to rows=), changed= and failed= (rows among the "
+     "imported), warned=, backup= and result; on failure code and message say why.",
      CLI_Import, false, true},
     {"log", "log [--list | --last N | --follow]",
      "Print protocol logs as UTF-8 text: the window's log, and that of each command that speaks to an "
@@ -120,8 +129,8 @@ const TCliCommand commands[] = {
      "~/.local/state/Korvanite/logs (XDG_STATE_HOME), the newest 50 runs and any of the last 30 days. "
      "Without an option the newest log; --list: every log, kept or still in the temporary folder, with its "
      "size in bytes, by start, oldest first; --last N: the newest N logs; --follow: the window's running log "
-     "as it "
-     "grows, until Ctrl-C.",
+     "as it grows, until Ctrl-C (with no window running it says so and waits for the next one). The log's "
+     "text alone on success; result=FAIL, code= and message= when there is none.",
      CLI_Log, true, false, true},
 };
 
@@ -143,10 +152,12 @@ void printUsage(QTextStream &stream) {
          << "       korvanite-cli help [COMMAND]\n"
          << "       korvanite-cli --version [--verbose] | --help\n\n"
          << "Every command takes --help and ends with its result lines (result=OK|FAIL, on failure code= "
-            "and message=); --quiet prints those alone, --json (not for dict and log) one JSON document "
-            "instead. A command that speaks to an instrument says at the first Ctrl-C what stopping would "
-            "leave; a "
-            "second one, SIGTERM or SIGHUP stop it at its next safe point with result=FAIL code=714.\n\n"
+            "and message=), a usage error too (code=952); --quiet prints those alone, --json (not for dict "
+            "and log) one JSON document instead, where a key means what it means in the lines. An adapter "
+            "that is not found, does not open or does not answer, and an instrument that does not answer, "
+            "end a command within seconds (codes 717, 953, 954). A command that speaks to an instrument says "
+            "at the first Ctrl-C what stopping would leave; a second one, SIGTERM or SIGHUP stop it at its "
+            "next safe point with result=FAIL code=714.\n\n"
             "commands:\n";
   for (const TCliCommand &command : commands)
     stream << "  " << command.synopsis << "\n      " << command.summary << '\n';
@@ -154,35 +165,93 @@ void printUsage(QTextStream &stream) {
          << " usage error" << Qt::endl;
 }
 
+// stderr as the commands write it, keeping what was said since the last
+// mark: a usage error's first line is its message=.
+class TStderrDevice : public QIODevice {
+public:
+  TStderrDevice() { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+  void mark() { kept.clear(); }
+  QString said() const { return QString::fromUtf8(kept); }
+
+protected:
+  qint64 readData(char *, qint64) override { return -1; }
+  qint64 writeData(const char *data, qint64 size) override {
+    for (qint64 done = 0; done < size;) {
+      const ssize_t n = ::write(STDERR_FILENO, data + done, size_t(size - done));
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        break;
+      done += n;
+    }
+    kept.append(data, qsizetype(std::min<qint64>(size, keptAtMost - kept.size())));
+    return size;
+  }
+
+private:
+  static constexpr qsizetype keptAtMost = 4096;
+  QByteArray kept;
+};
+
+// A usage error ends as every failure does: the problem on stderr, the
+// result lines on stdout, as one JSON document when --json was asked for.
+int usageError(const QString &problem, bool json, QTextStream &out, QTextStream &err) {
+  err << problem << Qt::endl;
+  QString lines;
+  QTextStream result(&lines);
+  CLI_UsageResult(result, problem);
+  result.flush();
+  QString rest;
+  out << (json ? CLI_JsonDocument(lines, {}, rest) : lines);
+  out.flush();
+  return CLI_Usage;
+}
+
+const char helpSynopsis[] = "help [COMMAND]";
+const char helpSummary[] = "Print the usage of every command, or that of COMMAND.";
+
 // korvanite-cli help [COMMAND]
-int runHelp(const QStringList &args, QTextStream &out, QTextStream &err) {
+int runHelp(const QStringList &args, bool json, QTextStream &out, QTextStream &err) {
   if (args.isEmpty()) {
     printUsage(out);
     return CLI_Success;
   }
+  if (args.size() == 1 && (isHelpOption(args.constFirst()) || args.constFirst() == QLatin1String("help"))) {
+    out << "usage: korvanite-cli " << helpSynopsis << "\n\n" << helpSummary << Qt::endl;
+    return CLI_Success;
+  }
   const TCliCommand *command = args.size() == 1 ? findCommand(args.constFirst()) : nullptr;
   if (command == nullptr) {
-    err << "help takes one of the commands\n";
     printUsage(err);
-    return CLI_Usage;
+    return usageError(QStringLiteral("help takes one of the commands"), json, out, err);
   }
   printCommandHelp(*command, out);
   return CLI_Success;
 }
 
-// The command with its output in the chosen style (cli_output.h).
+// The command with its output in the chosen style (cli_output.h). --quiet
+// keeps stderr to the words that answer a stop signal; --json passes on
+// what the command said there besides its result lines.
 int runStyled(const TCliCommand &command, const QStringList &args, TCliStyle style, QTextStream &out,
-              QTextStream &err) {
+              QTextStream &err, TStderrDevice &stderrSaid) {
   CLI_SetStyle(style);
-  if (style == TCliStyle::Lines)
-    return command.run(args, out, err);
+  if (style == TCliStyle::Lines) {
+    stderrSaid.mark();
+    const int status = command.run(args, out, err);
+    err.flush();
+    if (status == CLI_Usage)
+      CLI_UsageResult(out, stderrSaid.said());
+    return status;
+  }
   QString capturedOut;
   QString capturedErr;
   QTextStream toOut(&capturedOut);
   QTextStream toErr(&capturedErr);
-  const int status = command.run(args, toOut, style == TCliStyle::Json ? toErr : err);
-  toOut.flush();
+  const int status = command.run(args, toOut, toErr);
   toErr.flush();
+  if (status == CLI_Usage)
+    CLI_UsageResult(toOut, capturedErr);
+  toOut.flush();
   if (style == TCliStyle::Quiet) {
     out << CLI_ResultLines(capturedOut);
   } else {
@@ -203,12 +272,15 @@ int main(int argc, char *argv[]) {
   // whole answer limit, and is not taken for a missing one.
   const TPatientDiscovery patient;
   QTextStream out(stdout);
-  QTextStream err(stderr);
+  TStderrDevice stderrDevice;
+  QTextStream err(&stderrDevice);
+  CLI_SetNoticeStream(&err);
   QStringList args = QCoreApplication::arguments().mid(1);
+  const bool json = args.contains(QStringLiteral("--json"));
 
   if (args.isEmpty()) {
     printUsage(err);
-    return CLI_Usage;
+    return usageError(QStringLiteral("no command given; see korvanite-cli --help"), json, out, err);
   }
   const QString name = args.takeFirst();
   if (isHelpOption(name)) {
@@ -223,14 +295,12 @@ int main(int argc, char *argv[]) {
   };
   if (isVersion(name) || (isVerbose(name) && args.size() == 1 && isVersion(args.constFirst()))) {
     const bool verbose = isVerbose(name) || (args.size() == 1 && isVerbose(args.constFirst()));
-    if (args.size() > (verbose ? 1 : 0)) {
-      err << "--version takes only --verbose" << Qt::endl;
-      return CLI_Usage;
-    }
+    if (args.size() > (verbose ? 1 : 0))
+      return usageError(QStringLiteral("--version takes only --verbose"), json, out, err);
     return CLI_Version(out, verbose);
   }
   if (name == QLatin1String("help"))
-    return runHelp(args, out, err);
+    return runHelp(args, json, out, err);
   if (const TCliCommand *command = findCommand(name)) {
     if (std::any_of(args.cbegin(), args.cend(), isHelpOption)) {
       printCommandHelp(*command, out);
@@ -238,23 +308,22 @@ int main(int argc, char *argv[]) {
     }
     TCliStyle style = TCliStyle::Lines;
     QString problem;
-    if (!CLI_TakeStyle(args, !command->textOnly, style, problem)) {
-      err << command->name << ": " << problem << Qt::endl;
-      return CLI_Usage;
-    }
+    if (!CLI_TakeStyle(args, !command->textOnly, style, problem))
+      return usageError(QLatin1String(command->name) + QStringLiteral(": ") + problem, json, out, err);
     if (command->withoutCore)
-      return runStyled(*command, args, style, out, err);
+      return runStyled(*command, args, style, out, err, stderrDevice);
     // A command that speaks to an instrument stops when asked, from its
     // first moment on.
     std::optional<TCliStopSignals> stopSignals;
     if (command->keepsLog)
       stopSignals.emplace();
     CORE_Start(TCoreFrontEnd::CommandLine);
-    const int status = runStyled(*command, args, style, out, err);
+    const int status = runStyled(*command, args, style, out, err, stderrDevice);
     CLI_FinishRunLog(command->keepsLog);
     return status;
   }
 
-  err << "korvanite-cli: unknown command \"" << name << "\"; see korvanite-cli --help" << Qt::endl;
-  return CLI_Usage;
+  return usageError(
+      QStringLiteral("korvanite-cli: unknown command \"%1\"; see korvanite-cli --help").arg(name), json, out,
+      err);
 }

@@ -55,6 +55,7 @@ int CLI_Ports(const QStringList &args, QTextStream &out, QTextStream &err) {
       printPort(port, out);
   }
   CLI_JsonAdd(QStringLiteral("ports"), listed);
-  out << "ports=" << ports.size() << '\n' << "openable=" << openable << '\n';
+  // The list is the lines above, or "ports" in JSON; the count has a key of its own.
+  out << "port_count=" << ports.size() << '\n' << "openable=" << openable << '\n';
   return CLI_EndResult(out, true);
 }

@@ -1,6 +1,7 @@
 #include "cli/update_all.h"
 
 #include "cli/cli_command.h"
+#include "cli/cli_connect.h"
 #include "cli/cli_output.h"
 #include "cli/cli_port.h"
 #include "cli/cli_shell.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
@@ -32,7 +34,8 @@ struct TWorker {
   std::unique_ptr<QProcess> process;
   QByteArray pending; // stdout not yet a whole line
   QByteArray pendingErr;
-  QString status; // the newest job line
+  QString status;                      // the newest job line
+  QHash<QString, QString> resultLines; // the run's own result lines, by key
   QString stage;
   int percent = 0;
   QElapsedTimer timer;
@@ -92,8 +95,11 @@ QStringList wholeLines(QByteArray &pending, const QByteArray &more) {
 // 40% (rows)") the stage and percent.
 void takeOutput(TWorker &worker) {
   static const QRegularExpression progress(QStringLiteral("^progress (\\d+)% \\((.*)\\)$"));
-  for (const QString &line : wholeLines(worker.pending, worker.process->readAllStandardOutput()))
+  for (const QString &line : wholeLines(worker.pending, worker.process->readAllStandardOutput())) {
     worker.status = line;
+    if (CLI_IsResultLine(line))
+      worker.resultLines.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+  }
   for (const QString &line : wholeLines(worker.pendingErr, worker.process->readAllStandardError()))
     if (const QRegularExpressionMatch match = progress.match(line); match.hasMatch()) {
       worker.percent = match.captured(1).toInt();
@@ -154,23 +160,49 @@ QJsonObject reportOf(const TWorker &worker) {
   return FW_RecordJson(report);
 }
 
-QString resultLine(const QJsonObject &r) {
+// One adapter's line. A dry run's says what it found, not what a run
+// would have written: the mode that would run, its rows and estimate.
+QString resultLine(const QJsonObject &r, const TWorker &w) {
   const auto text = [&r](const char *key) { return r.value(QLatin1String(key)).toVariant().toString(); };
-  return QStringLiteral("%1: instrument=%2 old=%3 new=%4 mode=%5 verified=%6 result=%7 code=%8 time=%9s")
+  const bool dryRun = r.value(QLatin1String("dry_run")).toBool();
+  const QString found = dryRun
+                            ? QStringLiteral(" dry_run=yes rows=%1 estimate_s=%2")
+                                  .arg(w.resultLines.value(QStringLiteral("rows"), QStringLiteral("0")),
+                                       w.resultLines.value(QStringLiteral("estimate_s"), QStringLiteral("0")))
+                            : QString();
+  return QStringLiteral("%1: instrument=%2 old=%3 new=%4 mode=%5 verified=%6%7 result=%8 code=%9 time=%10s")
       .arg(text("adapter_serial"), text("instrument_serial"), text("old_version"), text("new_version"),
-           text("mode"), text("verified"), text("result"), text("code"),
-           QString::number(r.value(QLatin1String("duration_s")).toDouble(), 'f', 1));
+           text("mode"), text("verified"), found, text("result"), text("code"))
+      .arg(QString::number(r.value(QLatin1String("duration_s")).toDouble(), 'f', 1));
+}
+
+// Each adapter once, however often and in whichever form it is named.
+QStringList distinctPorts(const QStringList &given, QTextStream &err) {
+  QStringList ports;
+  QStringList serials;
+  for (const QString &port : given) {
+    const QString name = CLI_PortName(port);
+    const QString serial = CLI_PortSerial(name);
+    if (serials.contains(serial)) {
+      err << name << " is named more than once: it is one instrument, updated once" << Qt::endl;
+      continue;
+    }
+    serials << serial;
+    ports << name;
+  }
+  return ports;
 }
 } // namespace
 
 int CLI_UpdateAll(const QStringList &args, const QStringList &givenPorts, QTextStream &out,
                   QTextStream &err) {
-  QStringList ports;
-  for (const QString &port : givenPorts.isEmpty() ? everyAdapter() : givenPorts)
-    ports << CLI_PortName(port);
-  if (ports.isEmpty())
-    return CLI_Fail(out, err, UPD_E_NO_PORT,
-                    QStringLiteral("PORT NOT OPENED: no adapter \"TMV-480Z\" found"));
+  const QStringList ports = distinctPorts(givenPorts.isEmpty() ? everyAdapter() : givenPorts, err);
+  if (ports.isEmpty()) {
+    const TCliPortProblem problem = CLI_PortProblem({}, err);
+    out << "instruments=0\n"
+        << "failed=0\n";
+    return CLI_EndResult(out, false, problem.code, problem.message);
+  }
   TCliShell shell(out, err);
   shell.job = TStopJob::UpdateAll;
   QTemporaryDir reports;
@@ -218,11 +250,13 @@ int CLI_UpdateAll(const QStringList &args, const QStringList &givenPorts, QTextS
   for (const TWorker &w : workers) {
     const QJsonObject report = reportOf(w);
     all.append(report);
-    out << resultLine(report) << '\n';
+    out << resultLine(report, w) << '\n';
     if (report.value(QLatin1String("result")).toString() != QLatin1String("OK"))
       failed << w.serial;
   }
   out << "instruments=" << workers.size() << '\n' << "failed=" << failed.size() << '\n';
+  if (common.contains(QStringLiteral("--dry-run")))
+    out << "dry_run=yes\n";
   const QString path = reportPath(args);
   QString why;
   if (!path.isEmpty() && !FW_WriteRecord(path, all, why))

@@ -60,7 +60,8 @@ QStringList readList(const TDS_OPTIONS &options, TDS_EXPORT_RESULT &result) {
     return {};
   }
   result.read = count;
-  PRG_Begin(QStringLiteral("SAVE"), 0, count - 1);
+  // The progress counts the parameters read, as read= does.
+  PRG_Begin(QStringLiteral("SAVE"), 0, count);
   int endedAt = 0;
   const TDS_ReadEnd end = DS_ReadDescriptors(
       count,
@@ -71,7 +72,10 @@ QStringList readList(const TDS_OPTIONS &options, TDS_EXPORT_RESULT &result) {
         ++result.objects;
       },
       &endedAt);
-  PRG_End();
+  if (end == TDS_ReadEnd::Complete)
+    PRG_End();
+  else
+    PRG_EndEarly();
   if (end == TDS_ReadEnd::Stopped) {
     failStopped(result, endedAt);
     return {};

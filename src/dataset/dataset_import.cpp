@@ -83,11 +83,11 @@ void failStoppedUnwritten(TDS_IMPORT_RESULT &run) {
 std::vector<TDS_ROW_PLAN> checkRows(const QStringList &rows, int firstLine, const TDS_OPTIONS &options) {
   std::vector<TDS_ROW_PLAN> plans;
   std::map<int32_t, int> seen;
-  PRG_Begin(QStringLiteral("CHECK"), 0, int(rows.size()) - 1);
+  PRG_Begin(QStringLiteral("CHECK"), 0, int(rows.size()));
   for (qsizetype i = 0; i < rows.size(); ++i) {
     PRG_Step(int(i));
     if (JOB_StopAsked()) {
-      PRG_End();
+      PRG_EndEarly();
       return {};
     }
     TDS_ROW_PLAN plan = DS_CheckRow(rows[i], firstLine + int(i), options);
@@ -136,7 +136,7 @@ bool saveBackup(TDS_IMPORT_RESULT &run) {
 // The rows written; a stop asked between two rows holds the rest back.
 int writeRows(std::vector<TDS_ROW_PLAN> &plans) {
   int written = 0;
-  PRG_Begin(QStringLiteral("LOAD"), 0, int(plans.size()) - 1);
+  PRG_Begin(QStringLiteral("LOAD"), 0, int(plans.size()));
   for (size_t i = 0; i < plans.size(); ++i) {
     PRG_Step(int(i));
     TDS_ROW_PLAN &plan = plans[i];
@@ -144,7 +144,8 @@ int writeRows(std::vector<TDS_ROW_PLAN> &plans) {
       continue;
     if (JOB_StopAsked()) {
       holdBack(plans, QStringLiteral("not written, as the import was stopped"));
-      break;
+      PRG_EndEarly();
+      return written;
     }
     JOB_NoteWritten();
     // The reply's echo is not trusted: the value is read back below.
@@ -160,7 +161,7 @@ int writeRows(std::vector<TDS_ROW_PLAN> &plans) {
 
 // What was written is what the instrument holds, or the row says otherwise.
 void readBack(std::vector<TDS_ROW_PLAN> &plans) {
-  PRG_Begin(QStringLiteral("VERIFY"), 0, int(plans.size()) - 1);
+  PRG_Begin(QStringLiteral("VERIFY"), 0, int(plans.size()));
   for (size_t i = 0; i < plans.size(); ++i) {
     PRG_Step(int(i));
     TDS_ROW_PLAN &plan = plans[i];
@@ -178,16 +179,24 @@ void readBack(std::vector<TDS_ROW_PLAN> &plans) {
   PRG_End();
 }
 
+// Each row in one of imported, skipped, refused and held back; changed and
+// failed among the imported, as the row lines name them.
 void count(const TDS_ROW_PLAN &plan, TDS_IMPORT_RESULT &run) {
+  ++run.rows;
   switch (plan.action) {
   case TDS_RowAction::Skip: ++run.skipped; return;
   case TDS_RowAction::Refuse: ++run.refused; return;
   case TDS_RowAction::Write: break;
   }
+  if (plan.textWarning)
+    ++run.warned;
   switch (plan.outcome) {
   case TDS_RowOutcome::HeldBack: ++run.heldBack; return;
   case TDS_RowOutcome::Differs:
-  case TDS_RowOutcome::Unread: ++run.failed; return;
+  case TDS_RowOutcome::Unread:
+    ++run.imported;
+    ++run.failed;
+    return;
   case TDS_RowOutcome::Pending:
   case TDS_RowOutcome::Written: break;
   }
@@ -203,12 +212,14 @@ void logCount(const QString &what, int n) {
 
 void logResult(const TDS_IMPORT_RESULT &run) {
   JOB_Log(QStringLiteral("...DATASET IMPORT FINISHED"));
+  JOB_Log(QStringLiteral("rows of the list: %1").arg(run.rows));
   logCount(run.dryRun ? QStringLiteral("that would be imported") : QStringLiteral("imported"), run.imported);
   logCount(run.dryRun ? QStringLiteral("that would change") : QStringLiteral("changed"), run.changed);
   logCount(QStringLiteral("skipped"), run.skipped);
   logCount(QStringLiteral("refused"), run.refused);
   logCount(QStringLiteral("held back"), run.heldBack);
   logCount(QStringLiteral("failed"), run.failed);
+  logCount(QStringLiteral("with a value text that is not the number's"), run.warned);
   JOB_Log(QStringLiteral("result:") + (run.ok ? QStringLiteral("OK") : QStringLiteral("FAIL")));
 }
 

@@ -32,20 +32,23 @@ struct TDS_IMPORT_MODE {
 };
 void DS_SetImportMode(const TDS_IMPORT_MODE &mode);
 
-// Every row of the list is one of: imported (written and read back, changed
-// or not), skipped, refused, held back (good, but not written because of
-// refused rows or a missing backup) or failed (the instrument holds another
-// value afterwards).
+// Every row of the list is one of: imported (written: read back as
+// written, or failed: the instrument holds another value afterwards, or did
+// not answer its read-back), skipped, refused, or held back (good, but not
+// written because of refused rows, a missing backup or a stop), so
+// rows = imported + skipped + refused + heldBack.
 struct TDS_IMPORT_RESULT {
   bool ran = false; // false: no list reached the instrument
   bool ok = false;
   bool dryRun = false; // imported and changed count what would have been written
-  int imported = 0;
-  int changed = 0; // of those imported, with a value other than the instrument's
+  int rows = 0;        // rows of the list below its title and header
+  int imported = 0;    // written
+  int changed = 0;     // of those imported, read back with a value other than the instrument's before
+  int failed = 0;      // of those imported, the instrument holds another value or did not answer
   int skipped = 0;
   int refused = 0;
   int heldBack = 0;
-  int failed = 0;
+  int warned = 0;     // rows written or held back whose value text is not their number's
   QString backupPath; // the backup list made before writing; empty when none was
   int code = 0;       // on failure, with what went wrong
   QString message;

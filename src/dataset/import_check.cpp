@@ -68,18 +68,12 @@ TDS_ROW_PLAN DS_CheckRow(const QString &text, int line, const TDS_OPTIONS &optio
                .arg(plan.value)
                .arg(PRM_Decimals(d));
   if (!DS_TextShows(row.text, plan.value, d)) {
-    // An edited number beside the value text it replaced: the number counts.
-    if (plan.value == d.val || !DS_TextShows(row.text, d.val, d))
-      return decided(
-          plan, TDS_RowAction::Refuse,
-          QStringLiteral("the value text \"%1\" disagrees with the number %2, which shows as \"%3\"; "
-                         "the number is what is imported")
-              .arg(row.text)
-              .arg(plan.value)
-              .arg(STR_RemoveSpaces(PRM_FormatValue(plan.value, d))));
-    note = joined(
-        note,
-        QStringLiteral("the value text \"%1\" still shows the old value; the number counts").arg(row.text));
+    plan.textWarning = true;
+    note = joined(note, QStringLiteral("warning: the value text \"%1\" is not the number %2, which shows as "
+                                       "\"%3\"; the number is written")
+                            .arg(row.text)
+                            .arg(plan.value)
+                            .arg(STR_RemoveSpaces(PRM_FormatValue(plan.value, d))));
   }
   return decided(plan, TDS_RowAction::Write, note);
 }

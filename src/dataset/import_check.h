@@ -25,11 +25,15 @@ struct TDS_ROW_PLAN {
   int32_t before = 0; // the instrument's value when checked
   int32_t value = 0;  // what is written
   TDS_RowOutcome outcome = TDS_RowOutcome::Pending;
-  int32_t holds = 0; // read back after the import
+  int32_t holds = 0;        // read back after the import
+  bool textWarning = false; // Value_txt does not show the number written
 };
 
 // Reads the descriptor of the row's code from the instrument and decides:
 // a row of another class or a read-only parameter is skipped; a row whose
 // fields or code are unusable, or whose value is no whole number within the
-// limits or disagrees with its value text, is refused.
+// limits, is refused. Value_num is what is written: a value text that does
+// not show it is named in a warning on the row, whatever the instrument
+// holds, so a list imports alike the first time, the second time and into
+// another instrument.
 TDS_ROW_PLAN DS_CheckRow(const QString &row, int line, const TDS_OPTIONS &options);

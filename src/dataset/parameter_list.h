@@ -41,10 +41,9 @@ QStringList DS_LimitHeaders();
 QStringList DS_TableFields(const TPRM_DATA &descriptor);
 
 // Reads descriptors 0..count-1 in as few requests as the instrument allows
-// and hands each on. A stop asked is taken before a request, never between
-// it and its answer. Unanswered: at index `endedAt` a request went
-// unanswered or its reply held no descriptor; Stopped: index `endedAt` was
-// not read.
+// and hands each on; the progress step before index i says i are read. A stop asked is taken before a
+// request, never between it and its answer. Unanswered: at index `endedAt` a request went unanswered or its
+// reply held no descriptor; Stopped: index `endedAt` was not read.
 using TDS_DescriptorSink = std::function<void(int index, const TPRM_DATA &descriptor)>;
 enum class TDS_ReadEnd { Complete, Unanswered, Stopped };
 TDS_ReadEnd DS_ReadDescriptors(int count, const TDS_DescriptorSink &sink, int *endedAt = nullptr);

@@ -23,6 +23,8 @@ QString adapterFix(const TDoctorEnvironment &env, const TPortCandidate &port) {
         "close every program that uses its serial port, or unload the driver: sudo modprobe -r ftdi_sio");
   case TPortBlock::NotListed:
     return QStringLiteral("check that libftdi1 is installed: sudo apt-get install libftdi1-2");
+  case TPortBlock::NotAnswering:
+    return QStringLiteral("unplug the adapter and plug it in again, or restart the program that serves it");
   case TPortBlock::OpenFailed:
   case TPortBlock::None: break;
   }

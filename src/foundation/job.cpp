@@ -162,6 +162,8 @@ void PRG_End() {
   --s.progressDepth;
 }
 
+void PRG_EndEarly() { --state().progressDepth; }
+
 void PRG_EndAll() {
   while (state().progressDepth > 0)
     PRG_End();

@@ -48,9 +48,14 @@ bool JOB_Written();
 // instrument as absent while a job holds the window.
 void UI_SetBusyStartHook(void (*hook)());
 
+// A span of steps; position counts the steps done, maximum all of them.
 void PRG_Begin(const QString &caption, int minimum, int maximum);
 void PRG_Step(int position);
+// The span done: every step counted.
 void PRG_End();
+// The span ended before its last step (a stop, a silent instrument): the
+// steps done stay as the last step said, none is claimed done besides.
+void PRG_EndEarly();
 void PRG_EndAll();
 int PRG_Depth();
 

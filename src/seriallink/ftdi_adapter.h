@@ -96,6 +96,14 @@ struct TFtdiDeviceInfo {
   QString systemPort;
 };
 
+// An adapter that was reached but gave no answer within its limit: a frozen
+// adapter, or the server of a virtual one. serial is empty when it never
+// said its name.
+struct TFtdiUnanswered {
+  QString serial;
+  QString where; // how it is reached (an endpoint), for the user
+};
+
 // A source of adapters: lists what it can reach and opens by serial number.
 class TFtdiBackend {
 public:
@@ -107,4 +115,7 @@ public:
   // Driver library version as 0x00MMmmpp; 0 when the backend has none or
   // loads its library only to open an adapter.
   virtual uint32_t libraryVersion() const { return 0; }
+  // Adapters whose last request, in a listing, an open or while open, went
+  // unanswered; an answer takes one off again.
+  virtual std::vector<TFtdiUnanswered> unanswered() const { return {}; }
 };

@@ -92,6 +92,14 @@ std::unique_ptr<TFtdiAdapter> FTDI_OpenBySerial(const QString &serial, int &stat
   return nullptr;
 }
 
+std::vector<TFtdiUnanswered> FTDI_Unanswered() {
+  std::vector<TFtdiUnanswered> all;
+  for (const auto &backend : allBackends())
+    for (TFtdiUnanswered &adapter : backend->unanswered())
+      all.push_back(std::move(adapter));
+  return all;
+}
+
 QStringList FTDI_BackendNames() {
   QStringList names;
   for (const auto &backend : allBackends())

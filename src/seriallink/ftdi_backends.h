@@ -33,6 +33,9 @@ std::vector<TFtdiListedDevice> FTDI_ListDevices();
 // knew the device).
 std::unique_ptr<TFtdiAdapter> FTDI_OpenBySerial(const QString &serial, int &status);
 
+// Every backend's adapters that did not answer their last request.
+std::vector<TFtdiUnanswered> FTDI_Unanswered();
+
 // The backends in table order, by name.
 QStringList FTDI_BackendNames();
 

@@ -13,6 +13,7 @@ enum class TPortBlock {
   NoPermission,  // the device node is not this user's to open
   NotDetachable, // the kernel's serial driver keeps it
   NotListed,     // on the USB bus, but no backend reaches it
+  NotAnswering,  // reached, but it does not answer: a frozen adapter or server
   OpenFailed,
 };
 

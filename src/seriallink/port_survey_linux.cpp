@@ -84,6 +84,9 @@ TPortCandidate usbRow(const QString &entry, const TFtdiListedDevice &device, con
             QStringLiteral("claimed by the kernel's serial driver and not detachable"));
     else if (status == FT_DEVICE_NOT_OPENED)
       block(row, TPortBlock::InUse, QStringLiteral("in use by another program"));
+    else if (status == FT_IO_ERROR)
+      block(row, TPortBlock::NotAnswering,
+            QStringLiteral("does not answer: the adapter or its server is frozen"));
     else if (status != FT_OK)
       block(row, TPortBlock::OpenFailed, QStringLiteral("cannot be opened (status %1)").arg(status));
   }
@@ -140,5 +143,18 @@ std::vector<TPortCandidate> PORT_Survey(const TAccessEnvironment &env) {
   for (const TUsbFtdiDevice &usb : bus)
     if (!serials.contains(usb.serial))
       rows.push_back(busOnlyRow(usb, env));
+  // Reached, but silent: listed as frozen rather than left out.
+  for (const TFtdiUnanswered &adapter : FTDI_Unanswered()) {
+    if (!adapter.serial.isEmpty() && serials.contains(adapter.serial))
+      continue;
+    TPortCandidate row;
+    row.name = adapter.serial.isEmpty() ? adapter.where : QStringLiteral("USB:[%1]").arg(adapter.serial);
+    row.serial = adapter.serial;
+    row.backend = QStringLiteral("virtual");
+    row.node = adapter.where;
+    block(row, TPortBlock::NotAnswering,
+          QStringLiteral("does not answer: the adapter or its server is frozen"));
+    rows.push_back(row);
+  }
   return rows;
 }

@@ -7,9 +7,38 @@
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QSet>
+#include <mutex>
 
 namespace {
 bool patient = false;
+
+// Endpoints that were reached but did not answer within their limit, with
+// the serial they said before: frozen adapters, not missing ones. Shared by
+// the backend and the adapters it opened.
+class TUnansweredBook {
+public:
+  void mark(const QString &where, const QString &serial) {
+    const std::lock_guard lock(mutex);
+    QString &known = serials[where];
+    if (!serial.isEmpty())
+      known = serial;
+  }
+  void clear(const QString &where) {
+    const std::lock_guard lock(mutex);
+    serials.remove(where);
+  }
+  std::vector<TFtdiUnanswered> list() const {
+    const std::lock_guard lock(mutex);
+    std::vector<TFtdiUnanswered> all;
+    for (auto entry = serials.constBegin(); entry != serials.constEnd(); ++entry)
+      all.push_back({entry.value(), entry.key()});
+    return all;
+  }
+
+private:
+  mutable std::mutex mutex;
+  QHash<QString, QString> serials;
+};
 
 // The window's event loop must not stall on a frozen server; a patient
 // caller gives a slow one the protocol's whole limit.
@@ -22,7 +51,10 @@ constexpr qsizetype MaxBitBangWrites = 1024;
 
 class TVirtualAdapter final : public TFtdiAdapter {
 public:
-  explicit TVirtualAdapter(std::unique_ptr<TVirtualAdapterLink> connection) : link(std::move(connection)) {}
+  TVirtualAdapter(std::unique_ptr<TVirtualAdapterLink> connection, std::shared_ptr<TUnansweredBook> book,
+                  QString where, QString serial)
+      : link(std::move(connection)), unanswered(std::move(book)), endpoint(std::move(where)),
+        serialNumber(std::move(serial)) {}
   ~TVirtualAdapter() override { close(); }
   TVirtualAdapter(const TVirtualAdapter &) = delete;
   TVirtualAdapter &operator=(const TVirtualAdapter &) = delete;
@@ -65,7 +97,7 @@ public:
     QByteArray answer;
     const QByteArray request = "RX " + QByteArray::number(count) + ' ' + QByteArray::number(readTimeoutMs);
     // The server waits the read time-out; its answer then comes at once.
-    if (!link->exchange(request, answer, readTimeoutMs + quickLimitMs()))
+    if (!exchange(request, answer, readTimeoutMs + quickLimitMs()))
       return FT_IO_ERROR;
     QByteArray bytes;
     if ((answer != "RX" && !answer.startsWith("RX ")) || !VA_HexToBytes(answer.mid(3), bytes) ||
@@ -142,13 +174,22 @@ private:
 
   int alive() const { return link->isGone() ? FT_IO_ERROR : FT_OK; }
 
+  // A request left unanswered marks the adapter frozen; the link is gone.
+  bool exchange(const QByteArray &request, QByteArray &answer, int limitMs = VA_AnswerLimitMs) {
+    if (link->exchange(request, answer, limitMs))
+      return true;
+    if (link->unanswered())
+      unanswered->mark(endpoint, serialNumber);
+    return false;
+  }
+
   // One BITBANG request; a server without it answers ERR once, and the
   // writes go one by one from then on.
   int queuedWrites(const QByteArray &masks, const std::vector<qsizetype> &sampleAfter, QByteArray &samples) {
     if (!bitBangServed)
       return TFtdiAdapter::bitBang(masks, sampleAfter, samples);
     QByteArray answer;
-    if (!link->exchange("BITBANG " + masks.toHex().toUpper(), answer))
+    if (!exchange("BITBANG " + masks.toHex().toUpper(), answer))
       return FT_IO_ERROR;
     if (answer.startsWith("ERR")) {
       bitBangServed = false;
@@ -164,7 +205,7 @@ private:
 
   int command(const QByteArray &request) {
     QByteArray answer;
-    if (!link->exchange(request, answer, quickLimitMs()))
+    if (!exchange(request, answer, quickLimitMs()))
       return FT_IO_ERROR;
     return answer == "OK" ? FT_OK : FT_OTHER_ERROR;
   }
@@ -172,7 +213,7 @@ private:
   int query(const QByteArray &request, const QByteArray &prefix, QByteArray &value,
             int limitMs = quickLimitMs()) {
     QByteArray answer;
-    if (!link->exchange(request, answer, limitMs))
+    if (!exchange(request, answer, limitMs))
       return FT_IO_ERROR;
     if (!answer.startsWith(prefix))
       return FT_OTHER_ERROR;
@@ -181,6 +222,9 @@ private:
   }
 
   std::unique_ptr<TVirtualAdapterLink> link;
+  std::shared_ptr<TUnansweredBook> unanswered;
+  QString endpoint;
+  QString serialNumber;
   int readTimeoutMs = 0;
   bool bitBangServed = true;
 };
@@ -196,24 +240,33 @@ public:
     for (const TVirtualEndpoint &endpoint : endpoints) {
       TVirtualAdapterLink link;
       TVirtualAdapterInfo info;
-      if ((patient || !isQuiet(endpoint)) && identify(link, endpoint, info))
+      if (!isQuiet(endpoint) && identify(link, endpoint, info))
         devices.push_back({info.serial, info.description, info.comNumber, {}});
       link.disconnect();
     }
     return devices;
   }
 
+  std::vector<TFtdiUnanswered> unanswered() const override { return book->list(); }
+
   std::unique_ptr<TFtdiAdapter> openBySerial(const QString &serial, int &status) override {
     status = FT_DEVICE_NOT_FOUND;
     for (const TVirtualEndpoint &endpoint : endpoints) {
       auto link = std::make_unique<TVirtualAdapterLink>();
       TVirtualAdapterInfo info;
-      if ((!patient && isQuiet(endpoint)) || !identify(*link, endpoint, info) || info.serial != serial)
+      if (isQuiet(endpoint) || !identify(*link, endpoint, info) || info.serial != serial)
         continue;
       QByteArray answer;
       if (link->exchange("OPEN", answer, quickLimitMs()) && answer == "OK") {
         status = FT_OK;
-        return std::make_unique<TVirtualAdapter>(std::move(link));
+        book->clear(endpoint.text());
+        return std::make_unique<TVirtualAdapter>(std::move(link), book, endpoint.text(), info.serial);
+      }
+      if (link->unanswered()) {
+        // Frozen while opening: not in use by another program.
+        frozen(endpoint, info.serial, "no answer to OPEN");
+        status = FT_IO_ERROR;
+        continue;
       }
       LOG_Write("virtual adapter " + endpoint.text() + ": OPEN refused <" + QString::fromLatin1(answer) +
                 ">");
@@ -225,21 +278,43 @@ public:
 private:
   bool identify(TVirtualAdapterLink &link, const TVirtualEndpoint &endpoint, TVirtualAdapterInfo &info) {
     if (!link.connectTo(endpoint, quickLimitMs())) {
-      reportOnce(endpoint, "not reachable");
-      quietUntil[endpoint.text()] = QDeadlineTimer(VA_QuietAfterTimeoutMs);
+      if (link.unanswered())
+        frozen(endpoint, {}, "not reachable in time");
+      else
+        reportOnce(endpoint, "not reachable");
+      quiet(endpoint);
       return false;
     }
     QByteArray answer;
     if (!link.exchange("INFO", answer, quickLimitMs())) {
-      reportOnce(endpoint, "no answer to INFO");
-      quietUntil[endpoint.text()] = QDeadlineTimer(VA_QuietAfterTimeoutMs);
+      if (link.unanswered())
+        frozen(endpoint, {}, "no answer to INFO");
+      else
+        reportOnce(endpoint, "closed without an answer to INFO");
+      quiet(endpoint);
       return false;
     }
     if (!VA_ParseInfo(answer, info)) {
       reportOnce(endpoint, "malformed INFO answer <" + QString::fromLatin1(answer.left(80)) + ">");
       return false;
     }
+    book->clear(endpoint.text());
     return true;
+  }
+
+  // The endpoint was reached and said nothing in time: frozen, not missing.
+  void frozen(const TVirtualEndpoint &endpoint, const QString &serial, const QString &problem) {
+    reportOnce(endpoint, problem);
+    book->mark(endpoint.text(), serial);
+    quiet(endpoint);
+  }
+
+  // A timed-out endpoint is left alone for a while. A patient look waited
+  // the protocol's whole limit for it: the next patient look leaves it
+  // alone too, while one that only had the quick limit does not count for
+  // a patient look.
+  void quiet(const TVirtualEndpoint &endpoint) {
+    quietUntil[endpoint.text()] = {QDeadlineTimer(VA_QuietAfterTimeoutMs), patient};
   }
 
   // Discovery runs every 100 ms: each problem is logged once, not per pass.
@@ -253,12 +328,17 @@ private:
 
   bool isQuiet(const TVirtualEndpoint &endpoint) const {
     const auto quiet = quietUntil.constFind(endpoint.text());
-    return quiet != quietUntil.constEnd() && !quiet->hasExpired();
+    return quiet != quietUntil.constEnd() && !quiet->until.hasExpired() && (!patient || quiet->patient);
   }
 
+  struct TQuiet {
+    QDeadlineTimer until;
+    bool patient = false; // timed out with the whole limit
+  };
   std::vector<TVirtualEndpoint> endpoints;
   QSet<QString> reported;
-  QHash<QString, QDeadlineTimer> quietUntil;
+  QHash<QString, TQuiet> quietUntil;
+  std::shared_ptr<TUnansweredBook> book = std::make_shared<TUnansweredBook>();
 };
 } // namespace
 

@@ -79,8 +79,10 @@ int connectSocket(const TVirtualEndpoint &endpoint, const QDeadlineTimer &deadli
 
 bool TVirtualAdapterLink::connectTo(const TVirtualEndpoint &endpoint, int limitMs) {
   disconnect();
-  fd = connectSocket(endpoint, QDeadlineTimer(limitMs));
+  const QDeadlineTimer deadline(limitMs);
+  fd = connectSocket(endpoint, deadline);
   gone = fd < 0;
+  silent = gone && deadline.hasExpired();
   if (gone)
     return false;
   // One short request at a time: waiting to coalesce them only adds delay.
@@ -93,6 +95,7 @@ bool TVirtualAdapterLink::exchange(const QByteArray &request, QByteArray &answer
   answer.clear();
   if (gone)
     return false;
+  silent = false;
   return (writeAll(request + '\n', limitMs) && readLine(answer, limitMs)) || fail();
 }
 
@@ -104,8 +107,10 @@ bool TVirtualAdapterLink::writeAll(const QByteArray &bytes, int limitMs) {
       sent += result;
     else if (result < 0 && errno != EAGAIN && errno != EINTR)
       return false;
-    else if (!waitReady(fd, POLLOUT, deadline))
+    else if (!waitReady(fd, POLLOUT, deadline)) {
+      silent = deadline.hasExpired();
       return false;
+    }
   }
   return true;
 }
@@ -114,7 +119,13 @@ bool TVirtualAdapterLink::readLine(QByteArray &answer, int limitMs) {
   QDeadlineTimer deadline(limitMs);
   qsizetype end = received.indexOf('\n');
   while (end < 0) {
-    if (received.size() > MaxAnswerLength || !waitReady(fd, POLLIN, deadline) || !receive())
+    if (received.size() > MaxAnswerLength)
+      return false;
+    if (!waitReady(fd, POLLIN, deadline)) {
+      silent = deadline.hasExpired();
+      return false;
+    }
+    if (!receive())
       return false;
     end = received.indexOf('\n');
   }

@@ -40,6 +40,9 @@ public:
   // False when the adapter is gone (now or before).
   bool exchange(const QByteArray &request, QByteArray &answer, int limitMs = VA_AnswerLimitMs);
   bool isGone() const { return gone; }
+  // The last request, or the connection, failed for want of an answer within
+  // its limit (a frozen server), not because the server closed it.
+  bool unanswered() const { return silent; }
   // Notices a connection the server has closed, without a request.
   bool stillConnected();
   void disconnect();
@@ -54,6 +57,7 @@ private:
   int fd = -1;
   QByteArray received; // past the last answer line taken
   bool gone = true;
+  bool silent = false;
 };
 
 // Byte data travels as hex pairs; false for odd length or a non-hex digit.

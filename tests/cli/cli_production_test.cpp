@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -282,5 +283,52 @@ TEST(CliUpdateAll, EveryAdapterAtOnceAndOneFailureStopsNoOther) {
               refused.endsWith(QLatin1String("rows_written=0")))
       << refused.toStdString();
   EXPECT_TRUE(c.stop().contains(QLatin1String("APPLICATION version=G01.05")));
+}
+// One adapter named twice, in two forms, is one instrument: updated once,
+// one line, one report object, and a success when it is exact.
+TEST(CliUpdateAll, OneAdapterNamedTwiceIsOneInstrument) {
+  QTemporaryDir dir;
+  TSimProcess sim(QStringLiteral("TWICE1"), QStringLiteral("G01.03"));
+  ASSERT_FALSE(sim.endpoint.isEmpty());
+  const QString reportFile = dir.filePath(QStringLiteral("twice.json"));
+  const TCliRun run = runCli(sim.endpoint, dir.path(),
+                             {QStringLiteral("update"), QStringLiteral("--port"), QStringLiteral("TWICE1"),
+                              QStringLiteral("--port"), QStringLiteral("USB:[TWICE1]"),
+                              QStringLiteral("--report"), reportFile});
+  EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+  EXPECT_EQ(run.out.count(QStringLiteral("TWICE1: ")), 1) << run.out.toStdString();
+  EXPECT_TRUE(run.out.endsWith(QStringLiteral("instruments=1\nfailed=0\nresult=OK\n")))
+      << run.out.toStdString();
+  EXPECT_TRUE(run.err.contains(QStringLiteral("USB:[TWICE1] is named more than once")))
+      << run.err.toStdString();
+  QFile report(reportFile);
+  ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QJsonDocument::fromJson(report.readAll()).array().size(), 1);
+  const QString state = sim.stop();
+  EXPECT_TRUE(state.contains(QLatin1String("APPLICATION version=G01.05"))) << state.toStdString();
+}
+
+// A dry run of every adapter says what each found: the mode, rows and
+// estimate it would take, and that nothing was written.
+TEST(CliUpdateAll, ADryRunLineSaysWhatItFound) {
+  QTemporaryDir dir;
+  TSimProcess a(QStringLiteral("DRY1"), QStringLiteral("G01.03"));
+  TSimProcess b(QStringLiteral("DRY2"), QStringLiteral("G01.04"));
+  ASSERT_FALSE(a.endpoint.isEmpty() || b.endpoint.isEmpty());
+  const TCliRun run =
+      runCli(a.endpoint + QLatin1Char(',') + b.endpoint, dir.path(),
+             {QStringLiteral("update"), QStringLiteral("--all"), QStringLiteral("--dry-run")});
+  EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+  for (const char *serial : {"DRY1", "DRY2"}) {
+    const QString line =
+        run.out.section(QLatin1String(serial) + QStringLiteral(": "), 1).section(u'\n', 0, 0);
+    EXPECT_TRUE(line.contains(QRegularExpression(
+        QStringLiteral("mode=LIVE verified=none dry_run=yes rows=[1-9][0-9]* estimate_s=[0-9]+ result=OK "))))
+        << serial << ": " << line.toStdString();
+  }
+  EXPECT_TRUE(run.out.endsWith(QStringLiteral("instruments=2\nfailed=0\ndry_run=yes\nresult=OK\n")))
+      << run.out.toStdString();
+  for (TSimProcess *sim : {&a, &b})
+    EXPECT_TRUE(sim->stop().endsWith(QLatin1String("rows_written=0")));
 }
 } // namespace

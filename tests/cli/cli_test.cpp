@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -140,6 +142,11 @@ struct TUsageCase {
 const TUsageCase usageCases[] = {
     {"help", {QStringLiteral("--help")}, 0},
     {"help_command", {QStringLiteral("help")}, 0},
+    {"help_of_help",
+     {QStringLiteral("help"), QStringLiteral("--help")},
+     0,
+     "usage: korvanite-cli help [COMMAND]"},
+    {"help_help", {QStringLiteral("help"), QStringLiteral("help")}, 0, "usage: korvanite-cli help [COMMAND]"},
     {"help_for_one_command",
      {QStringLiteral("help"), QStringLiteral("ports")},
      0,
@@ -197,6 +204,18 @@ TEST_P(CliUsage, ExitCodeAndSomethingToRead) {
     EXPECT_TRUE(run.out.contains(QLatin1String(GetParam().shows))) << run.out.toStdString();
   else
     EXPECT_FALSE(run.err.isEmpty());
+  // A usage error ends as every failure does: as lines, or as one document
+  // when --json was asked for.
+  if (GetParam().exitCode == 2 && GetParam().args.contains(QStringLiteral("--json"))) {
+    const QJsonObject document = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    EXPECT_EQ(document.value(QStringLiteral("result")).toString(), QStringLiteral("FAIL"))
+        << run.out.toStdString();
+    EXPECT_EQ(document.value(QStringLiteral("code")).toInt(), 952) << run.out.toStdString();
+    EXPECT_FALSE(document.value(QStringLiteral("message")).toString().isEmpty());
+  } else if (GetParam().exitCode == 2) {
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("result=FAIL\ncode=952\nmessage=")))
+        << run.out.toStdString();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Args, CliUsage, testing::ValuesIn(usageCases),

@@ -89,8 +89,12 @@ TEST_F(CliDict, CheckReportsHeaderChecksumAndWhatTheFileLacks) {
     EXPECT_EQ(value(checked, "header"), c.header) << c.name;
     EXPECT_EQ(value(checked, "checksum"), c.checksum) << c.name;
     EXPECT_EQ(value(checked, "entries"), c.entries) << c.name;
-    EXPECT_TRUE(checked.out.endsWith(c.exitCode == 0 ? QStringLiteral("result=OK\n")
-                                                     : QStringLiteral("result=FAIL\n")));
+    // A failure names itself, as every command's does.
+    if (c.exitCode == 0) {
+      EXPECT_TRUE(checked.out.endsWith(QStringLiteral("result=OK\n"))) << c.name;
+    } else {
+      EXPECT_TRUE(checked.out.contains(QStringLiteral("result=FAIL\ncode=955\nmessage="))) << c.name;
+    }
     EXPECT_EQ(checked.err.isEmpty(), c.exitCode == 0) << c.name << ": a failure says why";
   }
   // The checksum line it offers makes the unsigned file verify.

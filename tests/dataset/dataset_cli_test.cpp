@@ -248,6 +248,61 @@ TEST_F(TDatasetCliTest, AnEditedListIsCheckedBeforeAnythingIsWritten) {
   EXPECT_EQ(set().value(1211), 1250);
 }
 
+// The counts add up to the rows, the progress counts what the summary
+// counts, and a list edited as the man page says imports alike the first
+// and the second time: the number written, the value text named in a
+// warning.
+TEST_F(TDatasetCliTest, CountsAddUpAndAnEditedListImportsAlikeTheSecondTime) {
+  const TCliRun plain = exportList({QStringLiteral("--plain")});
+  ASSERT_EQ(plain.exitCode, 0) << qPrintable(plain.err);
+  EXPECT_TRUE(plain.err.contains(QStringLiteral("%1 of %1 done").arg(plain.value("read"))))
+      << "the progress counts what read= counts\n"
+      << qPrintable(plain.err);
+  QStringList lines;
+  ASSERT_TRUE(TXT_ReadFile(plain.value("output"), lines));
+  for (QString &line : lines)
+    if (line.section(u',', 1, 1) == QLatin1String("3001"))
+      line.replace(QStringLiteral(",60,\"060\","), QStringLiteral(",70,\"060\","));
+  const QString file = dir.filePath(QStringLiteral("TMV480Z_PRM_edited.txt"));
+  ASSERT_TRUE(TXT_WriteFile(file, lines, TTextEncoding::Ansi));
+  const int rows = int(lines.size()) - 2;
+
+  for (const char *use : {"first", "second"}) {
+    SCOPED_TRACE(use);
+    const TCliRun imported =
+        run({QStringLiteral("import"), file, QStringLiteral("--settings"), QStringLiteral("--no-backup")});
+    ASSERT_EQ(imported.exitCode, 0) << qPrintable(imported.out.join(u'\n'));
+    EXPECT_EQ(imported.value("rows").toInt(), rows);
+    EXPECT_EQ(imported.value("imported").toInt() + imported.value("skipped").toInt() +
+                  imported.value("refused").toInt() + imported.value("held_back").toInt(),
+              rows);
+    EXPECT_EQ(
+        imported.value("imported").toInt(),
+        imported.out.filter(QRegularExpression(QStringLiteral("^(changed  |unchanged|failed   ) line ")))
+            .size());
+    EXPECT_EQ(imported.value("changed"), QLatin1String(use) == QLatin1String("first") ? "1" : "0");
+    EXPECT_EQ(imported.value("warned"), QStringLiteral("1"));
+    EXPECT_EQ(
+        imported.out.filter(QStringLiteral("PRM 3001 \"Display contrast\""))
+            .filter(QStringLiteral("; warning: the value text \"060\" is not the number 70, which shows as "
+                                   "\"070\"; the number is written"))
+            .size(),
+        1)
+        << qPrintable(imported.out.join(u'\n'));
+    EXPECT_EQ(set().value(3001), 70);
+  }
+}
+
+// A folder named for the export must exist: a mistyped one is not made.
+TEST_F(TDatasetCliTest, ExportIntoAFolderThatDoesNotExistIsRefused) {
+  const QString missing = dir.filePath(QStringLiteral("no/such/folder"));
+  const TCliRun refused = run({QStringLiteral("export"), QStringLiteral("--out"), missing});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.value("code"), QStringLiteral("950"));
+  EXPECT_EQ(refused.value("message"), QStringLiteral("no folder \"%1\", nothing read").arg(missing));
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("no")))) << "no folder tree made";
+}
+
 TEST_F(TDatasetCliTest, AFailedImportSaysWhy) {
   const auto write = [&](const char *name, const QStringList &lines) {
     const QString path = dir.filePath(QLatin1String(name));

@@ -84,16 +84,20 @@ protected:
     memo = shell.memo;
     return run;
   }
-  // Every row is listed once, and the counts are those of the lines.
+  // Every row is listed once, and the counts are those of the lines: the
+  // rows are imported, skipped, refused or held back; changed and failed
+  // are rows among the imported.
   static void expectCountsAgree(const TRun &run, qsizetype dataRows) {
     const TDS_IMPORT_RESULT &r = run.result;
     EXPECT_EQ(run.rows.size(), dataRows);
-    EXPECT_EQ(r.imported + r.skipped + r.refused + r.heldBack + r.failed, dataRows);
+    EXPECT_EQ(r.rows, dataRows);
+    EXPECT_EQ(r.imported + r.skipped + r.refused + r.heldBack, r.rows);
     const auto listed = [&](const char *verb) {
       return int(run.rows.filter(QRegularExpression(u'^' + QLatin1String(verb))).size());
     };
-    EXPECT_EQ(r.imported, listed("changed ") + listed("unchanged"));
+    EXPECT_EQ(r.imported, listed("changed ") + listed("unchanged") + listed("failed"));
     EXPECT_EQ(r.changed, listed("changed "));
+    EXPECT_EQ(r.warned, int(run.rows.filter(QStringLiteral("; warning: the value text ")).size()));
     EXPECT_EQ(r.skipped, listed("skipped"));
     EXPECT_EQ(r.refused, listed("refused"));
     EXPECT_EQ(r.heldBack, listed("held back"));
@@ -158,7 +162,7 @@ TEST_P(TDatasetEdit, DryRunAndImportSayTheSameAndTheInstrumentHoldsWhatWasReadBa
     }
   }
   // Real imports save the set first, unless nothing is written.
-  EXPECT_EQ(backupFiles().size(), real.result.imported + real.result.failed > 0 ? 1 : 0);
+  EXPECT_EQ(backupFiles().size(), real.result.imported > 0 ? 1 : 0);
 }
 
 const TEditCase editCases[] = {
@@ -183,17 +187,17 @@ const TEditCase editCases[] = {
      "refused   line %L, PRM 3001 \"Display contrast\", value \"5-3\": not a whole number", nullptr, 513, 60},
     {"TrailingText", setField(contrast, NumberColumn, "70%"), contrast,
      "refused   line %L, PRM 3001 \"Display contrast\", value \"70%\": not a whole number", nullptr, 513, 60},
+    // The number is what is written; a value text that does not show it is
+    // named on its row, whatever the instrument holds.
     {"OnlyTheValueText", setField(contrast, TextColumn, "\"070\""), contrast,
-     "refused   line %L, PRM 3001 \"Display contrast\", value \"60\": the value text \"070\" disagrees with "
-     "the "
-     "number 60, which shows as \"060\"; the number is what is imported",
-     nullptr, 513, 60},
+     "unchanged line %L, PRM 3001 \"Display contrast\": 60; warning: the value text \"070\" is not the "
+     "number 60, which shows as \"060\"; the number is written",
+     nullptr, 0, 60},
     {"NumberAndTextDisagree",
      both(setField(contrast, NumberColumn, "70"), setField(contrast, TextColumn, "\"075\"")), contrast,
-     "refused   line %L, PRM 3001 \"Display contrast\", value \"70\": the value text \"075\" disagrees with "
-     "the "
-     "number 70, which shows as \"070\"; the number is what is imported",
-     nullptr, 513, 60},
+     "changed   line %L, PRM 3001 \"Display contrast\": 60 -> 70; warning: the value text \"075\" is not the "
+     "number 70, which shows as \"070\"; the number is written",
+     nullptr, 0, 70},
     {"DecimalsBeyondTheFormat", setField(warning, NumberColumn, "12.345"), warning,
      "refused   line %L, PRM 1211 \"Warning limit\", value \"12.345\": more decimal places than the "
      "parameter's 2",
@@ -223,14 +227,13 @@ const TEditCase editCases[] = {
     {"GoodEdit", both(setField(contrast, NumberColumn, "70"), setField(contrast, TextColumn, "\"070\"")),
      contrast, "changed   line %L, PRM 3001 \"Display contrast\": 60 -> 70", nullptr, 0, 70},
     {"NumberEditedTextLeft", setField(contrast, NumberColumn, "70"), contrast,
-     "changed   line %L, PRM 3001 \"Display contrast\": 60 -> 70; the value text \"060\" still shows the old "
-     "value; "
-     "the number counts",
+     "changed   line %L, PRM 3001 \"Display contrast\": 60 -> 70; warning: the value text \"060\" is not the "
+     "number 70, which shows as \"070\"; the number is written",
      nullptr, 0, 70},
     {"DecimalsScaled", setField(warning, NumberColumn, "12.5"), warning,
      "changed   line %L, PRM 1211 \"Warning limit\": 1234 -> 1250; read as 1250 with the parameter's 2 "
-     "decimal "
-     "places; the value text \"12.34\" still shows the old value; the number counts",
+     "decimal places; warning: the value text \"12.34\" is not the number 1250, which shows as \"12.50\"; "
+     "the number is written",
      nullptr, 0, 1250},
     {"ChoiceEdited", both(setField(1400, NumberColumn, "1"), setField(1400, TextColumn, "\"\"Off\"\"")), 1400,
      "changed   line %L, PRM 1400 \"Volume unit\": 3 -> 1", nullptr, 0, 1},
@@ -238,20 +241,18 @@ const TEditCase editCases[] = {
      "unchanged line %L, PRM 1200 \"Temperature offset\": 123", nullptr, 0, 123},
     {"BadRowHoldsBackTheGoodOne",
      both(setField(contrast, NumberColumn, "abc"), setField(warning, NumberColumn, "1250")), warning,
-     "held back line %L, PRM 1211 \"Warning limit\": 1234 -> 1250; the value text \"12.34\" still shows the "
-     "old "
-     "value; the number counts; not written, as rows of the list were refused",
+     "held back line %L, PRM 1211 \"Warning limit\": 1234 -> 1250; warning: the value text \"12.34\" is not "
+     "the number 1250, which shows as \"12.50\"; the number is written; not written, as rows of the list "
+     "were refused",
      nullptr, 513, 1234},
     {"SkipBadRowsWritesTheGoodOne",
      both(setField(contrast, NumberColumn, "abc"), setField(warning, NumberColumn, "1250")), warning,
-     "changed   line %L, PRM 1211 \"Warning limit\": 1234 -> 1250; the value text \"12.34\" still shows the "
-     "old "
-     "value; the number counts",
+     "changed   line %L, PRM 1211 \"Warning limit\": 1234 -> 1250; warning: the value text \"12.34\" is not "
+     "the number 1250, which shows as \"12.50\"; the number is written",
      nullptr, 514, 1250, nullptr, true},
     {"CurveImportOfAnEditedPoint", setField(2100, NumberColumn, "-1999"), 2100,
-     "changed   line %L, PRM 2100 \"Curve point 1\": -2000 -> -1999; the value text \"-020.00\" still shows "
-     "the old "
-     "value; the number counts",
+     "changed   line %L, PRM 2100 \"Curve point 1\": -2000 -> -1999; warning: the value text \"-020.00\" is "
+     "not the number -1999, which shows as \"-019.99\"; the number is written",
      nullptr, 0, -1999, nullptr, false, true},
 
     // What the instrument does with a good edit: read back, not trusted.
@@ -340,11 +341,46 @@ TEST_F(TDatasetEditTest, NoBackupNoWrite) {
   EXPECT_TRUE(set().writtenCodes().empty());
   EXPECT_TRUE(backupFiles().isEmpty());
   EXPECT_TRUE(run.rows.contains(QStringLiteral("held back line %1, PRM 3001 \"Display contrast\": 60 -> 70; "
-                                               "the value text \"060\" still shows the old value; "
-                                               "the number counts; not written, as no backup could be saved")
+                                               "warning: the value text \"060\" is not the number 70, which "
+                                               "shows as \"070\"; the number is written; not written, as no "
+                                               "backup could be saved")
                                     .arg(rowOf(lines, contrast) + 1)))
       << qPrintable(run.rows.join(u'\n'));
   expectCountsAgree(run, lines.size() - 2);
+}
+
+// A list edited as the man page says (Value_num changed, Value_txt left as
+// it was) imports alike the first time, the second time and into another
+// instrument: the number is written, the text named in a warning, and the
+// counts add up to the rows each time.
+TEST_F(TDatasetEditTest, AnEditedListImportsAlikeEveryTime) {
+  QStringList lines = list;
+  setField(contrast, NumberColumn, "70")(lines);
+  const QString warned = QStringLiteral("; warning: the value text \"060\" is not the number 70, which shows "
+                                        "as \"070\"; the number is written");
+  const qsizetype line = rowOf(lines, contrast) + 1;
+  struct TUse {
+    const char *name;
+    int32_t before; // the instrument's contrast before the import
+    const char *verb;
+  };
+  for (const TUse &use :
+       {TUse{"first import", 60, "changed   line %1, PRM 3001 \"Display contrast\": 60 -> 70"},
+        TUse{"second import", 70, "unchanged line %1, PRM 3001 \"Display contrast\": 70"},
+        TUse{"another instrument", 40, "changed   line %1, PRM 3001 \"Display contrast\": 40 -> 70"}}) {
+    SCOPED_TRACE(use.name);
+    set().setValue(contrast, use.before);
+    PRM_ClearTextCache();
+    const TRun run = import(lines, {});
+    EXPECT_TRUE(run.result.ok) << qPrintable(memo.join(u'\n'));
+    EXPECT_EQ(run.result.refused, 0);
+    EXPECT_TRUE(run.rows.contains(QString::fromUtf8(use.verb).arg(line) + warned))
+        << qPrintable(run.rows.join(u'\n'));
+    EXPECT_EQ(run.result.warned, 1);
+    EXPECT_EQ(run.result.changed, use.before == 70 ? 0 : 1);
+    expectCountsAgree(run, lines.size() - 2);
+    EXPECT_EQ(set().value(contrast), 70);
+  }
 }
 
 // A list exported and imported unchanged writes every row of its class and

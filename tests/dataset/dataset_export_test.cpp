@@ -59,7 +59,8 @@ TEST_F(TDatasetExportTest, PlainListMatchesTheInstrumentRowForRow) {
                          QStringLiteral("result:OK")}));
   EXPECT_EQ(shell.sounds, std::vector<int>{30});
   EXPECT_EQ(shell.remembered, result.path);
-  EXPECT_EQ(shell.progressMaximum, int(all.size()) - 1);
+  // The progress counts what read= counts: every parameter read.
+  EXPECT_EQ(shell.progressMaximum, int(all.size()));
   EXPECT_EQ(shell.progressLast, shell.progressMaximum);
 }
 
@@ -158,6 +159,10 @@ TEST_P(TDatasetExportFailure, SilentInstrumentGivesFailAndNoFile) {
       << qPrintable(shell.memo.join(u'\n'));
   EXPECT_EQ(shell.sounds, std::vector<int>{21});
   EXPECT_TRUE(shell.remembered.isEmpty());
+  // A span cut short claims no parameter it did not read.
+  if (shell.progressMaximum >= 0) {
+    EXPECT_LT(shell.progressLast, shell.progressMaximum);
+  }
 }
 
 const TSilentCase silentCases[] = {

@@ -77,6 +77,7 @@ TEST_P(TDatasetImportClass, WritesExactlyItsClass) {
     }
   EXPECT_EQ(result.imported, int(expected.size()));
   // Every row is listed and counted; live parameters as skipped.
+  EXPECT_EQ(result.rows, exportedRows);
   EXPECT_EQ(result.imported + result.skipped, exportedRows);
   EXPECT_EQ(
       shell.memo.filter(QRegularExpression(QStringLiteral("^(changed  |unchanged|skipped  ) line "))).size(),
@@ -220,9 +221,10 @@ TEST_F(TDatasetImportTest, EveryBadRowIsNamedAndAListWithOneWritesNothing) {
     EXPECT_EQ(shell.memo.mid(first, 8), named + QStringList{QLatin1String(c.last)});
     EXPECT_TRUE(shell.memo.contains(QStringLiteral("import was not fully successful")));
     EXPECT_EQ(shell.memo.filter(QStringLiteral("ERROR(%1)=<4 rows refused").arg(c.code)).size(), 1);
-    EXPECT_EQ(shell.memo.mid(shell.memo.size() - c.counts.size() - 2),
-              QStringList{QStringLiteral("...DATASET IMPORT FINISHED")} + c.counts +
-                  QStringList{QStringLiteral("result:FAIL")});
+    const QStringList closing =
+        QStringList{QStringLiteral("...DATASET IMPORT FINISHED"), QStringLiteral("rows of the list: 8")} +
+        c.counts + QStringList{QStringLiteral("result:FAIL")};
+    EXPECT_EQ(shell.memo.mid(shell.memo.size() - closing.size()), closing);
     EXPECT_EQ(shell.sounds.back(), 21);
     // The log names the rows too.
     EXPECT_TRUE(DEV_TestLogLines().contains(named[3])) << qPrintable(DEV_TestLogLines().join(u'\n'));

@@ -52,7 +52,6 @@ void PRG_Begin(const QString &caption, int minimum, int maximum);
 void PRG_Step(int position);
 void PRG_End();
 void PRG_EndAll();
-int PRG_Depth();
 
 // The signal sounds by their use (index into the sound resources). A failed
 // update plays the sound other jobs play on success.

@@ -100,8 +100,8 @@ TEST_F(JobTest, OnlyTheOutermostProgressSpanMovesTheBar) {
 TEST_F(JobTest, SoundsByIndexAndResult) {
   SND_Result(true);
   SND_Result(false);
-  SND_Play(128 + 23);
-  EXPECT_EQ(shell.sounds, (QList<int>{30, 21, 23}));
+  SND_Play(128 + SND_CalledAgain);
+  EXPECT_EQ(shell.sounds, (QList<int>{SND_Success, SND_Failure, SND_CalledAgain}));
   EXPECT_EQ(SND_Name(0), "SND_ALRIGHT");
   EXPECT_EQ(SND_Name(62), "SND_SCHEISSTAG");
   EXPECT_EQ(SND_Name(63), QString());

@@ -43,7 +43,8 @@ void FW_EraseExecutiveMemory(const TFLUSHY_CAPA &capa, TUpdateRun &run);
 // rows withExecutive); with the plan's verify option reads them back. Plain
 // ICSP writes only the executive's rows; once that executive answers its
 // image's version, the rest goes through it, as in recovery. The reset
-// vector goes in only once every other row is in and proven, and the
-// configuration bytes after it: a run that fails leaves a part that the
-// next run must recover in circuit.
+// vector is the last row written, before the read-back; a read-back that
+// fails erases it again, so that the next run recovers in circuit rather
+// than start a boot area not proven. The configuration bytes go in only
+// after a read-back that passed.
 void FW_ProgramChip(const TUpdatePlan &plan, TUpdateRun &run, bool withExecutive, bool recovery);

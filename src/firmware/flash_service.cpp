@@ -4,23 +4,27 @@
 #include "device/frame_protocol.h"
 #include "foundation/bytes.h"
 #include "foundation/log.h"
+#include "icsp/chip_catalogue.h"
 #include "icsp/pic_state.h"
 
 namespace {
 constexpr int32_t flashTimeoutMs = 2500;
 
-TFLUSHY_CAPA defaultsFor(int chipType) {
+// What the part's record gives for an instrument that reports no geometry.
+TFLUSHY_CAPA geometryOf(const TCHIP_DATA &part) {
   TFLUSHY_CAPA c;
-  c.bootAdrFirst = 0x800;
-  c.bootAdrLast = 0xFFF;
-  c.rowsPerPage = 8;
-  if (chipType == 2) {
-    c.bootRowFirst = 8, c.bootRowLast = 15, c.rowBytes = 384, c.rowAdr = 256, c.rowCount = 1368;
-    c.execRowFirst = 0x8000, c.execRowLast = 0x800F;
-  } else if (chipType == 1) {
-    c.bootRowFirst = 16, c.bootRowLast = 31, c.rowBytes = 192, c.rowAdr = 128, c.rowCount = 688;
-    c.execRowFirst = 0x10000, c.execRowLast = 0x1001F;
-  }
+  if (part.devID == 0)
+    return c;
+  c.rowAdr = 2 * part.instPerRow;
+  c.rowBytes = 3 * part.instPerRow;
+  c.rowsPerPage = part.pagRows;
+  c.rowCount = part.rows;
+  c.bootRowFirst = part.bootRowFirst;
+  c.bootRowLast = part.bootRowLast;
+  c.bootAdrFirst = part.bootRowFirst * c.rowAdr;
+  c.bootAdrLast = (part.bootRowLast + 1) * c.rowAdr - 1;
+  c.execRowFirst = part.execAddr / c.rowAdr;
+  c.execRowLast = c.execRowFirst + part.execRows - 1;
   return c;
 }
 
@@ -36,7 +40,7 @@ void logStatus(const char *what, uint32_t address, bool ok, bool debug) {
 }
 } // namespace
 
-void FLS_Defaults(int chipType, TFLUSHY_CAPA &capa) { capa = defaultsFor(chipType); }
+void FLS_Defaults(int chipType, TFLUSHY_CAPA &capa) { capa = geometryOf(PIC_CatalogueEntry(chipType)); }
 
 TFLUSHY_CAPA FLS_ParseCapa(QByteArray reply) {
   TFLUSHY_CAPA c;

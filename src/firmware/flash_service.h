@@ -5,8 +5,8 @@
 
 #include <QByteArray>
 
-// Selects the programmer's current chip by type (1 PIC24HJ128GP504,
-// 2 PIC24EP512GP806, else none) and fills capa with that chip's defaults.
+// Fills capa with the geometry of catalogue entry chipType (1
+// PIC24HJ128GP504, 2 PIC24EP512GP806), all zero for any other type.
 void FLS_Defaults(int chipType, TFLUSHY_CAPA &capa);
 // The service's geometry reply; fields a short reply lacks read 0.
 TFLUSHY_CAPA FLS_Query(bool beforeUpdate);

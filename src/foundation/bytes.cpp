@@ -92,18 +92,6 @@ int32_t BYT_TakeSignedLE(QByteArray &bytes, int count) {
   return count < 4 ? INT_SignExtend(value, count) : static_cast<int32_t>(value);
 }
 
-uint32_t BYT_TakeBE(QByteArray &bytes, int count) {
-  if (count <= 0)
-    return 0;
-  const QByteArray head = BYT_Take(bytes, count);
-  uint32_t value = 0;
-  for (qsizetype i = 0; i < head.size(); ++i)
-    value = (value << 8) | at(head, i);
-  // Missing bytes at the end count as zeros below the ones read.
-  const qsizetype missing = count - head.size();
-  return missing >= 4 ? 0 : value << (8 * missing);
-}
-
 QByteArray BYT_Take(QByteArray &bytes, int count) {
   if (count > 0) {
     const QByteArray head = bytes.left(count);

@@ -16,7 +16,6 @@ void BYT_AppendPiece(QByteArray &bytes, const QByteArray &piece);
 // a short string reads as if filled with zero bytes.
 uint32_t BYT_TakeLE(QByteArray &bytes, int count);
 int32_t BYT_TakeSignedLE(QByteArray &bytes, int count);
-uint32_t BYT_TakeBE(QByteArray &bytes, int count);
 // count > 0: up to count bytes; otherwise the next length-prefixed piece,
 // which stays in place (and an empty piece is returned) unless it is whole.
 QByteArray BYT_Take(QByteArray &bytes, int count);

@@ -1,11 +1,7 @@
 #include "foundation/checksum.h"
 
-#include "foundation/log.h"
 #include "foundation/protection_keys.h"
 #include "foundation/strings.h"
-#include "foundation/textfile.h"
-
-#include <QFile>
 
 namespace {
 const QString CHECKSUM_MARK = QStringLiteral("CHECKSUM=<");
@@ -53,18 +49,6 @@ void CHK_Append(QStringList &lines, uint32_t seed) {
   // The new last line does not shift the numbers of the lines before it.
   const uint32_t sum = CHK_Compute(lines, seed).computed;
   lines.append(checksumLine(sum));
-}
-
-bool CHK_AppendFile(const QString &fileName, uint32_t seed) {
-  QStringList lines;
-  TTextEncoding encoding = TTextEncoding::Ansi;
-  if (!QFile::exists(fileName) || !TXT_ReadFile(fileName, lines, &encoding))
-    return false;
-  CHK_Append(lines, seed);
-  if (TXT_WriteFile(fileName, lines, encoding))
-    return true;
-  LOG_Write(QStringLiteral("checksum not written=<%1>").arg(fileName));
-  return false;
 }
 
 void CHK_Strip(QStringList &lines) {

@@ -18,8 +18,5 @@ TCHK_SUM CHK_Compute(const QStringList &lines, uint32_t seed);
 bool CHK_Verify(const QStringList &lines, uint32_t seed);
 // Replaces all checksum lines by one new checksum line at the end.
 void CHK_Append(QStringList &lines, uint32_t seed);
-// CHK_Append on a file, written back in the encoding it was read with.
-// False when the file is missing or cannot be read or written.
-bool CHK_AppendFile(const QString &fileName, uint32_t seed);
 // Removes every line that, without blanks and upper-cased, holds a checksum.
 void CHK_Strip(QStringList &lines);

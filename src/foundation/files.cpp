@@ -4,18 +4,12 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
 namespace {
 // Windows reads "*.*" as every file, with or without a dot.
 QString nameFilter(const QString &mask) { return mask == QStringLiteral("*.*") ? QStringLiteral("*") : mask; }
-
-bool askCallback(const TFindCallback &callback, int period, int count, int listed) {
-  return period > 0 && callback && count % period == 0 && callback(listed);
-}
 } // namespace
 
 QString FIL_WithSlash(const QString &folder) { return folder.endsWith('/') ? folder : folder + '/'; }
@@ -28,22 +22,15 @@ bool FIL_ForceFolder(const QString &path) {
   return QFileInfo(path).isDir() || QDir().mkpath(path);
 }
 
-int FIL_FindFiles(const QString &folder, const QString &mask, QStringList &list, int depth, bool clear,
-                  const TFindCallback &callback, int period, int limit, bool &abort) {
+int FIL_ListFiles(const QString &folder, const QString &mask, QStringList &list, int depth, int limit) {
   const QString base = FIL_WithSlash(folder);
-  if (abort || depth == 0 || !QFileInfo(base).isDir())
+  if (depth == 0 || !QFileInfo(base).isDir())
     return 0;
-  if (clear) {
-    list.clear();
-    abort = false;
-  }
   int count = 0;
   const QDir dir(base);
   for (const QString &sub :
        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, QDir::Unsorted)) {
-    if (askCallback(callback, period, count, int(list.size())))
-      abort = true;
-    count += FIL_FindFiles(base + sub, mask, list, depth - 1, false, callback, period, limit, abort);
+    count += FIL_ListFiles(base + sub, mask, list, depth - 1, limit);
     if (limit > 0 && count >= limit)
       return count;
   }
@@ -51,42 +38,10 @@ int FIL_FindFiles(const QString &folder, const QString &mask, QStringList &list,
   for (const QString &name : files.entryList()) {
     list << base + name;
     ++count;
-    if (askCallback(callback, period, count, int(list.size())))
-      abort = true;
     if (limit > 0 && count >= limit)
       break;
   }
   return count;
-}
-
-int FIL_ListFiles(const QString &folder, const QString &mask, QStringList &list, int depth, int limit) {
-  static bool listAbort = false;
-  listAbort = false;
-  return FIL_FindFiles(folder, mask, list, depth, false, nullptr, 1000000, limit, listAbort);
-}
-
-int FIL_FolderDepth(const QString &path) {
-  const QString withSlash = FIL_WithSlash(path);
-  return withSlash.size() < 4 ? 0 : int(withSlash.count('/'));
-}
-
-void FIL_DeleteFile(const QString &path) {
-  if (!path.isEmpty() && QFile::exists(path))
-    QFile::remove(path);
-}
-
-int FIL_CleanFolder(const QString &folder, const QString &mask, int limit) {
-  if (folder.size() < 4 || !FIL_FolderUsable(folder) || FIL_FolderDepth(folder) < 2)
-    return 0;
-  QStringList found;
-  bool abort = false;
-  FIL_FindFiles(
-      folder, mask, found, -1, false, [](int) { return false; }, 10000, 0, abort);
-  if (limit > 0 && found.size() > limit)
-    return 0;
-  for (const QString &path : found)
-    FIL_DeleteFile(path);
-  return int(found.size());
 }
 
 QString FIL_SafeName(const QString &folder, const QString &name, const QString &extension) {

@@ -4,19 +4,12 @@
 #include <QStringList>
 #include <functional>
 
-// Called every `period` entries with the number listed so far; true aborts.
-using TFindCallback = std::function<bool(int listed)>;
-
 bool FIL_FolderUsable(const QString &path);
 bool FIL_ForceFolder(const QString &path);
-// Collects full paths of files matching mask (Windows wildcards, no case),
-// subfolders first. depth < 0 is unlimited; limit <= 0 is none.
-int FIL_FindFiles(const QString &folder, const QString &mask, QStringList &list, int depth, bool clear,
-                  const TFindCallback &callback, int period, int limit, bool &abort);
+// Appends the full paths of files matching mask (Windows wildcards, no
+// case), subfolders first, and gives their number. depth < 0 is unlimited;
+// limit <= 0 is none.
 int FIL_ListFiles(const QString &folder, const QString &mask, QStringList &list, int depth, int limit);
-int FIL_FolderDepth(const QString &path);
-void FIL_DeleteFile(const QString &path);
-int FIL_CleanFolder(const QString &folder, const QString &mask, int limit);
 QString FIL_SafeName(const QString &folder, const QString &name, const QString &extension);
 QString FIL_StripExt(const QString &name);
 QString FIL_UniqueName(const QString &fallbackFolder, const QString &folder, const QString &extension,

@@ -169,8 +169,6 @@ void PRG_EndAll() {
     PRG_End();
 }
 
-int PRG_Depth() { return state().progressDepth; }
-
 QString SND_Name(int index) {
   return index >= 0 && index < soundNames.size() ? soundNames[index] : QString();
 }

@@ -57,7 +57,6 @@ void PRG_End();
 // steps done stay as the last step said, none is claimed done besides.
 void PRG_EndEarly();
 void PRG_EndAll();
-int PRG_Depth();
 
 // The signal sounds by their use (index into the sound resources). A failed
 // update plays the sound other jobs play on success.

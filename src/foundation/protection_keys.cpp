@@ -19,13 +19,6 @@ bool isHexDigit(QChar c) {
 
 TSEAL_KEY SEAL_DefaultKey() { return {0x7A3C91E5, 0x0D6B2F48, 0xC4E85A13, 0x96F1B72E, 0x3B9F5D27}; }
 
-QString SEAL_KeyToText(const TSEAL_KEY &key) {
-  QString text;
-  for (uint32_t word : {key.k0, key.k1, key.k2, key.k3, key.delta})
-    text += QStringLiteral("%1").arg(word, WORD_DIGITS, 16, QChar('0')).toUpper();
-  return text;
-}
-
 bool SEAL_KeyFromText(const QString &text, TSEAL_KEY &key) {
   const QString digits = STR_RemoveSpaces(text);
   if (digits.size() != WORD_DIGITS * KEY_WORDS)

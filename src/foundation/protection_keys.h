@@ -16,6 +16,5 @@ TSEAL_KEY SEAL_DefaultKey();
 // built-in key by default. Malformed text falls back to the built-in key.
 TSEAL_KEY SEAL_DatasetKey();
 
-// The setting's text form of a key; false when the text is malformed.
-QString SEAL_KeyToText(const TSEAL_KEY &key);
+// A key from the setting's text form; false when the text is malformed.
 bool SEAL_KeyFromText(const QString &text, TSEAL_KEY &key);

@@ -2,14 +2,12 @@
 
 #include <QStringList>
 
-#include <algorithm>
 #include <bit>
 #include <utility>
 
 namespace {
 
 constexpr QChar kBlank{u' '};
-constexpr QChar kQuote{u'"'};
 
 bool isDecimalDigit(QChar ch) { return ch >= u'0' && ch <= u'9'; }
 
@@ -42,27 +40,7 @@ TKEY_VALUE splitKeyItem(const QString &item) {
   return {item.left(colon), item.mid(colon + 1)};
 }
 
-// The first item of a key list whose key matches, if any.
-bool findKeyItem(const QString &key, const QString &list, Qt::CaseSensitivity cs, QString &value) {
-  QString rest = list;
-  while (!rest.isEmpty()) {
-    const TKEY_VALUE item = splitKeyItem(STR_NextItem(rest, u','));
-    if (item.key.compare(key, cs) == 0) {
-      value = item.value;
-      return true;
-    }
-  }
-  return false;
-}
-
 } // namespace
-
-bool STR_IsHex(const QString &text) {
-  if (text.isEmpty())
-    return false;
-  const QString digits = withoutHexPrefix(text);
-  return std::all_of(digits.cbegin(), digits.cend(), [](QChar ch) { return hexDigitValue(ch) >= 0; });
-}
 
 uint32_t STR_HexToInt(const QString &text) {
   uint32_t value = 0;
@@ -101,12 +79,6 @@ bool STR_ToBool(const QString &text) {
   return word == QLatin1String("1") || word == QLatin1String("TRUE");
 }
 
-int BoolToInt(bool flag) { return flag ? 1 : 0; }
-
-int SEL_Int(bool flag, int a, int b) { return flag ? a : b; }
-
-QString SEL_Text(bool flag, const QString &a, const QString &b) { return flag ? a : b; }
-
 double DBL_FromWords(uint32_t low, uint32_t high) {
   return std::bit_cast<double>(uint64_t{high} << 32 | low);
 }
@@ -118,12 +90,6 @@ int32_t INT_SignExtend(uint32_t value, int width) {
     return static_cast<int32_t>(value);
   const int unused = 32 - 8 * width;
   return static_cast<int32_t>(value << unused) >> unused;
-}
-
-QString STR_SplitHead(QString &text, int count) {
-  const QString head = text.left(qMax(count, 0));
-  text.remove(0, head.size());
-  return head;
 }
 
 QString STR_TrimLeft(const QString &text) {
@@ -140,38 +106,7 @@ QString STR_TrimRight(const QString &text) {
   return text.left(end);
 }
 
-QString STR_RemoveChar(const QString &text, QChar ch) {
-  QString result = text;
-  return result.remove(ch);
-}
-
-QString STR_RemoveSpaces(const QString &text) { return STR_RemoveChar(text, kBlank); }
-
-QString STR_ReplaceChar(const QString &text, QChar from, QChar to) {
-  QString result = text;
-  return result.replace(from, to);
-}
-
-int STR_FirstPos(QChar ch, const QString &text) { return static_cast<int>(text.indexOf(ch) + 1); }
-
-int STR_LastPos(QChar ch, const QString &text) { return static_cast<int>(text.lastIndexOf(ch) + 1); }
-
-QString STR_DeleteSpan(const QString &text, int pos, int count) {
-  if (pos < 1 || pos > text.size() || count <= 0)
-    return text;
-  QString result = text;
-  return result.remove(pos - 1, count);
-}
-
-QString STR_HeadThrough(const QString &text, int pos, int count) {
-  const int64_t length = int64_t{pos} + count - 1;
-  return length <= 0 ? QString() : text.left(static_cast<qsizetype>(length));
-}
-
-QString STR_TailFrom(const QString &text, int pos, int count) {
-  const int64_t start = qMax<int64_t>(int64_t{pos} - count + 1, 1);
-  return start > text.size() ? QString() : text.mid(static_cast<qsizetype>(start - 1));
-}
+QString STR_RemoveSpaces(const QString &text) { return QString(text).remove(kBlank); }
 
 bool STR_IsLetter(QChar ch) { return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z'); }
 
@@ -185,36 +120,10 @@ QString STR_NextItem(QString &text, QChar sep) {
   return item;
 }
 
-QString STR_NextItemQuoted(QString &text, QChar sep) {
-  text = STR_TrimLeft(text);
-  bool quoted = false;
-  qsizetype at = 0;
-  for (; at < text.size(); ++at) {
-    if (text.at(at) == kQuote)
-      quoted = !quoted;
-    else if (text.at(at) == sep && !quoted)
-      break;
-  }
-  if (at == 0 || at >= text.size())
-    return std::exchange(text, QString());
-  const QString item = text.left(at);
-  text.remove(0, at + 1);
-  return item;
-}
-
 QString STR_GetField(const QString &text, int index) {
   if (index < 0)
     return {};
   return text.split(STR_FieldSeparator).value(index);
-}
-
-QString STR_SetField(const QString &text, int index, const QString &value) {
-  QStringList fields = text.split(STR_FieldSeparator);
-  index = qMax(index, 0);
-  while (fields.size() <= index)
-    fields.append(QString());
-  fields[index] = value;
-  return fields.join(STR_FieldSeparator);
 }
 
 QString STR_Between(const QString &text, const QString &open, const QString &close) {
@@ -227,16 +136,13 @@ QString STR_Between(const QString &text, const QString &open, const QString &clo
 }
 
 QString STR_LookupKey(const QString &key, const QString &list) {
-  QString value;
-  findKeyItem(key, list, Qt::CaseInsensitive, value);
-  return value;
-}
-
-QString STR_QuoteByKey(const QString &key, const QString &list) {
-  QString value;
-  if (!findKeyItem(key, list, Qt::CaseSensitive, value))
-    return key;
-  return kQuote + value + kQuote;
+  QString rest = list;
+  while (!rest.isEmpty()) {
+    const TKEY_VALUE item = splitKeyItem(STR_NextItem(rest, u','));
+    if (item.key.compare(key, Qt::CaseInsensitive) == 0)
+      return item.value;
+  }
+  return {};
 }
 
 TKEY_VALUE STR_SplitKeyValue(const QString &text) {

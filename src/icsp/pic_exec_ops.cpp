@@ -28,7 +28,7 @@ QString PIC_ExecVersion() { return PIC_ExecVersionText(uint8_t(firstWord(PIC_Exe
 bool PIC_ExecBulkErase() { return firstWord(PIC_ExecCommand(ERASEB, {}, 8000)) == 0x1700; }
 
 bool PIC_ExecProgRow(uint32_t address, const QByteArray &packedRow) {
-  const int rowBytes = int(3 * PIC().curChip.rowInst);
+  const int rowBytes = int(3 * PIC().curChip.instPerRow);
   QByteArray payload;
   appendAddress(payload, address);
   payload += packedRow.left(rowBytes);

@@ -53,6 +53,8 @@ TPicIdentity PIC_Identify() {
   PIC_MatchChip(pic.curChip, uint16_t(devId), PIC_CatalogueEntry(1));
   PIC_MatchChip(pic.curChip, uint16_t(devId), PIC_CatalogueEntry(2));
   if (pic.curChip.devID != 0) {
+    // From here on the part, not the order of the tries, picks the sequences.
+    PIC_SelectFamily(pic.curChip.family);
     pic.curChip.name = pic.curChip.name + QLatin1Char('(') + revisionText(revision) + QLatin1Char(')');
   } else {
     id.executive = false;

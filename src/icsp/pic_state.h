@@ -53,9 +53,6 @@ enum TPicError : int32_t {
   PIC_ExecNoAnswer = 903, // still busy past the command's limit
 };
 
-// Instruction-sequence families.
-enum TPicFamily : int32_t { PIC_FAMILY_NONE = 0, PIC_FAMILY_E = 1, PIC_FAMILY_H = 2 };
-
 // How plain ICSP reads program memory back: each table read straight into
 // VISI (W7 holding its address), or Microchip's published sequence through
 // W0-W5, kept as the fallback ([Flash] ReadBackThroughRegisters).

@@ -121,7 +121,7 @@ TEST_F(WindowTest, DropThatYieldsNoFilePlaysWoing) {
     mime.setUrls({QUrl::fromLocalFile(item)});
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     form->dropEvent(&drop);
-    EXPECT_EQ(form->played, std::vector<int>{47}) << qPrintable(item);
+    EXPECT_EQ(form->played, std::vector<int>{SND_NothingDropped}) << qPrintable(item);
   }
 }
 } // namespace

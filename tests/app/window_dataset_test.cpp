@@ -98,7 +98,7 @@ TEST_F(WindowDatasetTest, ExportThenImportSettingsFromTheMenu) {
       << qPrintable(memoAtOk.constLast());
   EXPECT_TRUE(progressAtOk);
   EXPECT_TRUE(menusOffAtOk);
-  EXPECT_EQ(form->played, (std::vector<int>{30, 30}));
+  EXPECT_EQ(form->played, (std::vector<int>{SND_Success, SND_Success}));
   const QStringList files = QDir(SYS_Facts().WorkFolder + QStringLiteral("Dataset")).entryList(QDir::Files);
   ASSERT_EQ(files.size(), 1);
   EXPECT_FALSE(UI_Busy());
@@ -139,7 +139,7 @@ TEST_F(WindowDatasetTest, CancelledImportChangesNothing) {
   EXPECT_EQ(dialogTitle, QStringLiteral("Select file"));
   EXPECT_EQ(QDir(dialogFolder), QDir(SYS_Facts().WorkFolder)) << "no Dataset folder yet";
   EXPECT_TRUE(set().writtenCodes().empty());
-  EXPECT_EQ(form->played, std::vector<int>{21});
+  EXPECT_EQ(form->played, std::vector<int>{SND_Failure});
   EXPECT_FALSE(UI_Busy());
 }
 } // namespace

@@ -57,7 +57,7 @@ TEST_F(TDatasetExportTest, PlainListMatchesTheInstrumentRowForRow) {
                          QStringLiteral("path=\"%1/\"").arg(out.path()),
                          QStringLiteral("file=\"%1\"").arg(QFileInfo(result.path).fileName()),
                          QStringLiteral("result:OK")}));
-  EXPECT_EQ(shell.sounds, std::vector<int>{30});
+  EXPECT_EQ(shell.sounds, std::vector<int>{SND_Success});
   EXPECT_EQ(shell.remembered, result.path);
   // The progress counts what read= counts: every parameter read.
   EXPECT_EQ(shell.progressMaximum, int(all.size()));
@@ -157,7 +157,7 @@ TEST_P(TDatasetExportFailure, SilentInstrumentGivesFailAndNoFile) {
   // A job that failed never says it finished.
   EXPECT_EQ(shell.memo.filter(QStringLiteral("FINISHED")), QStringList())
       << qPrintable(shell.memo.join(u'\n'));
-  EXPECT_EQ(shell.sounds, std::vector<int>{21});
+  EXPECT_EQ(shell.sounds, std::vector<int>{SND_Failure});
   EXPECT_TRUE(shell.remembered.isEmpty());
   // A span cut short claims no parameter it did not read.
   if (shell.progressMaximum >= 0) {
@@ -200,6 +200,6 @@ TEST_F(TDatasetExportTest, FileThatCannotBeWrittenIsAFail) {
   EXPECT_FALSE(result.ok);
   EXPECT_TRUE(shell.memo.contains(QStringLiteral("result:FAIL")));
   EXPECT_TRUE(shell.memo.filter(QStringLiteral("ERROR(504)=<cannot write")).size() == 1);
-  EXPECT_EQ(shell.sounds, std::vector<int>{21});
+  EXPECT_EQ(shell.sounds, std::vector<int>{SND_Failure});
 }
 } // namespace

@@ -156,7 +156,7 @@ TEST_F(TDatasetImportTest, NoInstrumentPresentImportsNothingAndFails) {
   EXPECT_EQ(shell.memo, (QStringList{QStringLiteral("ImportFile \"%1\" OK").arg(path),
                                      QStringLiteral("ERROR(511)=<no instrument present, nothing imported>"),
                                      QStringLiteral("result:FAIL")}));
-  EXPECT_EQ(shell.sounds, (std::vector<int>{30, 21}));
+  EXPECT_EQ(shell.sounds, (std::vector<int>{SND_Success, SND_Failure}));
 }
 
 // Lines handed over as they are: the title in another case is no title, so
@@ -225,7 +225,7 @@ TEST_F(TDatasetImportTest, EveryBadRowIsNamedAndAListWithOneWritesNothing) {
         QStringList{QStringLiteral("...DATASET IMPORT FINISHED"), QStringLiteral("rows of the list: 8")} +
         c.counts + QStringList{QStringLiteral("result:FAIL")};
     EXPECT_EQ(shell.memo.mid(shell.memo.size() - closing.size()), closing);
-    EXPECT_EQ(shell.sounds.back(), 21);
+    EXPECT_EQ(shell.sounds.back(), SND_Failure);
     // The log names the rows too.
     EXPECT_TRUE(DEV_TestLogLines().contains(named[3])) << qPrintable(DEV_TestLogLines().join(u'\n'));
   }

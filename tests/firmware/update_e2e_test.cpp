@@ -96,7 +96,7 @@ TEST_P(UpdateModes, LeavesTheImageAndTheNewVersionRunning) {
   if (c.executiveAfter && c.part != TPart::BlankWithExecutive) {
     EXPECT_EQ(differenceFromExecutive(), "");
   }
-  EXPECT_EQ(lastSound(), 17);
+  EXPECT_EQ(lastSound(), SND_UpdateSuccess);
   EXPECT_EQ(shell.lines.filter(QStringLiteral("ERROR(")), QStringList());
   // Frames asked while a boot loader may listen hold no erase command.
   EXPECT_EQ(runtime.strayEraseBytes(), 0);
@@ -196,7 +196,7 @@ TEST_P(UpdateCorruption, AByteChangedOnTheLineFailsTheImageCrc) {
   if (c.code != 0) {
     EXPECT_TRUE(result.message.startsWith(QStringLiteral("IMAGE CRC MISMATCH 0x")))
         << result.message.toStdString();
-    EXPECT_EQ(lastSound(), 30);
+    EXPECT_EQ(lastSound(), SND_UpdateFailure);
   }
   EXPECT_TRUE(memoHas(QString::fromLatin1(c.memo))) << shell.lines.join(u'\n').toStdString();
 

@@ -36,7 +36,7 @@ TEST_P(UpdateFaults, FailsInBoundedTimeAndACleanRunRecovers) {
   EXPECT_EQ(failed.code, c.code) << failed.message.toStdString();
   EXPECT_TRUE(failed.message.startsWith(QString::fromLatin1(c.messageStart))) << failed.message.toStdString();
   EXPECT_EQ(failed.mode, QString::fromLatin1(c.mode));
-  EXPECT_EQ(lastSound(), 30);
+  EXPECT_EQ(lastSound(), SND_UpdateFailure);
   EXPECT_TRUE(memoHas(QStringLiteral("RESULT ERROR (E%1)=<%2>").arg(c.code).arg(failed.message)) ||
               memoHas(QStringLiteral("result:FAIL")));
   EXPECT_FALSE(memoHas(QStringLiteral("RESULT SUCCESS")) || memoHas(QStringLiteral("result:OK")));
@@ -109,7 +109,7 @@ TEST_F(UpdateChecks, ARunningVersionOtherThanTheImageFailsUnlessVerifyIsOff) {
   const TUPD_RESULT checked = updateFirmware();
   EXPECT_EQ(checked.code, UPD_E_VERSION);
   EXPECT_EQ(checked.message, QStringLiteral("VERSION MISMATCH running=<G01.04> image=<G01.05>"));
-  EXPECT_EQ(lastSound(), 30);
+  EXPECT_EQ(lastSound(), SND_UpdateFailure);
 
   setFlash("Verify", "0");
   const TUPD_RESULT unchecked = updateFirmware();
@@ -152,7 +152,7 @@ TEST_F(UpdateChecks, AFailedInCircuitRunLeavesNothingThatDecidesTheNextRun) {
   EXPECT_TRUE(good.ok) << good.code << " " << good.message.toStdString();
   EXPECT_EQ(good.mode, QStringLiteral("LIVE"));
   EXPECT_TRUE(memoHas(QStringLiteral("RESULT SUCCESS")));
-  EXPECT_EQ(lastSound(), 17);
+  EXPECT_EQ(lastSound(), SND_UpdateSuccess);
 }
 
 TEST_F(UpdateChecks, AStopDuringTheInCircuitRowsWritesNoConfiguration) {
@@ -232,7 +232,7 @@ TEST_F(UpdateChecks, AStopDuringTheRowsEndsAfterTheRowInHandAndFails) {
   progressStopsAt(175);
   const TUPD_RESULT result = update();
   EXPECT_EQ(result.code, UPD_E_STOPPED);
-  EXPECT_EQ(lastSound(), 30);
+  EXPECT_EQ(lastSound(), SND_UpdateFailure);
   EXPECT_TRUE(memoHas(QStringLiteral("RESULT ERROR (E714)=<STOPPED BY USER>")));
   // The boot loader is intact and waits for the next run.
   EXPECT_EQ(runtime.state(), SimFlashRuntime::State::BootLoader);
@@ -270,7 +270,7 @@ TEST_P(UpdateReadBack, AWordThatChangedAfterItsRowFailsTheRunUnlessVerifyIsOff) 
   EXPECT_EQ(checked.message.toStdString(), QStringLiteral("VERIFY FAILED 0x000806 wrote=0x%1 read=0x%2")
                                                .arg(PIC_Hex(read ^ 0x10, 6), PIC_Hex(read, 6))
                                                .toStdString());
-  EXPECT_EQ(lastSound(), 30);
+  EXPECT_EQ(lastSound(), SND_UpdateFailure);
   EXPECT_TRUE(memoHas(QStringLiteral("result:FAIL")));
   // The boot loader never took over: nothing beyond the boot area was
   // written, and the part does not start that boot area. No configuration

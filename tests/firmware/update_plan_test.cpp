@@ -145,7 +145,7 @@ TEST_P(UpdateImages, WrittenWholeOrRefusedBeforeAnyErase) {
     return;
   }
   EXPECT_TRUE(result.message.startsWith(QString::fromLatin1(c.message))) << result.message.toStdString();
-  EXPECT_EQ(lastSound(), 30);
+  EXPECT_EQ(lastSound(), SND_UpdateFailure);
   // Nothing erased, nothing written, no restart: the old firmware runs.
   EXPECT_EQ(shell.lines.filter(QStringLiteral("MODE=<")), QStringList());
   EXPECT_EQ(runtime.rowsWritten(), 0);

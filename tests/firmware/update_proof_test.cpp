@@ -57,7 +57,7 @@ TEST_P(UpdateProof, TheLevelReachedIsSaidAndCanBeRequired) {
       QStringLiteral("NOT VERIFIED IN FULL: verified=<%1>, required full").arg(UPD_VerifiedText(c.verified)));
   // What was proven is said, the failure notwithstanding.
   EXPECT_EQ(required.verified, c.verified);
-  EXPECT_EQ(lastSound(), 30);
+  EXPECT_EQ(lastSound(), SND_UpdateFailure);
   EXPECT_TRUE(memoHas(QStringLiteral("RESULT ERROR (E724)=<%1>").arg(required.message)));
 }
 

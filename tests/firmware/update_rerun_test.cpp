@@ -61,7 +61,7 @@ TEST_P(UpdateRerun, APlainRerunCompletesTheInstrument) {
   EXPECT_EQ(first.code, code) << first.message.toStdString() << "\n" << shell.lines.join(u'\n').toStdString();
   EXPECT_EQ(first.mode, QString::fromLatin1(mode.modeText));
   if (code != 0) {
-    EXPECT_EQ(lastSound(), 30);
+    EXPECT_EQ(lastSound(), SND_UpdateFailure);
     // The boot loader waits over what it holds: nothing started the half
     // that was written.
     if (code != UPD_E_OUT_OF_STEP) {
@@ -135,7 +135,7 @@ TEST_P(UpdateStopBeforeErase, LeavesTheOldApplicationRunning) {
   EXPECT_EQ(adapter->instrument().identity().vers, QStringLiteral("G01.04"));
   EXPECT_EQ(runtime.protocolErrors(), 0) << runtime.firstProtocolError();
   EXPECT_EQ(chip.diag().errorCount(), 0) << chip.diag().firstError();
-  EXPECT_EQ(lastSound(), 30);
+  EXPECT_EQ(lastSound(), SND_UpdateFailure);
 }
 
 INSTANTIATE_TEST_SUITE_P(

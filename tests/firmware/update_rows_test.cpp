@@ -140,4 +140,19 @@ INSTANTIATE_TEST_SUITE_P(
                       false},
         TGeometryCase{"ExecutiveRowsCut", [](TFLUSHY_CAPA &c) { c.execRowLast = 0x8007; }, false}),
     [](const ::testing::TestParamInfo<TGeometryCase> &param) { return std::string(param.param.name); });
+
+// Without a flash service the part's own record is the geometry: it holds
+// together for every part, and with no part there is none.
+TEST(UpdateGeometry, EveryPartsDefaultsHoldTogether) {
+  for (int type = 1; type < PIC_CatalogueSize; ++type) {
+    TFLUSHY_CAPA capa;
+    FLS_Defaults(type, capa);
+    TUpdateControl control;
+    TUpdateRun run(control, false);
+    EXPECT_TRUE(UPD_CheckGeometry(capa, PIC_CatalogueEntry(type), false, run)) << run.text().toStdString();
+  }
+  TFLUSHY_CAPA none;
+  FLS_Defaults(0, none);
+  EXPECT_EQ(none.rowAdr | none.rowCount | none.bootAdrLast | none.execRowLast, 0u);
+}
 } // namespace

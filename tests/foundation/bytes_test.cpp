@@ -32,7 +32,7 @@ TEST(Bytes, AppendWritesCountBytesInEitherOrder) {
 
 // Readers stop at the end of the string: what is missing reads as zeros.
 TEST(Bytes, TakeReadsNumbersAndRemovesThem) {
-  enum Reader { LE, SignedLE, BE };
+  enum Reader { LE, SignedLE };
   struct Case {
     Reader reader;
     const char *input;
@@ -53,11 +53,6 @@ TEST(Bytes, TakeReadsNumbersAndRemovesThem) {
       {SignedLE, "000080", 3, -0x800000, ""},
       {SignedLE, "FFFFFFFF", 4, -1, ""},
       {SignedLE, "FF00000000000000", 8, 0xFF, ""},
-      {BE, "1234", 2, 0x1234, ""},
-      {BE, "12", 2, 0x1200, ""},
-      {BE, "123456789A", 5, 0x3456789A, ""},
-      {BE, "12", 6, 0, ""},
-      {BE, "0102", -1, 0, "0102"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.input) + " count " + std::to_string(c.count));
@@ -66,7 +61,6 @@ TEST(Bytes, TakeReadsNumbersAndRemovesThem) {
     switch (c.reader) {
     case LE: value = BYT_TakeLE(bytes, c.count); break;
     case SignedLE: value = BYT_TakeSignedLE(bytes, c.count); break;
-    case BE: value = BYT_TakeBE(bytes, c.count); break;
     }
     EXPECT_EQ(value, c.value);
     EXPECT_EQ(hexOf(bytes), c.rest);

@@ -1,9 +1,7 @@
 #include "foundation/checksum.h"
 #include "foundation/protection_keys.h"
-#include "foundation/textfile.h"
 
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -85,26 +83,6 @@ TEST(Checksum, StripIgnoresBlanksAndCase) {
   QStringList lines{"a", " check Sum = <12>", "CheckSum=<00000000>", "b", "CheckSum=(1)"};
   CHK_Strip(lines);
   EXPECT_EQ(lines, (QStringList{"a", "b", "CheckSum=(1)"}));
-}
-
-TEST(Checksum, AppendFileKeepsTheEncoding) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString path = dir.filePath(QStringLiteral("Dict_Test.txt"));
-  const QStringList text{QString::fromUtf8("00000106 Schließen"), "CheckSum=<00000000>", "00000107 Hilfe"};
-  ASSERT_TRUE(TXT_WriteFile(path, text, TTextEncoding::Utf16LE));
-
-  ASSERT_TRUE(CHK_AppendFile(path, CHK_SEED_DICTIONARY));
-  QStringList lines;
-  TTextEncoding found = TTextEncoding::Ansi;
-  ASSERT_TRUE(TXT_ReadFile(path, lines, &found));
-  EXPECT_EQ(found, TTextEncoding::Utf16LE);
-  EXPECT_EQ(lines.size(), 3);
-  EXPECT_EQ(lines.first(), text.first());
-  EXPECT_TRUE(CHK_Verify(lines, CHK_SEED_DICTIONARY));
-
-  EXPECT_FALSE(CHK_AppendFile(dir.filePath(QStringLiteral("missing.txt")), CHK_SEED_DICTIONARY));
-  EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing.txt"))));
 }
 
 } // namespace

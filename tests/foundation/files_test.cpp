@@ -24,8 +24,6 @@ TEST(FileNames, SafeStripAndBaseName) {
   EXPECT_EQ(SYS_AppBaseName("/x/Tool12.exe"), QStringLiteral("Tool"));
   EXPECT_EQ(SYS_AppBaseName("/x/7.exe"), QStringLiteral("7"));
   EXPECT_EQ(SYS_AppBaseName("/x/Korvanite"), QStringLiteral("Korvanite"));
-  EXPECT_EQ(FIL_FolderDepth("/"), 0);
-  EXPECT_EQ(FIL_FolderDepth("/tmp"), 2);
 }
 
 TEST(FileNames, UniqueNameCountsUpWithinOneSecondAndCreatesNothing) {
@@ -41,21 +39,6 @@ TEST(FileNames, UniqueNameCountsUpWithinOneSecondAndCreatesNothing) {
   EXPECT_EQ(a.captured(1), QStringLiteral("A"));
   // Same second: B; a new second starts again at A.
   EXPECT_TRUE(b.captured(1) == QStringLiteral("B") || first.chopped(5) != second.chopped(5));
-}
-
-TEST(FileFolders, CleanFolderHonoursLimitAndNeverTouchesRoots) {
-  QTemporaryDir dir;
-  const QString tree = dir.filePath("x");
-  for (int i = 0; i < 101; ++i)
-    touch(tree + QStringLiteral("/s%1/f%2").arg(i % 4).arg(i));
-  EXPECT_EQ(FIL_CleanFolder(tree, "*.*", 100), 0);
-  EXPECT_TRUE(QFile::exists(tree + "/s0/f0"));
-  QFile::remove(tree + "/s0/f0");
-  EXPECT_EQ(FIL_CleanFolder(tree, "*.*", 100), 100);
-  QStringList left;
-  EXPECT_EQ(FIL_ListFiles(tree, "*", left, -1, 0), 0);
-  EXPECT_TRUE(QDir(tree + "/s1").exists()); // folders stay
-  EXPECT_EQ(FIL_CleanFolder("/", "*.*", 0), 0);
 }
 
 TEST(FileFolders, FindFilesMatchesWindowsMasksDepthAndLimit) {

@@ -91,15 +91,17 @@ TEST_F(JobTest, OnlyTheOutermostProgressSpanMovesTheBar) {
   PRG_Step(50);
   PRG_Begin("again", 0, 7);
   PRG_EndAll();
-  EXPECT_EQ(PRG_Depth(), 0);
-  EXPECT_EQ(shell.bar, (QStringList{"0/100", "10/100", "50/100", "100/100"}));
+  // Every span is closed: the next one is the outermost again.
+  PRG_Begin("next", 0, 4);
+  PRG_Step(1);
+  EXPECT_EQ(shell.bar, (QStringList{"0/100", "10/100", "50/100", "100/100", "0/4", "1/4"}));
 }
 
 TEST_F(JobTest, SoundsByIndexAndResult) {
   SND_Result(true);
   SND_Result(false);
-  SND_Play(128 + 23);
-  EXPECT_EQ(shell.sounds, (QList<int>{30, 21, 23}));
+  SND_Play(128 + SND_CalledAgain);
+  EXPECT_EQ(shell.sounds, (QList<int>{SND_Success, SND_Failure, SND_CalledAgain}));
   EXPECT_EQ(SND_Name(0), "SND_ALRIGHT");
   EXPECT_EQ(SND_Name(62), "SND_SCHEISSTAG");
   EXPECT_EQ(SND_Name(63), QString());

@@ -1,6 +1,5 @@
 #include "foundation/strings.h"
 
-#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,27 +11,22 @@ std::string str(const QString &text) { return text.toStdString(); }
 TEST(Strings, HexText) {
   struct Case {
     const char *text;
-    bool isHex;
     uint32_t value;
   };
   const Case cases[] = {
-      {"$1f", true, 31},
-      {"0x1G", false, 0},
-      {"0XfF", true, 0xFF},
-      {"0x$10", true, 0x10},
-      {"$0x10", false, 0}, // prefixes only in that order
-      {"0x", true, 0},
-      {"", false, 0},
-      {"12 34", false, 0},
-      {"1FFFFFFFF", true, 0xFFFFFFFF}, // overflow wraps
-      {"DEADBEEF", true, 0xDEADBEEF},
+      {"$1f", 31},
+      {"0x1G", 0},
+      {"0XfF", 0xFF},
+      {"0x$10", 0x10},
+      {"$0x10", 0}, // prefixes only in that order
+      {"0x", 0},
+      {"", 0},
+      {"12 34", 0},
+      {"1FFFFFFFF", 0xFFFFFFFF}, // overflow wraps
+      {"DEADBEEF", 0xDEADBEEF},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.text);
-    const QString text = QString::fromLatin1(c.text);
-    EXPECT_EQ(STR_IsHex(text), c.isHex);
-    EXPECT_EQ(STR_HexToInt(text), c.value);
-  }
+  for (const Case &c : cases)
+    EXPECT_EQ(STR_HexToInt(QString::fromLatin1(c.text)), c.value) << c.text;
 }
 
 TEST(Strings, DecimalText) {
@@ -70,8 +64,6 @@ TEST(Strings, SmallValueHelpers) {
   EXPECT_EQ(Clamp(-5, 1, 10), 1);
   EXPECT_EQ(Clamp(50, 1, 10), 10);
   EXPECT_EQ(Clamp(5, 10, 1), 1); // crossed bounds: high wins
-  EXPECT_EQ(SEL_Int(true, 1, 2) + BoolToInt(true), 2);
-  EXPECT_EQ(str(SEL_Text(false, "a", "b")), "b");
   EXPECT_EQ(DBL_FromWords(0, 0x3FF00000), 1.0);
   EXPECT_EQ(DBL_FromWords(0x00000000, 0x40E5F540), 44970.0);
   EXPECT_EQ(DBL_FromWords(0x00000001, 0), std::ldexp(1.0, -1074)); // low word is low
@@ -92,49 +84,13 @@ TEST(Strings, SignExtend) {
     EXPECT_EQ(INT_SignExtend(c.value, c.width), c.result) << c.value << "/" << c.width;
 }
 
-TEST(Strings, SplitHeadRemovesWhatItReturns) {
-  QString text = QStringLiteral("ABCDE");
-  EXPECT_EQ(str(STR_SplitHead(text, 2)), "AB");
-  EXPECT_EQ(str(text), "CDE");
-  EXPECT_EQ(str(STR_SplitHead(text, -1)), "");
-  EXPECT_EQ(str(STR_SplitHead(text, 9)), "CDE");
-  EXPECT_TRUE(text.isEmpty());
-}
-
 TEST(Strings, BlanksAndCharacters) {
   const QString text = QStringLiteral("  a\tb  ");
   EXPECT_EQ(str(STR_TrimLeft(text)), "a\tb  ");
   EXPECT_EQ(str(STR_TrimRight(text)), "  a\tb"); // only U+0020 is a blank
   EXPECT_EQ(str(STR_RemoveSpaces(text)), "a\tb");
-  EXPECT_EQ(str(STR_RemoveChar(QStringLiteral("a-b-c"), u'-')), "abc");
-  EXPECT_EQ(str(STR_ReplaceChar(QStringLiteral("a-b-c"), u'-', u'+')), "a+b+c");
-  EXPECT_EQ(STR_FirstPos(u'-', QStringLiteral("a-b-c")), 2);
-  EXPECT_EQ(STR_LastPos(u'-', QStringLiteral("a-b-c")), 4);
-  EXPECT_EQ(STR_FirstPos(u'x', QStringLiteral("a-b-c")), 0);
-  EXPECT_EQ(STR_LastPos(u'x', QString()), 0);
   EXPECT_TRUE(STR_IsLetter(u'z') && STR_IsLetter(u'A'));
   EXPECT_FALSE(STR_IsLetter(u'1') || STR_IsLetter(u'\u00E4') || STR_IsLetter(u'['));
-}
-
-TEST(Strings, SpansWithOneBasedPositions) {
-  const QString text = QStringLiteral("ABCDEFG");
-  struct Case {
-    int pos;
-    int count;
-    const char *deleted;
-    const char *head;
-    const char *tail;
-  };
-  const Case cases[] = {
-      {3, 2, "ABEFG", "ABCD", "BCDEFG"}, {1, 1, "BCDEFG", "A", "ABCDEFG"}, {7, 3, "ABCDEF", "ABCDEFG", "EFG"},
-      {0, 2, "ABCDEFG", "A", "ABCDEFG"}, {8, 1, "ABCDEFG", "ABCDEFG", ""}, {-5, 1, "ABCDEFG", "", "ABCDEFG"},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(std::to_string(c.pos) + "/" + std::to_string(c.count));
-    EXPECT_EQ(str(STR_DeleteSpan(text, c.pos, c.count)), c.deleted);
-    EXPECT_EQ(str(STR_HeadThrough(text, c.pos, c.count)), c.head);
-    EXPECT_EQ(str(STR_TailFrom(text, c.pos, c.count)), c.tail);
-  }
 }
 
 TEST(Strings, NextItemSplitsOffOneItem) {
@@ -147,19 +103,6 @@ TEST(Strings, NextItemSplitsOffOneItem) {
   EXPECT_EQ(str(STR_NextItem(text, u',')), "");
 }
 
-TEST(Strings, NextItemQuotedKeepsQuotedSeparators) {
-  QString text = QStringLiteral(R"(7, 1001,"a,b",12,"x y",end)");
-  QStringList items;
-  while (!text.isEmpty())
-    items.append(STR_NextItemQuoted(text, u','));
-  EXPECT_EQ(items, QStringList({"7", "1001", R"("a,b")", "12", R"("x y")", "end"}));
-
-  // An empty item takes the whole rest.
-  text = QStringLiteral(",1,2");
-  EXPECT_EQ(str(STR_NextItemQuoted(text, u',')), ",1,2");
-  EXPECT_TRUE(text.isEmpty());
-}
-
 TEST(Strings, FieldList) {
   const QString list = QStringLiteral("a\u00A6\u00A6c");
   EXPECT_EQ(str(STR_GetField(list, 0)), "a");
@@ -167,12 +110,6 @@ TEST(Strings, FieldList) {
   EXPECT_EQ(str(STR_GetField(list, 2)), "c");
   EXPECT_EQ(str(STR_GetField(list, 3)), "");
   EXPECT_EQ(str(STR_GetField(list, -1)), "");
-
-  EXPECT_EQ(STR_SetField(list, 1, "b"), QStringLiteral("a\u00A6b\u00A6c"));
-  EXPECT_EQ(STR_SetField(QStringLiteral("a"), 2, "c"), QStringLiteral("a\u00A6\u00A6c"));
-  EXPECT_EQ(str(STR_SetField(QStringLiteral("a"), 0, "z")), "z");
-  EXPECT_EQ(str(STR_SetField(QStringLiteral("a"), -3, "z")), "z");
-  EXPECT_EQ(str(STR_GetField(STR_SetField(QString(), 4, "v"), 4)), "v");
 }
 
 TEST(Strings, Between) {
@@ -201,10 +138,6 @@ TEST(Strings, KeyLists) {
   EXPECT_EQ(str(STR_LookupKey("yes", list)), "Ja:wohl");
   EXPECT_EQ(str(STR_LookupKey("no", list)), "");
   EXPECT_EQ(str(STR_LookupKey("empty", list)), "");
-
-  EXPECT_EQ(str(STR_QuoteByKey("cancel", list)), "\"Stop now\"");
-  EXPECT_EQ(str(STR_QuoteByKey("OK", list)), "OK"); // exact case only
-  EXPECT_EQ(str(STR_QuoteByKey("empty", list)), "\"\"");
 }
 
 TEST(Strings, SplitKeyValue) {

@@ -51,7 +51,7 @@ TEST_P(TIcspPartTest, IdentifiesThePartAndItsExecutive) {
     const TPicIdentity id = identify();
     EXPECT_EQ(PIC().err.cod, 0) << PIC_ErrorText().toStdString();
     EXPECT_EQ(id.partName, QString::fromLatin1(GetParam().partName));
-    EXPECT_EQ(PIC().curChip.index, GetParam().catalogueIndex);
+    EXPECT_EQ(PIC().curChip.devID, PIC_CatalogueEntry(GetParam().catalogueIndex).devID);
     EXPECT_EQ(PIC().family, GetParam().family);
     EXPECT_EQ(id.executive, installed);
     EXPECT_TRUE(id.config.isEmpty());
@@ -143,7 +143,7 @@ TEST_P(TIcspPartTest, ExecutiveErasesAndProgramsRowsAndConfiguration) {
   EXPECT_TRUE(PIC_ExecBulkErase());
   EXPECT_EQ(chip->memory().read(0), 0xFFFFFFu);
 
-  const uint32_t rowInst = PIC().curChip.rowInst;
+  const uint32_t rowInst = PIC().curChip.instPerRow;
   const uint32_t address = 3 * 2 * rowInst;
   QByteArray image;
   for (uint32_t i = 0; i < rowInst; ++i) {

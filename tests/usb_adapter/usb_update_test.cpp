@@ -68,7 +68,7 @@ TEST_P(UsbUpdateModes, LeavesTheImageRunning) {
   EXPECT_EQ(adapter->instrument().identity().vers, QStringLiteral("G01.05"));
   EXPECT_EQ(runtime.protocolErrors(), 0) << runtime.firstProtocolError();
   EXPECT_EQ(chip.diag().errorCount(), 0) << chip.diag().firstError();
-  EXPECT_EQ(lastSound(), 17);
+  EXPECT_EQ(lastSound(), SND_UpdateSuccess);
   // In circuit or not, the boot loader takes the application row by row
   // over bulk OUT.
   EXPECT_GT(runtime.rowsWritten(), 0);
@@ -121,7 +121,7 @@ TEST_F(UsbUpdate, PrimeWritesTheExecutiveByIcspAndTheRestThroughIt) {
   EXPECT_TRUE(memoHas(QStringLiteral("rows ICSP=<2> EICSP=<9> verify=<EICSP>")))
       << shell.lines.join('\n').toStdString();
   EXPECT_EQ(chip.diag().errorCount(), 0) << chip.diag().firstError();
-  EXPECT_EQ(lastSound(), 17);
+  EXPECT_EQ(lastSound(), SND_UpdateSuccess);
   EXPECT_GE(seen().bulkOut, runtime.rowsWritten());
 }
 
@@ -152,7 +152,7 @@ TEST_P(UsbUnplug, FailsNamingTheLostAdapterAndFindsItAgain) {
   EXPECT_EQ(failed.code, UPD_E_ADAPTER_LOST) << failed.message.toStdString();
   EXPECT_TRUE(failed.message.contains(QStringLiteral("ADAPTER LOST"))) << failed.message.toStdString();
   EXPECT_EQ(failed.mode, QString::fromLatin1(c.mode));
-  EXPECT_EQ(lastSound(), 30);
+  EXPECT_EQ(lastSound(), SND_UpdateFailure);
   EXPECT_FALSE(usb->testbed.plugged());
   EXPECT_TRUE(FTDI_ListDevices().empty());
 

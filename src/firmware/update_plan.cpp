@@ -184,7 +184,10 @@ bool loadImage(const TPlanInput &input, TUpdatePlan &plan, TUpdateRun &run) {
   run.imageVersion = plan.imageVersion;
   const QString device = input.deviceVersion.isEmpty() ? QString() : input.deviceVersion + QLatin1Char(' ');
   plan.change = modeText(input.deviceVersion, plan.imageVersion);
-  JOB_Log(plan.change + QLatin1Char(' ') + device + QStringLiteral("==> ") + plan.imageVersion);
+  if (plan.options.compareOnly)
+    JOB_Log(QStringLiteral("COMPARE ") + device + QStringLiteral("WITH ") + plan.imageVersion);
+  else
+    JOB_Log(plan.change + QLatin1Char(' ') + device + QStringLiteral("==> ") + plan.imageVersion);
   plan.configBytes = configBytesOf(plan.image, aHi);
   if (plan.options.debug)
     LOG_Write(QStringLiteral("flusi=<") + BYT_ToHex(plan.configBytes) + QLatin1Char('>'));

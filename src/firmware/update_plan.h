@@ -25,7 +25,8 @@ struct TUpdateOptions {
   // A script's guards and the dry run: set by a front end, never by settings.
   QString expectVersion; // the image must hold this version
   bool noDowngrade = false;
-  bool dryRun = false; // identify and plan, write nothing
+  bool dryRun = false;      // identify and plan, write nothing
+  bool compareOnly = false; // a compare with the image: its lines say so
 };
 
 // The [Flash] settings as they stand now; a front end changes what its

@@ -86,7 +86,16 @@ void compareInCircuit(const TUpdatePlan &plan, TUpdateRun &run, TVERIFY_RESULT &
   const std::optional<bool> same = compare.equal(whole);
   if (same && !*same && goOn(run))
     compare.narrow(0, uint32_t(whole.rows));
-  if (!goOn(run))
+  // User flash past the image's last row must be erased, as an update
+  // leaves it: one CRC, narrowed only where it is not.
+  const auto past = uint32_t(whole.rows);
+  if (same && run.ok() && past < plan.geometry.rowCount && goOn(run)) {
+    const uint32_t rest = plan.geometry.rowCount - past;
+    const std::optional<bool> erased = compare.equal(UPD_RowsRange(plan, past, rest));
+    if (erased && !*erased && goOn(run))
+      compare.narrow(past, rest);
+  }
+  if (!run.ok() || !goOn(run))
     return;
   const TConfigCompare config = UPD_CompareConfig(plan.configBytes);
   if (!config.read) {
@@ -153,6 +162,7 @@ void compare(const TUpdateOptions &options, bool versionEnough, TUpdateRun &run,
   input.testImage = firmware.embedded && FW_EmbeddedFirmwareIsTestImage();
   // Nothing is written: a test image may be compared with anything.
   input.options.allowTestImages = true;
+  input.options.compareOnly = true;
   const std::optional<TUpdatePlan> plan = UPD_MakePlan(input, run);
   if (!plan)
     return;
@@ -168,9 +178,13 @@ void compare(const TUpdateOptions &options, bool versionEnough, TUpdateRun &run,
     PIC_ClearError();
     SER().serPurge();
     UPD_ResetPulse();
-    // It ran its application before; it must again.
-    if (!result.deviceVersion.isEmpty() && !UPD_AwaitApplication())
-      run.fail(UPD_E_NO_APPLICATION, QStringLiteral("APPLICATION DOES NOT ANSWER after the compare"));
+    // It ran its application before; it must again. One that did not
+    // answer before is no instrument that works, whatever its rows hold.
+    if (!UPD_AwaitApplication())
+      run.fail(UPD_E_NO_APPLICATION,
+               result.deviceVersion.isEmpty()
+                   ? QStringLiteral("APPLICATION DOES NOT ANSWER, before or after the compare")
+                   : QStringLiteral("APPLICATION DOES NOT ANSWER after the compare"));
   }
   if (run.ok() && !unreachable.isEmpty())
     compareVersion(unreachable, versionEnough, run, result);

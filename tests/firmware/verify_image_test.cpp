@@ -61,6 +61,15 @@ const TVerifyCase verifyCases[] = {
      TUpdVerified::None,
      {},
      "DIFFERS FROM THE IMAGE: configuration 0xF80006"},
+    // Data past the image's last row: an update would have erased it.
+    {"DataPastTheImage",
+     "G01.05",
+     [](Pic24Target &chip) { chip.memory().poke(0x40000, 0x000123); },
+     false,
+     UPD_E_DIFFERS,
+     TUpdVerified::None,
+     {0x400},
+     "DIFFERS FROM THE IMAGE: rows 0x0400 (0x040000)"},
     {"NoExecutive",
      "G01.05",
      removeExecutive,
@@ -102,6 +111,9 @@ TEST_P(VerifyImage, ComparesWithoutWritingAndNamesWhatDiffers) {
   EXPECT_EQ(result.verified, c.verified);
   EXPECT_EQ(result.differingRows, c.rows);
   EXPECT_EQ(result.imageVersion, QStringLiteral("G01.05"));
+  // Its lines say what it does.
+  EXPECT_TRUE(memoHas(QStringLiteral("COMPARE %1 WITH G01.05").arg(QLatin1String(c.instrument))))
+      << shell.lines.join(u'\n').toStdString();
   EXPECT_TRUE(contents(chip) == before) << "the compare wrote into the part";
   EXPECT_EQ(runtime.rowsWritten(), 0);
   // Held in circuit only for the CRCs: the application runs again.
@@ -114,6 +126,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, VerifyImage, ::testing::ValuesIn(verifyCases),
                          });
 
 class VerifyCrcs : public TUpdateFixture {};
+
+// The rows match, but nothing answers before or after: no working
+// instrument, whatever its rows hold.
+TEST_F(VerifyCrcs, AnApplicationThatNeverAnswersIsReported) {
+  ASSERT_TRUE(runtime.loadImage(FW_TestImage("G01.05")));
+  chip.executive().install();
+  adapter->instrument().setFaults({.silence = true});
+  const TVERIFY_RESULT result = FW_VerifyImage(UPD_ReadOptions(), false, &control);
+  EXPECT_EQ(result.code, UPD_E_NO_APPLICATION) << result.message.toStdString();
+  EXPECT_EQ(result.verified, TUpdVerified::Full);
+}
 
 // The CRCs of a difference narrow it down and are all kept for the report.
 TEST_F(VerifyCrcs, EveryCrcComparedIsKept) {

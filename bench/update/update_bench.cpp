@@ -1,6 +1,7 @@
 // A full-size live update (1352 application rows) on the simulator's timing
 // mode against the modelled limit of the stop-and-wait boot loader
-// protocol, and the adapter requests of the in-circuit row writers.
+// protocol, the adapter requests of the in-circuit row writers, and each
+// mode's dry-run estimate beside the run it promises.
 #include "bench/request_counting_port.h"
 #include "device/frame_protocol.h"
 #include "firmware/boot_loader_transfer.h"
@@ -109,11 +110,14 @@ void liveUpdateFullSize(benchmark::State &state) {
     }
     FW_Selection().fwLines = image("G01.05");
     FW_Selection().fwFile = QStringLiteral("full.hex");
-    const double cpu0 = cpuSeconds();
-    const auto t0 = std::chrono::steady_clock::now();
     TUpdateOptions options = UPD_ReadOptions();
     options.live = options.useExecutive = true;
     options.debug = false;
+    TUpdateOptions dry = options;
+    dry.dryRun = true;
+    const TUPD_RESULT planned = updateFirmware(dry);
+    const double cpu0 = cpuSeconds();
+    const auto t0 = std::chrono::steady_clock::now();
     const TUPD_RESULT result = updateFirmware(options);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double cpu = cpuSeconds() - cpu0;
@@ -125,6 +129,7 @@ void liveUpdateFullSize(benchmark::State &state) {
     const double limit = rows * ((387 + 3) * 10 / baud + 0.0015 + 0.001) + 170 * 0.020;
     state.counters["rows"] = rows;
     state.counters["wall_s"] = wall;
+    state.counters["dry_estimate_s"] = double(planned.estimateSeconds);
     state.counters["limit_s"] = limit;
     state.counters["wall_per_limit"] = wall / limit;
     state.counters["cpu_share"] = cpu / wall;
@@ -280,9 +285,23 @@ void inCircuitModes(benchmark::State &state) {
     options.live = true;
     options.useExecutive = c.useExecutive != 0;
     options.debug = false;
+    // The dry run's estimate of the whole run, then the run on the same
+    // clock: what a dry run promises against what the run takes.
+    TUpdateOptions dry = options;
+    dry.dryRun = true;
+    const TUPD_RESULT planned = updateFirmware(dry);
+    PIC_Flush();
+    const uint32_t runStart = SYS_GetTick();
     TUpdateControl control;
     const TUPD_RESULT result = updateFirmware(options, &control);
     PIC_Flush();
+    const double runSeconds = double(SYS_GetTick() - runStart) / 1000.0;
+    std::printf("%-40s dry run: %-8s rows=%d estimate=%llu s; the run: %.0f s on the clock (%+.0f %%)\n",
+                c.name, qPrintable(planned.mode), planned.plannedRows,
+                static_cast<unsigned long long>(planned.estimateSeconds), runSeconds,
+                runSeconds > 0 ? 100.0 * (double(planned.estimateSeconds) / runSeconds - 1) : 0.0);
+    state.counters["dry_estimate_s"] = double(planned.estimateSeconds);
+    state.counters["run_s"] = runSeconds;
     if (!result.ok)
       state.SkipWithError(qPrintable(result.message));
     const int64_t transfers = port.writes + port.reads;

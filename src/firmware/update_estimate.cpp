@@ -1,5 +1,7 @@
 #include "firmware/update_estimate.h"
 
+#include "icsp/pic_state.h"
+
 #include <algorithm>
 
 namespace {
@@ -9,6 +11,9 @@ namespace {
 // PROGP always carries a whole row, its READP costs per instruction.
 constexpr uint64_t plainWriteRow = 3900, plainWriteGroup = 1792;
 constexpr uint64_t plainReadRow = 1240, plainReadInstruction = 780;
+// Microchip's read sequence through W0-W5 costs this much more an
+// instruction than the read straight into VISI.
+constexpr uint64_t registersReadExtra = 426;
 constexpr uint64_t execWriteRow = 6360;
 constexpr uint64_t execReadRow = 230, execReadInstruction = 72;
 constexpr uint64_t plainConfigByte = 3000, execConfigByte = 250;
@@ -43,8 +48,11 @@ uint64_t UPD_RowWriteTransfers(const TUpdateRow &row, bool viaExecutive) {
 }
 
 uint64_t UPD_RowReadTransfers(const TUpdateRow &row, bool viaExecutive) {
-  return viaExecutive ? execReadRow + execReadInstruction * instructions(row)
-                      : plainReadRow + plainReadInstruction * instructions(row);
+  if (viaExecutive)
+    return execReadRow + execReadInstruction * instructions(row);
+  const uint64_t perInstruction =
+      plainReadInstruction + (PIC().readBack == TPicReadBack::Registers ? registersReadExtra : 0);
+  return plainReadRow + perInstruction * instructions(row);
 }
 
 uint64_t UPD_ConfigByteTransfers(bool viaExecutive, bool verify) {

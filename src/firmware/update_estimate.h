@@ -21,9 +21,9 @@ struct TUpdWorkload {
   bool checked = true;
 };
 
-// One step of the in-circuit writer: a row written or read back, plain or
-// through the executive, and one configuration byte (with its share of
-// the read-back).
+// One step of the in-circuit writer: a row written or read back, plain (by
+// the programmer's read sequence) or through the executive, and one
+// configuration byte (with its share of the read-back).
 uint64_t UPD_RowWriteTransfers(const TUpdateRow &row, bool viaExecutive);
 uint64_t UPD_RowReadTransfers(const TUpdateRow &row, bool viaExecutive);
 uint64_t UPD_ConfigByteTransfers(bool viaExecutive, bool verify);

@@ -113,8 +113,7 @@ void FW_ReadInstrument(const TReadOptions &options, TUpdateRun &run, TREAD_RESUL
   const TDEVICE_INFO &identity = instrument.identity;
   result.deviceVersion = identity.vers;
   result.deviceSerial = instrument.serial;
-  if (!identity.vers.isEmpty())
-    JOB_Log(QStringLiteral("current version=<%1> serial number=<%2>").arg(identity.vers, instrument.serial));
+  UPD_LogInstrument(instrument);
   // The last point where the instrument was not touched.
   if (!FW_ReadGoOn(run))
     return;

@@ -44,3 +44,6 @@ struct TUpdInstrument {
   QString serial; // six digits; empty when the instrument did not answer
 };
 TUpdInstrument UPD_ReadInstrument();
+// The memo's line of it for the jobs that write nothing; none when the
+// instrument did not answer.
+void UPD_LogInstrument(const TUpdInstrument &instrument);

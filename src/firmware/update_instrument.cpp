@@ -1,5 +1,6 @@
 #include "device/link_identity.h"
 #include "firmware/update_firmware.h"
+#include "foundation/job.h"
 #include "seriallink/ser_obj.h"
 
 // The first reading after the port opened may meet what the instrument
@@ -12,4 +13,10 @@ TUpdInstrument UPD_ReadInstrument() {
   if (!instrument.identity.vers.isEmpty())
     instrument.serial = QStringLiteral("%1").arg(instrument.identity.serial, 6, 10, QLatin1Char('0'));
   return instrument;
+}
+
+void UPD_LogInstrument(const TUpdInstrument &instrument) {
+  if (!instrument.identity.vers.isEmpty())
+    JOB_Log(QStringLiteral("current version=<%1> serial number=<%2>")
+                .arg(instrument.identity.vers, instrument.serial));
 }

@@ -145,8 +145,7 @@ void compare(const TUpdateOptions &options, bool versionEnough, TUpdateRun &run,
   const TDEVICE_INFO &identity = instrument.identity;
   result.deviceVersion = identity.vers;
   result.deviceSerial = instrument.serial;
-  if (!identity.vers.isEmpty())
-    JOB_Log(QStringLiteral("current version=<%1> serial number=<%2>").arg(identity.vers, instrument.serial));
+  UPD_LogInstrument(instrument);
   const TFLUSHY_CAPA offered = FLS_Query(false);
   if (offered.capa == FLS_ServiceCapa) {
     input.geometry = offered;

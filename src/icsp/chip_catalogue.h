@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-// The instruction sequences a part is programmed with: those of Microchip's
-// flash programming specification for its family.
+// The instruction sequences a part is programmed with: those Microchip
+// publishes for flash programming of its family.
 enum TPicFamily : int32_t { PIC_FAMILY_NONE = 0, PIC_FAMILY_E = 1, PIC_FAMILY_H = 2 };
 
 struct TCHIP_DATA {

@@ -30,7 +30,6 @@ constexpr uint32_t execMaxBytes = 8192;
 // at 0x800FF0.
 constexpr uint32_t execAppIdAddress = 0x800FF0;
 constexpr uint32_t execAppId = 0xDD;
-constexpr int groupBytes = 12; // four instructions packed
 
 void saveTemp(const QString &name, const QStringList &lines) {
   TXT_WriteFile(SYS_Facts().TempFolder + name, lines, TTextEncoding::Ansi);

@@ -6,7 +6,7 @@
 #include "seriallink/cbus_pin_map.h"
 
 namespace {
-uint8_t pinMask(int pin) { return pin < 0 || pin > 3 ? 0 : uint8_t(1u << pin); }
+uint8_t pinMask(int pin) { return pin < 0 || pin > 3 ? uint8_t(0) : uint8_t(1u << pin); }
 
 TCTRL_BITS ctrlBitsFor(int res, int pgc, int pgd, int led, uint8_t clrBits, uint8_t setBits) {
   TCTRL_BITS c;
